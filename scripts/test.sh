@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build with its tests and a short run
+# of each benchmark, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of each fuzzer.
+#   scripts/test.sh            all stages
+#   scripts/test.sh --quick    the release stage only
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+quick=0
+[[ "${1:-}" == "--quick" ]] && quick=1
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-20}
+
+stage() { printf '\n=== %s (%s)\n' "$1" "$(date +%H:%M:%S)"; }
+
+stage "dependencies"
+bash scripts/deps.sh
+
+stage "release build and tests"
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+stage "benchmarks (short run)"
+for bench in build/bench/*; do
+  [[ -x "$bench" && -f "$bench" ]] || continue
+  "$bench" --benchmark_min_time=0.05 >/dev/null
+  echo "ok  $(basename "$bench")"
+done
+
+((quick)) && exit 0
+
+stage "sanitizer build and tests"
+CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DOSTREL_SANITIZE=ON -DOSTREL_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE slow
+
+stage "fuzzers, ${fuzz_seconds} s each"
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF -DOSTREL_BENCH=OFF
+for fuzzer in build-fuzz/fuzz/*; do
+  [[ -x "$fuzzer" && -f "$fuzzer" ]] || continue
+  name=$(basename "$fuzzer")
+  corpus=$(mktemp -d)
+  seeds=()
+  seed_dir=$(find fuzz -type d -name "$name" -path '*corpus*' | head -n 1)
+  [[ -n "$seed_dir" ]] && seeds=("$seed_dir")
+  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=0 "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1 ||
+    { tail -n 60 "$corpus.log"; echo "FAIL $name"; exit 1; }
+  echo "ok  $name ($(grep -c '' "$corpus.log") log lines)"
+  rm -rf "$corpus" "$corpus.log"
+done
+
+stage "all tests passed"
