@@ -10,6 +10,8 @@ for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done
+# Debian splits npm from nodejs; other Node.js builds carry it inside nodejs.
+command -v npm >/dev/null || missing+=(npm)
 
 if ((${#missing[@]})); then
   command="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
