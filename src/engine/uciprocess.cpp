@@ -68,6 +68,10 @@ bool ResolveProgram(const std::string &path, std::string &program, std::string &
     error = SystemMessage(ENOENT);
     return false;
   }
+  if (::access(path.c_str(), F_OK) != 0) {
+    error = SystemMessage(errno);
+    return false;
+  }
   program = path;
   if (path[0] != '/') {
     // The child changes into the program's folder before exec, so a relative
