@@ -3,6 +3,7 @@
 #include "chess/clock.h"
 #include "engine/polyglotkey.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -15,12 +16,17 @@ namespace {
 
 constexpr int64_t EntryBytes = 16;
 constexpr int64_t CheckedEntries = 64;
-// The binary search reads single entries until the range is this small, then
-// one block: fewer system calls per question.
+// Entries are read in blocks of this many: one system call costs about the
+// same for 16 bytes as for 512.
 constexpr int64_t BlockEntries = 32;
+// Keys are hashes, spread evenly, so guessing a key's place from its value
+// finds it in two or three reads; should a book not be like that, halving
+// takes over after these guesses.
+constexpr int InterpolationSteps = 4;
 // No position has more than 218 legal moves; a longer run of one key is a
 // damaged book and must not turn a question into a scan of the file.
 constexpr size_t MaxRunEntries = 1024;
+constexpr int64_t MaxReadEntries = std::max(CheckedEntries, BlockEntries);
 
 uint64_t ProgramRandom(uint64_t bound) {
   static std::mt19937_64 generator(static_cast<uint64_t>(TickMs()));
@@ -43,9 +49,13 @@ void AppendSquare(std::string &text, int square) {
 
 TBook::TBook() : Random(ProgramRandom) {}
 
-TBook::~TBook() { Close(); }
+TBook::~TBook() {
+  Close();
+}
 
-void TBook::SetRandom(TRandom random) { Random = random ? std::move(random) : ProgramRandom; }
+void TBook::SetRandom(TRandom random) {
+  Random = random ? std::move(random) : ProgramRandom;
+}
 
 bool TBook::Open(const std::string &path) {
   Close();
@@ -79,8 +89,8 @@ void TBook::Close() {
 }
 
 bool TBook::ReadEntries(int64_t first, int64_t count, TEntry *out) const {
-  std::array<unsigned char, BlockEntries * EntryBytes> bytes;
-  if (count < 0 || count > BlockEntries || first < 0 || first + count > Count)
+  std::array<unsigned char, MaxReadEntries * EntryBytes> bytes;
+  if (count < 0 || count > MaxReadEntries || first < 0 || first + count > Count)
     return false;
   const size_t wanted = static_cast<size_t>(count * EntryBytes);
   size_t done = 0;
@@ -102,6 +112,39 @@ bool TBook::ReadEntries(int64_t first, int64_t count, TEntry *out) const {
   return true;
 }
 
+int64_t TBook::FirstNotBelow(uint64_t key) const {
+  // Entries before low are below the key, entries from high on are not.
+  int64_t low = 0;
+  int64_t high = Count;
+  uint64_t lowKey = 0;
+  uint64_t highKey = UINT64_MAX;
+  std::array<TEntry, BlockEntries> block;
+  for (int step = 0; high - low > BlockEntries; ++step) {
+    int64_t guess = low + (high - low) / 2;
+    if (step < InterpolationSteps && highKey > lowKey) {
+      const long double share = static_cast<long double>(key - std::min(key, lowKey)) /
+                                static_cast<long double>(highKey - lowKey);
+      guess = low + static_cast<int64_t>(share * static_cast<long double>(high - low));
+    }
+    const int64_t start = std::clamp(guess - BlockEntries / 2, low, high - BlockEntries);
+    if (!ReadEntries(start, BlockEntries, block.data()))
+      return -1;
+    if (block.front().Key >= key) {
+      high = start;
+      highKey = block.front().Key;
+    } else if (block.back().Key < key) {
+      low = start + BlockEntries;
+      lowKey = block.back().Key;
+    } else {
+      int64_t i = 1;
+      while (block[i].Key < key)
+        ++i;
+      return start + i;
+    }
+  }
+  return low;
+}
+
 std::string TBook::BookMove(std::string_view fen) {
   if (!IsOpen())
     return {};
@@ -110,18 +153,9 @@ std::string TBook::BookMove(std::string_view fen) {
     return {};
   const uint64_t key = position->Key;
 
-  int64_t low = 0;
-  int64_t high = Count;
-  TEntry probe;
-  while (high - low > BlockEntries) {
-    const int64_t mid = low + (high - low) / 2;
-    if (!ReadEntries(mid, 1, &probe))
-      return {};
-    if (probe.Key < key)
-      low = mid + 1;
-    else
-      high = mid;
-  }
+  const int64_t low = FirstNotBelow(key);
+  if (low < 0)
+    return {};
 
   std::vector<TEntry> run;
   std::array<TEntry, BlockEntries> block;
@@ -163,8 +197,8 @@ std::string TBook::BookMove(std::string_view fen) {
     return {};
   int target = to;
   // The format stores castling as the king taking its own rook.
-  const bool castlingKing = (from == 4 && position->Board[4] == 'K') ||
-                            (from == 60 && position->Board[60] == 'k');
+  const bool castlingKing =
+      (from == 4 && position->Board[4] == 'K') || (from == 60 && position->Board[60] == 'k');
   if (castlingKing && to % 8 == 7)
     target = to - 1;
   else if (castlingKing && to % 8 == 0)

@@ -39,6 +39,9 @@ private:
     uint16_t Weight = 0;
   };
   bool ReadEntries(int64_t first, int64_t count, TEntry *out) const;
+  // The first entry whose key is not below key in a sorted book; -1 on a
+  // read error.
+  int64_t FirstNotBelow(uint64_t key) const;
 
   int Stream = -1;
   int64_t Count = 0;

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // A whole word as a decimal integer with an optional sign.
 template <typename T> bool ParseDecimal(std::string_view text, T &value) {

@@ -33,7 +33,9 @@ void CloseFd(int &fd) {
   fd = -1;
 }
 
-std::string SystemMessage(int error) { return std::strerror(error); }
+std::string SystemMessage(int error) {
+  return std::strerror(error);
+}
 
 bool IsExecutableFile(const std::string &path) {
   struct stat info {};
@@ -116,7 +118,8 @@ bool ResolveProgram(const std::string &path, std::string &program, std::string &
   } else {
     if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
       struct rlimit limit {};
-      long last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<long>(limit.rlim_cur) : 1024;
+      long last =
+          ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<long>(limit.rlim_cur) : 1024;
       if (last > 65536 || last < 0)
         last = 65536;
       for (int fd = 3; fd < last; ++fd)

@@ -34,8 +34,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 } // namespace
@@ -43,7 +43,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 TEngine::TEngine(std::string logFileName)
     : LogFileName(std::move(logFileName)), StreamFactory(StartChildProcess) {}
 
-TEngine::~TEngine() { Stop(); }
+TEngine::~TEngine() {
+  Stop();
+}
 
 void TEngine::SetStreamFactory(TStreamFactory factory) {
   StreamFactory = factory ? std::move(factory) : TStreamFactory(StartChildProcess);
@@ -73,13 +75,16 @@ bool TEngine::Start(const std::string &path) {
   return Running();
 }
 
-bool TEngine::Running() { return Process && Process->Running(); }
+bool TEngine::Running() {
+  return Process && Process->Running();
+}
 
 void TEngine::Send(std::string_view line) {
   if (!Running())
     return;
   std::string text(line);
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   Log(">", text);
   text += '\n';
   Process->Write(text);

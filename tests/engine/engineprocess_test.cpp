@@ -4,15 +4,14 @@
 #include "chess/clock.h"
 #include "engine/uucipipe.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +27,8 @@ constexpr int64_t PatienceMs = 20'000;
 // A wrapper script, because the engine setting holds a path without
 // arguments: each behaviour of the fake gets a program of its own.
 std::string FakeWith(const std::string &mode) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("ostrel_engines_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ostrel_engines_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path script = dir / (mode + ".sh");
   if (!std::filesystem::exists(script)) {
@@ -73,7 +72,9 @@ pid_t AskPid(TEngine &engine) {
 }
 
 // Gone for good: neither running nor left as a zombie of ours.
-bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool ProcessGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 // Dead, though maybe still a zombie of a parent that is not us.
 bool ProcessDead(pid_t pid) {

@@ -1,14 +1,12 @@
 // A real engine: Stockfish from the system's package.
 
-#include "engine/uucipipe.h"
-
 #include "chess/clock.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "engine/uucipipe.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sstream>

@@ -1,7 +1,6 @@
 #include "engine/uucipipe.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <random>
 
@@ -38,28 +37,57 @@ TEST(ParseOptionLine, ReadsEveryKind) {
   const int32_t big = std::numeric_limits<int32_t>::max();
   const int32_t small = std::numeric_limits<int32_t>::min();
   const OptionCase cases[] = {
-      {"option name Hash type spin default 16 min 1 max 33554432", "Hash", otSpin, "16", 1,
-       33554432, {}},
+      {"option name Hash type spin default 16 min 1 max 33554432",
+       "Hash",
+       otSpin,
+       "16",
+       1,
+       33554432,
+       {}},
       {"option name Clear Hash type button", "Clear Hash", otButton, "", 0, 0, {}},
-      {"option name Style type combo default Normal var Solid var Normal var Risky", "Style",
-       otCombo, "Normal", 0, 0, {"Solid", "Normal", "Risky"}},
-      {"option name NalimovPath type string default <empty>", "NalimovPath", otString, "", 0, 0,
+      {"option name Style type combo default Normal var Solid var Normal var Risky",
+       "Style",
+       otCombo,
+       "Normal",
+       0,
+       0,
+       {"Solid", "Normal", "Risky"}},
+      {"option name NalimovPath type string default <empty>",
+       "NalimovPath",
+       otString,
+       "",
+       0,
+       0,
        {}},
-      {"option name Debug Log File type string default ", "Debug Log File", otString, "", 0, 0,
-       {}},
+      {"option name Debug Log File type string default ", "Debug Log File", otString, "", 0, 0, {}},
       {"option name Ponder type check default false", "Ponder", otCheck, "false", 0, 0, {}},
       // Multi-word values, an unknown type word, tabs between the words.
-      {"option  name\tSyzygy  Path type string default C:\\tb  one", "Syzygy Path", otString,
-       "C:\\tb one", 0, 0, {}},
+      {"option  name\tSyzygy  Path type string default C:\\tb  one",
+       "Syzygy Path",
+       otString,
+       "C:\\tb one",
+       0,
+       0,
+       {}},
       {"option name Bare type", "Bare", otString, "", 0, 0, {}},
       {"option name Weird type float default 0.5", "Weird", otString, "0.5", 0, 0, {}},
-      {"option name Mode type combo default Two Words var One Word var Two Words", "Mode", otCombo,
-       "Two Words", 0, 0, {"One Word", "Two Words"}},
+      {"option name Mode type combo default Two Words var One Word var Two Words",
+       "Mode",
+       otCombo,
+       "Two Words",
+       0,
+       0,
+       {"One Word", "Two Words"}},
       {"option name Empty type combo var var x", "Empty", otCombo, "", 0, 0, {"", "x"}},
       // Limits that are not numbers read as 0; limits beyond 32 bits are clamped.
       {"option name A type spin default 1 min one max 2x", "A", otSpin, "1", 0, 0, {}},
-      {"option name B type spin min -99999999999 max 99999999999999999999999", "B", otSpin, "",
-       small, big, {}},
+      {"option name B type spin min -99999999999 max 99999999999999999999999",
+       "B",
+       otSpin,
+       "",
+       small,
+       big,
+       {}},
       {"option name C type spin min -5 max +7", "C", otSpin, "", -5, 7, {}},
   };
   for (const OptionCase &c : cases) {
@@ -198,10 +226,31 @@ TEST(ParseInfoLine, RejectsOtherLinesWithAbsentValues) {
 // Random words drawn from the keywords and junk, and lines far longer than any
 // engine writes: whatever comes must be answered, never crash or hang.
 TEST(UciParsers, SurviveRandomAndEnormousLines) {
-  const char *vocabulary[] = {"info", "option", "name", "type", "default", "min", "max", "var",
-                              "spin", "combo", "score", "cp", "mate", "pv", "depth", "nodes",
-                              "lowerbound", "-", "99999999999999999999", "-2147483649", "\t",
-                              "<empty>", "string", "x", "0"};
+  const char *vocabulary[] = {"info",
+                              "option",
+                              "name",
+                              "type",
+                              "default",
+                              "min",
+                              "max",
+                              "var",
+                              "spin",
+                              "combo",
+                              "score",
+                              "cp",
+                              "mate",
+                              "pv",
+                              "depth",
+                              "nodes",
+                              "lowerbound",
+                              "-",
+                              "99999999999999999999",
+                              "-2147483649",
+                              "\t",
+                              "<empty>",
+                              "string",
+                              "x",
+                              "0"};
   std::mt19937 random(12345);
   for (int round = 0; round < 2000; ++round) {
     std::string line = round % 2 ? "info" : "option name";

@@ -4,12 +4,11 @@
 #include "chess/clock.h"
 #include "engine/uucipipe.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace {

@@ -121,8 +121,7 @@ int main(int argc, char **argv) {
       char *folder = getcwd(nullptr, 0);
       Say("cwd " + std::string(folder ? folder : "?"));
       std::free(folder);
-    }
-    else if (line == "fds")
+    } else if (line == "fds")
       Say("fds" + OpenDescriptors());
     else if (line == "stderr")
       std::cerr << "to stderr" << std::endl;
