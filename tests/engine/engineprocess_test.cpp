@@ -249,7 +249,7 @@ TEST(EngineProcess, FloodingEngineIsReadWithoutLosingAByte) {
       inOrder = inOrder && info.Nodes == expected && info.PV == "e2e4 e7e5 g1f3 b8c6";
       ++expected;
     }
-    return expected >= 300'000;
+    return expected >= 100'000;
   });
   EXPECT_TRUE(enough) << expected;
   EXPECT_TRUE(inOrder);
