@@ -1,0 +1,26 @@
+#pragma once
+// The UCI log: one flushed line per event, "%8d %s %s" with the milliseconds
+// since the engine started, a mark (">" sent, "<" received, "#" event) and the
+// text. A failed write switches the log off for the rest of the run.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class TUciLog {
+public:
+  TUciLog() = default;
+  ~TUciLog() { Close(); }
+  TUciLog(const TUciLog &) = delete;
+  TUciLog &operator=(const TUciLog &) = delete;
+
+  // Creates the file anew; false when it cannot be created.
+  bool Open(const std::string &fileName);
+  bool IsOpen() const { return File != nullptr; }
+  void Write(int64_t elapsedMs, std::string_view mark, std::string_view text);
+  void Close();
+
+private:
+  std::FILE *File = nullptr;
+};

@@ -1,0 +1,116 @@
+#pragma once
+// A UCI chess engine run as a child process: start and stop, the "uci" and
+// "isready" handshakes, the engine's options, sending commands and cutting
+// its output into lines without ever blocking, and the UCI log. Everything
+// runs on one thread; only the handshakes and Stop wait, each bounded.
+
+#include "engine/ucilog.h"
+#include "engine/uciprocess.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TUciOptionKind : uint8_t { otCheck = 0, otSpin = 1, otCombo = 2, otButton = 3, otString = 4 };
+
+// One option the engine announced.
+struct TUciOption {
+  std::string Name;
+  TUciOptionKind Kind = otString;
+  std::string Default; // the engine's "<empty>" is stored as ""
+  std::string Value;   // Default after parsing, then what was last set
+  int32_t Min = 0;
+  int32_t Max = 0;
+  std::vector<std::string> Vars; // combo choices in announced order
+};
+
+// One parsed "info" line; every field keeps the value shown here when the
+// line does not mention it.
+struct TUciInfo {
+  int32_t Depth = -1;
+  int32_t SelDepth = -1;
+  int32_t MultiPV = 1;
+  bool HasScore = false;
+  bool ScoreIsMate = false;
+  int32_t Score = 0; // centipawns, or moves to mate (negative: being mated)
+  int32_t Bound = 0; // +1 lowerbound, -1 upperbound, 0 exact
+  int64_t Nodes = -1;
+  int64_t Nps = -1;
+  int64_t TimeMs = -1;
+  std::string PV; // the moves joined with single blanks
+  std::string CurrMove;
+  int32_t CurrMoveNumber = -1;
+};
+
+namespace uucipipe {
+// The maximal runs of characters other than blank and tab.
+std::vector<std::string> SplitWords(std::string_view text);
+} // namespace uucipipe
+
+// "option name <name> type <kind> [default ..] [min ..] [max ..] [var ..]..."
+bool ParseOptionLine(std::string_view line, TUciOption &option);
+// "info ..."; false only when the line is not an info line at all.
+bool ParseInfoLine(std::string_view line, TUciInfo &info);
+
+class TEngine {
+public:
+  using TStreamFactory =
+      std::function<std::unique_ptr<TEngineStream>(const std::string &path, std::string &error)>;
+
+  // An empty log file name writes no log.
+  explicit TEngine(std::string logFileName = {});
+  ~TEngine();
+  TEngine(const TEngine &) = delete;
+  TEngine &operator=(const TEngine &) = delete;
+
+  // Stops a running engine first. True when the program runs afterwards.
+  bool Start(const std::string &path);
+  bool Running();
+  // One line to the engine (a line break inside it becomes a blank); dropped
+  // when no engine runs.
+  void Send(std::string_view line);
+  // Moves what the engine has written so far into the buffer; never waits.
+  void Poll();
+  // The next complete line without its line end and trailing blanks.
+  bool ReadLine(std::string &line);
+  // "quit", then a kill after 1500 ms; closes the log.
+  void Stop();
+
+  bool WaitUciOk(int64_t timeoutMs);
+  bool WaitReady(int64_t timeoutMs);
+
+  // The program's file name until the engine tells its "id name".
+  const std::string &Name() const { return EngineName; }
+  int FindOption(std::string_view name) const;
+  bool HasOption(std::string_view name) const { return FindOption(name) >= 0; }
+  int OptionCount() const { return static_cast<int>(Options.size()); }
+  // A default option for an index out of range.
+  TUciOption GetOption(int index) const;
+  void SetOptionValue(int index, const std::string &value);
+  void PressButton(int index);
+  void SetOption(const std::string &name, const std::string &value);
+
+  // Replaces the child process by another stream (tests).
+  void SetStreamFactory(TStreamFactory factory);
+
+  static constexpr int64_t QuitGraceMs = 1500;
+  // A line this long without a line end is handed out as it is.
+  static constexpr size_t MaxLineBytes = 1 << 20;
+
+private:
+  void Log(std::string_view mark, std::string_view text);
+
+  std::unique_ptr<TEngineStream> Process;
+  std::string Buffer;
+  size_t BufferStart = 0; // text before it was already handed out
+  size_t ScannedTo = 0;   // no line feed between BufferStart and here
+  std::string EngineName;
+  std::vector<TUciOption> Options;
+  std::string LogFileName;
+  TUciLog LogFile;
+  int64_t StartTick = 0;
+  TStreamFactory StreamFactory;
+};
