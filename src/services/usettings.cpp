@@ -2,6 +2,7 @@
 
 #include "services/uinifile.h"
 #include "services/uinivalues.h"
+#include "services/uround.h"
 #include "services/usecret.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ bool LoadWindowSettings(const std::string &path, TWindowSettings &window, int32_
   const double boardShare = ReadShare(doc, Window, "Split", "0.4066", 0);
   window.BoardShare = boardShare < 0 || boardShare > 0.95 ? 0 : boardShare;
   const double thousandths =
-      std::nearbyint(ReadShare(doc, Window, "ConsoleShare", "0.503", 0.503) * 1000);
+      RoundHalfEven(ReadShare(doc, Window, "ConsoleShare", "0.503", 0.503) * 1000);
   window.ConsoleShare = std::clamp(thousandths, 150.0, 850.0) / 1000;
 
   window.BottomHeight =

@@ -1,6 +1,7 @@
 #include "services/usound.h"
 
 #include "chess/clock.h"
+#include "services/uround.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,7 @@ constexpr int64_t OpenRetryMs = 3000;
 
 std::atomic<TSoundService *> Installed{nullptr};
 
-int32_t SegmentSamples(const TToneSegment &segment) {
+int32_t SegmentLength(const TToneSegment &segment) {
   return segment.Duration * WaveRate / 1000;
 }
 
@@ -40,16 +41,6 @@ void Put32(std::vector<uint8_t> &out, uint32_t value) {
 void PutText(std::vector<uint8_t> &out, const char *text) {
   while (*text)
     out.push_back(static_cast<uint8_t>(*text++));
-}
-
-double RoundHalfEven(double value) {
-  const double floor = std::floor(value);
-  const double fraction = value - floor;
-  if (fraction > 0.5)
-    return floor + 1;
-  if (fraction < 0.5)
-    return floor;
-  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
 int16_t Sample(int32_t frequency, int32_t duration, int32_t k) {
@@ -77,11 +68,18 @@ const TSoundSpec &SoundSpec(TSound sound) {
   return Specs[sound];
 }
 
+std::vector<int16_t> SegmentSamples(const TToneSegment &segment) {
+  std::vector<int16_t> samples(std::max(0, SegmentLength(segment)));
+  for (size_t k = 0; k < samples.size(); ++k)
+    samples[k] = Sample(segment.Frequency, segment.Duration, static_cast<int32_t>(k));
+  return samples;
+}
+
 std::vector<uint8_t> MakeWave(TSound sound) {
   const TSoundSpec &spec = Specs[sound];
   uint32_t samples = WaveLeadInSamples + WaveTailSamples;
   for (const TToneSegment &segment : spec.Segments)
-    samples += SegmentSamples(segment);
+    samples += SegmentLength(segment);
 
   std::vector<uint8_t> out;
   out.reserve(WaveHeaderBytes + 2 * samples);
@@ -99,11 +97,9 @@ std::vector<uint8_t> MakeWave(TSound sound) {
   Put32(out, 2 * samples);
 
   out.resize(out.size() + 2 * WaveLeadInSamples, 0);
-  for (const TToneSegment &segment : spec.Segments) {
-    const int32_t count = SegmentSamples(segment);
-    for (int32_t k = 0; k < count; ++k)
-      Put16(out, static_cast<uint16_t>(Sample(segment.Frequency, segment.Duration, k)));
-  }
+  for (const TToneSegment &segment : spec.Segments)
+    for (int16_t sample : SegmentSamples(segment))
+      Put16(out, static_cast<uint16_t>(sample));
   out.resize(out.size() + 2 * WaveTailSamples, 0);
   return out;
 }

@@ -39,6 +39,9 @@ constexpr int32_t WaveTailSamples = 661;    // 30 ms
 // silence loop already keeps it running.
 constexpr int32_t WaveToneOffset = WaveHeaderBytes + 2 * WaveLeadInSamples;
 
+// The samples of one segment: duration × 22050 div 1000 of them.
+std::vector<int16_t> SegmentSamples(const TToneSegment &segment);
+
 // The WAV file of a sound: 16-bit signed mono PCM at 22050 Hz.
 std::vector<uint8_t> MakeWave(TSound sound);
 
