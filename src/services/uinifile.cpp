@@ -77,6 +77,12 @@ TIniDoc::TLine TIniDoc::ParseLine(std::string_view raw) {
   return line;
 }
 
+TIniDoc::TLine TIniDoc::NewLine(std::string_view raw) const {
+  TLine line = ParseLine(raw);
+  line.Crlf = Crlf;
+  return line;
+}
+
 TIniDoc TIniDoc::Parse(std::string_view text) {
   TIniDoc doc;
   if (text.substr(0, Utf8Bom.size()) == Utf8Bom) {
@@ -89,19 +95,20 @@ TIniDoc TIniDoc::Parse(std::string_view text) {
     const size_t end = text.find('\n');
     std::string_view raw = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (!raw.empty() && raw.back() == '\r')
+    const bool crlf = !raw.empty() && raw.back() == '\r';
+    if (crlf)
       raw.remove_suffix(1);
     doc.Lines.push_back(ParseLine(raw));
+    doc.Lines.back().Crlf = crlf;
   }
   return doc;
 }
 
 std::string TIniDoc::Text() const {
   std::string text = Bom ? std::string(Utf8Bom) : std::string();
-  const char *lineEnd = Crlf ? "\r\n" : "\n";
   for (const TLine &line : Lines) {
     text += line.Raw;
-    text += lineEnd;
+    text += line.Crlf ? "\r\n" : "\n";
   }
   return text;
 }
@@ -171,17 +178,13 @@ bool TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
   const std::string keyName = WithoutControls(key);
   if (sectionName.empty() || !KeyStorable(keyName))
     return false;
-  TLine line;
-  line.Kind = lkKey;
-  line.Name = keyName;
-  line.Raw = keyName + '=' + EncodeValue(value);
-  line.Value = ParseLine(line.Raw).Value;
+  TLine line = NewLine(keyName + '=' + EncodeValue(value));
 
   auto [begin, end] = SectionRange(sectionName);
   if (begin < 0) {
     if (!Lines.empty() && !Trim(Lines.back().Raw).empty())
-      Lines.push_back(TLine{});
-    Lines.push_back(ParseLine('[' + sectionName + ']'));
+      Lines.push_back(NewLine(""));
+    Lines.push_back(NewLine('[' + sectionName + ']'));
     Lines.push_back(std::move(line));
     return true;
   }
@@ -190,6 +193,7 @@ bool TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
     if (Lines[i].Kind != lkKey)
       continue;
     if (Lines[i].Name == keyName) {
+      line.Crlf = Lines[i].Crlf;
       Lines[i] = std::move(line);
       return true;
     }

@@ -45,15 +45,17 @@ private:
   enum TLineKind { lkText, lkSection, lkKey };
   struct TLine {
     TLineKind Kind = lkText;
-    std::string Raw;  // the line as in the file, without its line end
-    std::string Name; // section name or key name
+    std::string Raw;   // the line as in the file, without its line end
+    bool Crlf = false; // the line ended with CR LF
+    std::string Name;  // section name or key name
     std::string Value;
   };
   std::vector<TLine> Lines;
-  bool Crlf = false;
+  bool Crlf = false; // the style for new lines: that of the first line
   bool Bom = false;
 
   static TLine ParseLine(std::string_view raw);
+  TLine NewLine(std::string_view raw) const;
   // [begin, end) of the lines inside the first section of that name (header excluded);
   // begin is -1 when there is no such section.
   std::pair<int, int> SectionRange(std::string_view section) const;

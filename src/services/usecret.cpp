@@ -19,11 +19,15 @@ constexpr size_t KeySize = crypto_secretbox_KEYBYTES;
 constexpr char KdfContext[crypto_kdf_CONTEXTBYTES + 1] = "OstrelPw";
 
 std::mutex PlaceLock;
-TSecretPlace CurrentPlace = DefaultSecretPlace();
+
+TSecretPlace &CurrentPlace() {
+  static TSecretPlace place = DefaultSecretPlace();
+  return place;
+}
 
 TSecretPlace Place() {
   std::lock_guard lock(PlaceLock);
-  return CurrentPlace;
+  return CurrentPlace();
 }
 
 // Wipes key material when it goes out of scope.
@@ -158,8 +162,8 @@ TSecretPlace DefaultSecretPlace() {
 
 TSecretPlace SetSecretPlace(const TSecretPlace &place) {
   std::lock_guard lock(PlaceLock);
-  TSecretPlace previous = CurrentPlace;
-  CurrentPlace = place;
+  TSecretPlace previous = CurrentPlace();
+  CurrentPlace() = place;
   return previous;
 }
 

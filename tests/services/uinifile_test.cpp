@@ -53,6 +53,15 @@ TEST(IniDoc, ByteOrderMarkAndMissingLastLineEndAreHandled) {
   EXPECT_EQ(doc.Text(), "\xEF\xBB\xBF[A]\nk=v\nn=1\n");
 }
 
+TEST(IniDoc, MixedLineEndsAreKeptLineByLine) {
+  const std::string original = "[A]\nk=1\r\nstray\r\r\nm=2\n";
+  TIniDoc doc = TIniDoc::Parse(original);
+  EXPECT_EQ(doc.Text(), original);
+  doc.Set("A", "k", "3");
+  doc.Set("A", "n", "4");
+  EXPECT_EQ(doc.Text(), "[A]\nk=3\r\nstray\r\r\nm=2\nn=4\n");
+}
+
 TEST(IniDoc, ValuesComeBackExactlyAsWritten) {
   const std::string values[] = {
       "",      "plain",           "  leading",   "trailing\t",      "\"quoted\"", "\"",
