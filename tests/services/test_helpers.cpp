@@ -89,4 +89,6 @@ bool UseLocale(const std::string &name) {
 }
 
 // glibc's setlocale keeps the parsed LOCPATH list for the rest of the process.
-extern "C" const char *__lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:argz_add_sep\n";
+}
