@@ -1,0 +1,63 @@
+// Costs of the services: synthesising the longest sound (once per process),
+// reading the settings at start, and one save (dominated by flushing to disk).
+
+#include "services/usecret.h"
+#include "services/usettings.h"
+#include "services/usound.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct TBenchFolder {
+  std::string Root;
+  TBenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-bench-XXXXXX").string();
+    Root = mkdtemp(pattern.data()) ? pattern : ".";
+    SetSecretPlace({Root + "/password.key", "/etc/machine-id"});
+  }
+  ~TBenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Root, ignored);
+  }
+};
+
+void MakeWaveGameOver(benchmark::State &state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(MakeWave(sndGameOver));
+}
+BENCHMARK(MakeWaveGameOver)->Unit(benchmark::kMicrosecond);
+
+void LoadAllSettings(benchmark::State &state) {
+  TBenchFolder folder;
+  const std::string path = folder.Root + "/ostrel_ics.ini";
+  TSettings settings;
+  settings.Server.Password = "password";
+  SaveSettings(path, settings);
+  SaveWindowSettings(path, {"who", "finger"}, TWindowSettings{});
+  for (auto _ : state) {
+    TSettings loaded;
+    TWindowSettings window;
+    LoadSettings(path, loaded);
+    LoadWindowSettings(path, window);
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(LoadAllSettings)->Unit(benchmark::kMicrosecond);
+
+void SaveAllSettings(benchmark::State &state) {
+  TBenchFolder folder;
+  const std::string path = folder.Root + "/ostrel_ics.ini";
+  TSettings settings;
+  settings.Server.Password = "password";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SaveSettings(path, settings));
+}
+BENCHMARK(SaveAllSettings)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,21 @@
+// Stored password texts from a settings file: never a crash, and a text
+// without the exact prefix comes back unchanged.
+
+#include "services/usecret.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool placed = [] {
+    SetSecretPlace({"/nonexistent/ostrel-fuzz/password.key", "/nonexistent/machine-id"});
+    return true;
+  }();
+  (void)placed;
+  const std::string stored(reinterpret_cast<const char *>(data), size);
+  const std::string plain = UnprotectPassword(stored);
+  if (stored.rfind("dpapi:", 0) != 0 && plain != stored)
+    std::abort();
+  return 0;
+}

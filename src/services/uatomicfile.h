@@ -1,0 +1,15 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes (POSIX).
+
+#include <string>
+
+// Reads the file into text. On failure *missing tells whether the file simply
+// does not exist, and *error gives the reason.
+bool ReadWholeFile(const std::string &path, std::string &text, bool *missing = nullptr,
+                   std::string *error = nullptr);
+
+// Writes text to a new file in the same folder, flushes it to disk and renames
+// it over path, so readers and crashes see either the old or the new file.
+// The old file's permissions are kept; a new file gets mode less the umask.
+bool WriteFileAtomic(const std::string &path, const std::string &text, std::string *error = nullptr,
+                     unsigned mode = 0644);

@@ -1,0 +1,15 @@
+#pragma once
+// Rounding to the nearest integer with halves to even, independent of the
+// floating-point rounding mode.
+
+#include <cmath>
+
+inline double RoundHalfEven(double value) {
+  const double below = std::floor(value);
+  const double fraction = value - below;
+  if (fraction > 0.5)
+    return below + 1;
+  if (fraction < 0.5)
+    return below;
+  return std::fmod(below, 2.0) == 0 ? below : below + 1;
+}
