@@ -76,9 +76,9 @@ std::vector<int16_t> SegmentSamples(const TToneSegment &segment) {
 }
 
 std::vector<uint8_t> MakeWave(TSound sound) {
-  const TSoundSpec &spec = Specs[sound];
+  const TSoundSpec &tone = Specs[sound];
   uint32_t samples = WaveLeadInSamples + WaveTailSamples;
-  for (const TToneSegment &segment : spec.Segments)
+  for (const TToneSegment &segment : tone.Segments)
     samples += SegmentLength(segment);
 
   std::vector<uint8_t> out;
@@ -97,7 +97,7 @@ std::vector<uint8_t> MakeWave(TSound sound) {
   Put32(out, 2 * samples);
 
   out.resize(out.size() + 2 * WaveLeadInSamples, 0);
-  for (const TToneSegment &segment : spec.Segments)
+  for (const TToneSegment &segment : tone.Segments)
     for (int16_t sample : SegmentSamples(segment))
       Put16(out, static_cast<uint16_t>(sample));
   out.resize(out.size() + 2 * WaveTailSamples, 0);
