@@ -4,7 +4,6 @@
 #include "chess/uboardmodel.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -21,9 +21,9 @@ TEST(Perft, ShallowDepthsMatchKnownCounts) {
 }
 
 TEST(MoveGen, StartPositionMovesComeInSquareScanOrder) {
-  const std::vector<std::string> expected = {
-      "b1c3", "b1a3", "g1h3", "g1f3", "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4",
-      "d2d3", "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
+  const std::vector<std::string> expected = {"b1c3", "b1a3", "g1h3", "g1f3", "a2a3", "a2a4", "b2b3",
+                                             "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
+                                             "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
   EXPECT_EQ(LegalUci(PositionOf(StandardFen)), expected);
 }
 
@@ -35,8 +35,8 @@ TEST(MoveGen, PromotionsComeQueenRookBishopKnightWithCaptureFlag) {
     if (m.Promotion != 0)
       promotions.push_back(m);
   const std::vector<TMove> expected = {
-      {96, 112, ptQueen, 0},         {96, 112, ptRook, 0},         {96, 112, ptBishop, 0},
-      {96, 112, ptKnight, 0},        {96, 113, ptQueen, mfCapture}, {96, 113, ptRook, mfCapture},
+      {96, 112, ptQueen, 0},          {96, 112, ptRook, 0},          {96, 112, ptBishop, 0},
+      {96, 112, ptKnight, 0},         {96, 113, ptQueen, mfCapture}, {96, 113, ptRook, mfCapture},
       {96, 113, ptBishop, mfCapture}, {96, 113, ptKnight, mfCapture}};
   EXPECT_EQ(promotions, expected);
 }
@@ -79,13 +79,13 @@ TEST(MoveGen, CastlingNeedsEmptyAndSafeSquares) {
   };
   const TCase cases[] = {
       {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},
-      {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", true, false},    // b1 blocks though the king
-      {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", false, true},    // f1 occupied
-      {"4k3/8/8/8/8/8/4r3/R3K2R w KQ - 0 1", false, false},  // in check
-      {"4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", false, true},   // f1 attacked
-      {"4k3/8/8/8/8/8/6r1/R3K2R w KQ - 0 1", false, true},   // g1 attacked
-      {"4k3/8/8/8/8/8/3r4/R3K2R w KQ - 0 1", true, false},   // d1 attacked
-      {"4k3/8/8/8/8/8/1r6/R3K2R w KQ - 0 1", true, true},    // b1 attacked is fine
+      {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", true, false},   // b1 blocks though the king
+      {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", false, true},   // f1 occupied
+      {"4k3/8/8/8/8/8/4r3/R3K2R w KQ - 0 1", false, false}, // in check
+      {"4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", false, true},  // f1 attacked
+      {"4k3/8/8/8/8/8/6r1/R3K2R w KQ - 0 1", false, true},  // g1 attacked
+      {"4k3/8/8/8/8/8/3r4/R3K2R w KQ - 0 1", true, false},  // d1 attacked
+      {"4k3/8/8/8/8/8/1r6/R3K2R w KQ - 0 1", true, true},   // b1 attacked is fine
       {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", true, true},
       {"r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", false, true},
   };
@@ -131,7 +131,8 @@ TEST(MoveGen, Chess960CastlingTakesTheOwnRook) {
     ASSERT_EQ(m.Flags, mfCastle) << c.Fen;
     MakeMove(pos, m);
     EXPECT_EQ(PositionToFen(pos), c.After) << c.Fen;
-    EXPECT_EQ(pos.Board[pos.KingSquare[1 - pos.SideToMove]], pos.SideToMove == 1 ? ptKing : -ptKing);
+    EXPECT_EQ(pos.Board[pos.KingSquare[1 - pos.SideToMove]],
+              pos.SideToMove == 1 ? ptKing : -ptKing);
   }
 }
 
@@ -187,8 +188,8 @@ TEST(MoveGen, IsAttackedByEachPieceKind) {
   };
   // Pawn d5, knight b3, bishop f3 (shielding the queen's long diagonal),
   // queen g2, rook a1 and the king.
-  const TCase cases[] = {{"e4", true}, {"c4", true}, {"d4", true},  {"d2", true},  {"c1", true},
-                         {"h1", true}, {"e2", true}, {"a8", true},  {"f8", true},  {"e7", true},
+  const TCase cases[] = {{"e4", true},  {"c4", true},  {"d4", true},  {"d2", true}, {"c1", true},
+                         {"h1", true},  {"e2", true},  {"a8", true},  {"f8", true}, {"e7", true},
                          {"h8", false}, {"b7", false}, {"e3", false}, {"c6", false}};
   for (const TCase &c : cases)
     EXPECT_EQ(IsAttacked(pos, ParseSquare(c.Square), 1), c.Attacked) << c.Square;
