@@ -52,8 +52,8 @@ void AddPawnMoves(const TPosition &pos, TSquare from, int side, TMoveList &list)
     if (RankOf(from) == secondRank && OnBoard(twoAhead) && pos.Board[twoAhead] == 0)
       list.Add({uint8_t(from), uint8_t(twoAhead), 0, mfDoublePush});
   }
-  for (int side_step : {-1, 1}) {
-    const TSquare target = ahead + side_step;
+  for (int sideStep : {-1, 1}) {
+    const TSquare target = ahead + sideStep;
     if (!OnBoard(target))
       continue;
     const int piece = pos.Board[target];
@@ -178,8 +178,8 @@ bool IsAttacked(const TPosition &pos, TSquare s, int by) {
   const auto &board = pos.Board;
   const int sign = by == 0 ? 1 : -1;
   const int pawnFrom = by == 0 ? -16 : 16;
-  for (int side_step : {-1, 1}) {
-    const TSquare from = s + pawnFrom + side_step;
+  for (int sideStep : {-1, 1}) {
+    const TSquare from = s + pawnFrom + sideStep;
     if (OnBoard(from) && board[from] == sign * ptPawn)
       return true;
   }
@@ -393,8 +393,8 @@ void MakeMove(TPosition &pos, TMove m) {
   pos.EpSquare = NoSquare;
   if (m.Flags & mfDoublePush) {
     const int enemyPawn = side == 0 ? -ptPawn : ptPawn;
-    for (int side_step : {-1, 1}) {
-      const TSquare beside = m.To + side_step;
+    for (int sideStep : {-1, 1}) {
+      const TSquare beside = m.To + sideStep;
       if (OnBoard(beside) && pos.Board[beside] == enemyPawn)
         pos.EpSquare = m.From + forward;
     }
