@@ -22,11 +22,17 @@ std::atomic<TClockSource *> Current{&SteadyClock};
 
 } // namespace
 
-int64_t TickMs() { return Current.load()->NowMs(); }
+int64_t TickMs() {
+  return Current.load()->NowMs();
+}
 
-void SleepMs(int64_t ms) { Current.load()->SleepMs(ms); }
+void SleepMs(int64_t ms) {
+  Current.load()->SleepMs(ms);
+}
 
-void SetClockSource(TClockSource *source) { Current.store(source ? source : &SteadyClock); }
+void SetClockSource(TClockSource *source) {
+  Current.store(source ? source : &SteadyClock);
+}
 
 void TManualClock::SleepMs(int64_t ms) {
   if (ms > 0)

@@ -1,0 +1,59 @@
+#include "chess/uboardmodel.h"
+
+TBoardModel::TBoardModel() {
+  NewGame(Game, StandardFen);
+}
+
+bool TBoardModel::CanUserMove() {
+  return false;
+}
+
+void TBoardModel::SubmitMove(TMove, bool) {}
+
+std::string TBoardModel::PlayerName(int side) {
+  return side == 0 ? "White" : "Black";
+}
+
+std::string TBoardModel::Title() {
+  return {};
+}
+
+bool TBoardModel::HasClocks() {
+  return false;
+}
+
+int64_t TBoardModel::ClockMs(int) {
+  return 0;
+}
+
+bool TBoardModel::LowTime(int) {
+  return false;
+}
+
+bool TBoardModel::IsOver() {
+  return GameResultOf(Game) != grNone;
+}
+
+std::string TBoardModel::ResultText() {
+  return ResultTextOf(GameResultOf(Game));
+}
+
+std::string TBoardModel::ResultCode() {
+  return ResultCodeOf(GameResultOf(Game));
+}
+
+std::string TBoardModel::MoveNote(int) {
+  return {};
+}
+
+void TBoardModel::SetMessage(const std::string &text, bool alert) {
+  Message = text;
+  MessageAlert = alert;
+  if (OnMessage)
+    OnMessage(text, alert);
+}
+
+bool TBoardModel::IsWhitePly(int ply) const {
+  const int blackFirst = Game.StartPos.SideToMove == 1 ? 1 : 0;
+  return (ply + blackFirst) % 2 == 0;
+}

@@ -1,0 +1,187 @@
+#include "chess/uboardmodel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+const std::string StandardFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+namespace {
+
+bool ParseInt(std::string_view word, int32_t &value) {
+  if (!word.empty() && word[0] == '+')
+    word.remove_prefix(1);
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return !word.empty() && error == std::errc() && end == word.data() + word.size();
+}
+
+bool ParsePlacement(std::string_view placement, TPosition &pos) {
+  int rank = 7, file = 0;
+  for (char c : placement) {
+    if (c == '/') {
+      if (--rank < 0)
+        return false;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      // Capped: a run past the rank end only matters as "beyond h".
+      file = std::min(file + (c - '0'), 8);
+    } else {
+      const auto kind = PieceLetters.find(char(std::toupper(static_cast<unsigned char>(c))));
+      if (kind == std::string_view::npos || kind == 0 || file > 7)
+        return false;
+      const bool black = c >= 'a' && c <= 'z';
+      const TSquare s = MakeSquare(file, rank);
+      pos.Board[s] = int8_t(black ? -int(kind) : int(kind));
+      if (kind == ptKing)
+        pos.KingSquare[black ? 1 : 0] = s;
+      ++file;
+    }
+  }
+  return true;
+}
+
+void ParseCastling(std::string_view word, TPosition &pos) {
+  int found[4] = {-1, -1, -1, -1};
+  for (char c : word) {
+    int side;
+    if ((c >= 'A' && c <= 'H') || c == 'K' || c == 'Q')
+      side = 0;
+    else if ((c >= 'a' && c <= 'h') || c == 'k' || c == 'q')
+      side = 1;
+    else
+      continue;
+    const TSquare king = pos.KingSquare[side];
+    const int home = HomeRank(side);
+    if (RankOf(king) != home)
+      continue;
+    const int kingFile = FileOf(king);
+    const int8_t ownRook = int8_t(side == 0 ? ptRook : -ptRook);
+    const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+    int rookFile = -1;
+    if (upper == 'K') {
+      for (int f = 7; f > kingFile && rookFile < 0; --f)
+        if (pos.Board[MakeSquare(f, home)] == ownRook)
+          rookFile = f;
+    } else if (upper == 'Q') {
+      for (int f = 0; f < kingFile && rookFile < 0; ++f)
+        if (pos.Board[MakeSquare(f, home)] == ownRook)
+          rookFile = f;
+    } else {
+      pos.Chess960 = true;
+      rookFile = upper - 'A';
+    }
+    if (rookFile < 0 || rookFile == kingFile)
+      continue;
+    if (pos.Board[MakeSquare(rookFile, home)] == ownRook)
+      found[2 * side + (kingFile >= rookFile ? 1 : 0)] = rookFile;
+  }
+  for (int right = 0; right < 4; ++right) {
+    if (found[right] < 0)
+      continue;
+    const bool kingSide = right % 2 == 0;
+    if (FileOf(pos.KingSquare[right / 2]) != 4 || found[right] != (kingSide ? 7 : 0))
+      pos.Chess960 = true;
+    pos.Castling |= 1 << right;
+    pos.RookFile[right] = uint8_t(found[right]);
+  }
+}
+
+// Kept only when a capture onto it is possible. Besides a capturing pawn this
+// asks for the square to lie empty behind an enemy pawn on the double-step
+// rank: any other square would make the capture remove the wrong piece.
+TSquare CheckedEpSquare(const TPosition &pos, TSquare ep) {
+  if (!OnBoard(ep))
+    return NoSquare;
+  const int side = pos.SideToMove;
+  const int sign = side == 0 ? 1 : -1;
+  const int pawnFrom = side == 0 ? -16 : 16;
+  if (RankOf(ep) != (side == 0 ? 5 : 2) || pos.Board[ep] != 0 ||
+      pos.Board[ep + pawnFrom] != -sign * ptPawn)
+    return NoSquare;
+  for (int sideStep : {-1, 1}) {
+    const TSquare from = ep + pawnFrom + sideStep;
+    if (OnBoard(from) && pos.Board[from] == sign * ptPawn)
+      return ep;
+  }
+  return NoSquare;
+}
+
+} // namespace
+
+std::string NthWord(std::string_view text, int n) {
+  size_t i = 0;
+  for (int word = 1;; ++word) {
+    while (i < text.size() && text[i] == ' ')
+      ++i;
+    if (i >= text.size())
+      return {};
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ')
+      ++i;
+    if (word == n)
+      return std::string(text.substr(start, i - start));
+  }
+}
+
+bool ParseFen(std::string_view text, TPosition &pos) {
+  pos = TPosition{};
+  const std::string placement = NthWord(text, 1);
+  if (placement.empty() || !ParsePlacement(placement, pos))
+    return false;
+  if (pos.KingSquare[0] < 0 || pos.KingSquare[1] < 0)
+    return false;
+  pos.SideToMove = NthWord(text, 2) == "b" ? 1 : 0;
+  ParseCastling(NthWord(text, 3), pos);
+  pos.EpSquare = CheckedEpSquare(pos, ParseSquare(NthWord(text, 4)));
+  if (!ParseInt(NthWord(text, 5), pos.HalfmoveClock))
+    pos.HalfmoveClock = 0;
+  if (!ParseInt(NthWord(text, 6), pos.FullmoveNumber) || pos.FullmoveNumber < 1)
+    pos.FullmoveNumber = 1;
+  return !IsAttacked(pos, pos.KingSquare[1 - pos.SideToMove], pos.SideToMove);
+}
+
+std::string PositionKey(const TPosition &pos) {
+  std::string key;
+  key.reserve(80);
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int piece = pos.Board[MakeSquare(file, rank)];
+      if (piece == 0) {
+        ++empty;
+        continue;
+      }
+      if (empty > 0)
+        key += char('0' + empty);
+      empty = 0;
+      const int kind = piece < 0 ? -piece : piece;
+      const char letter = kind <= ptKing ? PieceLetters[kind] : '?';
+      key += piece < 0 ? char(std::tolower(static_cast<unsigned char>(letter))) : letter;
+    }
+    if (empty > 0)
+      key += char('0' + empty);
+    if (rank > 0)
+      key += '/';
+  }
+  key += pos.SideToMove == 1 ? " b " : " w ";
+  if (pos.Castling == 0) {
+    key += '-';
+  } else {
+    for (int right = 0; right < 4; ++right) {
+      if (!(pos.Castling & (1 << right)))
+        continue;
+      if (pos.Chess960)
+        key += char((right < 2 ? 'A' : 'a') + (pos.RookFile[right] & 7));
+      else
+        key += "KQkq"[right];
+    }
+  }
+  key += ' ';
+  key += pos.EpSquare == NoSquare ? std::string("-") : SquareName(pos.EpSquare);
+  return key;
+}
+
+std::string PositionToFen(const TPosition &pos) {
+  return PositionKey(pos) + ' ' + std::to_string(pos.HalfmoveClock) + ' ' +
+         std::to_string(pos.FullmoveNumber);
+}

@@ -1,0 +1,119 @@
+#include "chess/uboardmodel.h"
+
+#include <cstdlib>
+
+void NewGame(TGame &game, std::string_view fen) {
+  game.PlyCount = 0;
+  if (!fen.empty() && ParseFen(fen, game.StartPos)) {
+    game.StartFen = std::string(fen);
+  } else {
+    ParseFen(StandardFen, game.StartPos);
+    game.StartFen = StandardFen;
+  }
+  game.Pos = game.StartPos;
+  game.Keys[0] = PositionKey(game.StartPos);
+}
+
+void PlayMove(TGame &game, TMove m) {
+  if (game.PlyCount < 0 || game.PlyCount >= MaxPlies)
+    return;
+  const int ply = game.PlyCount;
+  game.Sans[ply] = MoveToSan(game.Pos, m);
+  game.Moves[ply] = m;
+  MakeMove(game.Pos, m);
+  game.PlyCount = ply + 1;
+  game.Keys[ply + 1] = PositionKey(game.Pos);
+}
+
+TGameResult GameResultOf(const TGame &game) {
+  const TPosition &pos = game.Pos;
+  if (!HasLegalMoves(pos)) {
+    if (!InCheck(pos))
+      return grStalemate;
+    return pos.SideToMove == 1 ? grWhiteMates : grBlackMates;
+  }
+  if (pos.HalfmoveClock >= 100)
+    return grFiftyMoves;
+  const int plies = Clamp(game.PlyCount, 0, MaxPlies);
+  const int64_t oldest = int64_t(plies) - pos.HalfmoveClock;
+  int seen = 1;
+  for (int i = plies - 2; i >= 0 && i >= oldest; i -= 2)
+    if (game.Keys[i] == game.Keys[plies])
+      ++seen;
+  if (seen > 2)
+    return grRepetition;
+  if (InsufficientMaterial(pos))
+    return grInsufficient;
+  return grNone;
+}
+
+bool InsufficientMaterial(const TPosition &pos) {
+  int knights = 0, bishops = 0;
+  bool lightBishop = false, darkBishop = false;
+  for (TSquare s = 0; s < 128; ++s) {
+    if (!OnBoard(s))
+      continue;
+    switch (std::abs(pos.Board[s])) {
+    case ptPawn:
+    case ptRook:
+    case ptQueen:
+      return false;
+    case ptKnight:
+      ++knights;
+      break;
+    case ptBishop:
+      ++bishops;
+      ((FileOf(s) + RankOf(s)) % 2 == 1 ? lightBishop : darkBishop) = true;
+      break;
+    }
+  }
+  if (knights + bishops < 2)
+    return true;
+  return knights == 0 && !(lightBishop && darkBishop);
+}
+
+std::string ResultCodeOf(TGameResult result) {
+  switch (result) {
+  case grWhiteMates:
+    return "1-0";
+  case grBlackMates:
+    return "0-1";
+  case grStalemate:
+  case grFiftyMoves:
+  case grRepetition:
+  case grInsufficient:
+    return "1/2-1/2";
+  default:
+    return "*";
+  }
+}
+
+std::string ResultTextOf(TGameResult result) {
+  switch (result) {
+  case grWhiteMates:
+    return "White mates";
+  case grBlackMates:
+    return "Black mates";
+  case grStalemate:
+    return "Draw by stalemate";
+  case grFiftyMoves:
+    return "Draw by the fifty-move rule";
+  case grRepetition:
+    return "Draw by threefold repetition";
+  case grInsufficient:
+    return "Draw by insufficient material";
+  default:
+    return {};
+  }
+}
+
+std::string UciMoves(const TGame &game) {
+  std::string text;
+  const int plies = Clamp(game.PlyCount, 0, MaxPlies);
+  for (int i = 0; i < plies; ++i) {
+    if (i > 0)
+      text += ' ';
+    text += MoveToUci(game.Moves[i]);
+  }
+  return text;
+}

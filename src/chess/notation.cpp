@@ -1,0 +1,221 @@
+#include "chess/uboardmodel.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+char PromotionLetter(int kind, bool upper) {
+  const char letter = kind >= ptKnight && kind <= ptQueen ? PieceLetters[kind] : '?';
+  return upper ? letter : char(std::tolower(static_cast<unsigned char>(letter)));
+}
+
+// SAN without the check suffix, with the legal moves already at hand.
+std::string SanBody(const TPosition &pos, TMove m, const TMoveList &legal) {
+  if (m.Flags & mfCastle)
+    return m.From < m.To ? "O-O" : "O-O-O";
+  const int kind = std::abs(pos.Board[m.From]);
+  std::string san;
+  if (kind == ptPawn) {
+    if (m.Flags & mfCapture) {
+      san += char('a' + FileOf(m.From));
+      san += 'x';
+    }
+    san += SquareName(m.To);
+    if (m.Promotion != 0) {
+      san += '=';
+      san += PromotionLetter(m.Promotion, true);
+    }
+    return san;
+  }
+  san += kind <= ptKing ? PieceLetters[kind] : '?';
+  bool rivals = false, sameFile = false, sameRank = false;
+  for (const TMove &other : legal) {
+    if (other.To != m.To || other.From == m.From || std::abs(pos.Board[other.From]) != kind)
+      continue;
+    rivals = true;
+    sameFile |= FileOf(other.From) == FileOf(m.From);
+    sameRank |= RankOf(other.From) == RankOf(m.From);
+  }
+  if (rivals) {
+    if (!sameFile)
+      san += char('a' + FileOf(m.From));
+    else if (sameRank)
+      san += SquareName(m.From);
+    else
+      san += char('1' + RankOf(m.From));
+  }
+  if (m.Flags & mfCapture)
+    san += 'x';
+  san += SquareName(m.To);
+  return san;
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+    ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+    --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+void EraseFirst(std::string &text, std::string_view part) {
+  const size_t at = text.find(part);
+  if (at != std::string::npos)
+    text.erase(at, part.size());
+}
+
+void EraseAll(std::string &text, char c) {
+  std::erase(text, c);
+}
+
+} // namespace
+
+std::string MoveToUci(TMove m) {
+  std::string text = SquareName(m.From) + SquareName(m.To);
+  if (m.Promotion != 0)
+    text += PromotionLetter(m.Promotion, false);
+  return text;
+}
+
+std::string MoveToServer(TMove m) {
+  if (m.Flags & mfCastle)
+    return FileOf(m.To) > FileOf(m.From) ? "o-o" : "o-o-o";
+  std::string text = SquareName(m.From) + SquareName(m.To);
+  if (m.Promotion != 0) {
+    text += '=';
+    text += PromotionLetter(m.Promotion, false);
+  }
+  return text;
+}
+
+std::string MoveToSan(const TPosition &pos, TMove m) {
+  TMoveList legal;
+  if (!(m.Flags & mfCastle) && std::abs(pos.Board[m.From]) != ptPawn)
+    GenerateMoves(pos, legal);
+  std::string san = SanBody(pos, m, legal);
+  TPosition after = pos;
+  MakeMove(after, m);
+  if (InCheck(after))
+    san += HasLegalMoves(after) ? '+' : '#';
+  return san;
+}
+
+std::string SanKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+    case ' ':
+    case '!':
+    case '#':
+    case '+':
+    case '=':
+    case '?':
+      break;
+    case '0':
+      key += 'O';
+      break;
+    default:
+      key += c;
+    }
+  }
+  return key;
+}
+
+bool ParseMove(const TPosition &pos, std::string_view text, TMove &m) {
+  m = TMove{};
+  const std::string trimmed = Trimmed(text);
+  if (trimmed.empty())
+    return false;
+  TMoveList legal;
+  GenerateMoves(pos, legal);
+
+  std::string lower = trimmed;
+  for (char &c : lower)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const TMove &candidate : legal) {
+    if (MoveToUci(candidate) == lower) {
+      m = candidate;
+      return true;
+    }
+  }
+
+  std::string key = SanKey(trimmed);
+  if (key.size() > 2 && std::string_view("bnqr").find(key.back()) != std::string_view::npos &&
+      key.front() >= 'a' && key.front() <= 'h')
+    key.back() = char(std::toupper(static_cast<unsigned char>(key.back())));
+  // The check suffix is no part of the key, so the body alone is compared.
+  for (const TMove &candidate : legal) {
+    if (SanKey(SanBody(pos, candidate, legal)) == key) {
+      m = candidate;
+      return true;
+    }
+  }
+  return ParseLooseMove(pos, legal, key, m);
+}
+
+bool ParseLooseMove(const TPosition &pos, const TMoveList &legal, std::string_view s, TMove &m) {
+  m = TMove{};
+  std::string text(s);
+  EraseFirst(text, "e.p.");
+  EraseFirst(text, "ep");
+  EraseAll(text, 'x');
+  EraseAll(text, ':');
+  EraseAll(text, '-');
+  if (text.empty())
+    return false;
+
+  int kind = ptPawn;
+  const auto letter = std::string_view("PNBRQK").find(text.front());
+  if (letter != std::string_view::npos) {
+    kind = int(letter) + 1;
+    text.erase(0, 1);
+  }
+
+  int promotion = 0;
+  if (text.size() >= 3) {
+    const char last = char(std::toupper(static_cast<unsigned char>(text.back())));
+    const char before = text[text.size() - 2];
+    const auto promoted = std::string_view(" PNBRQK").find(last);
+    if ((last == 'B' || last == 'N' || last == 'Q' || last == 'R') && before >= '1' &&
+        before <= '8') {
+      promotion = int(promoted);
+      text.pop_back();
+    }
+  }
+
+  if (text.size() < 2)
+    return false;
+  const TSquare target = ParseSquare(std::string_view(text).substr(text.size() - 2));
+  if (target == NoSquare)
+    return false;
+  text.resize(text.size() - 2);
+  int fileHint = -1, rankHint = -1;
+  for (char c : text) {
+    if (c >= 'a' && c <= 'h')
+      fileHint = c - 'a';
+    else if (c >= '1' && c <= '8')
+      rankHint = c - '1';
+    else
+      return false;
+  }
+
+  int matches = 0;
+  TMove found;
+  for (const TMove &candidate : legal) {
+    if (candidate.To != target || std::abs(pos.Board[candidate.From]) != kind ||
+        candidate.Promotion != promotion)
+      continue;
+    if ((fileHint >= 0 && FileOf(candidate.From) != fileHint) ||
+        (rankHint >= 0 && RankOf(candidate.From) != rankHint))
+      continue;
+    ++matches;
+    found = candidate;
+  }
+  if (matches != 1)
+    return false;
+  m = found;
+  return true;
+}

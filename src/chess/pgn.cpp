@@ -1,0 +1,115 @@
+#include "chess/uboardmodel.h"
+
+#include <ctime>
+
+namespace {
+
+std::string &SiteText() {
+  static std::string site = "Ostrel ICS";
+  return site;
+}
+
+// Tag values are escaped the PGN way and kept on one line, so that a name or
+// event with a quote cannot end the tag early.
+std::string TagValue(const std::string &value) {
+  std::string text;
+  text.reserve(value.size());
+  for (char c : value) {
+    if (c == '"' || c == '\\')
+      text += '\\';
+    text += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return text;
+}
+
+// A brace comment has no escape: a closing brace inside would end it early.
+std::string CommentText(const std::string &comment) {
+  std::string text = comment;
+  for (char &c : text)
+    if (c == '}')
+      c = ')';
+  return text;
+}
+
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y.%m.%d", &local);
+  return text;
+}
+
+class TLineFiller {
+public:
+  explicit TLineFiller(std::string &out) : Out(out) {}
+  void Add(const std::string &token) {
+    if (Length > 0 && Length + 1 + token.size() > 79) {
+      Out += "\r\n";
+      Length = 0;
+    } else if (Length > 0) {
+      Out += ' ';
+      ++Length;
+    }
+    Out += token;
+    Length += token.size();
+  }
+
+private:
+  std::string &Out;
+  size_t Length = 0;
+};
+
+} // namespace
+
+void SetPgnSite(std::string site) {
+  SiteText() = std::move(site);
+}
+
+const std::string &PgnSite() {
+  return SiteText();
+}
+
+std::string WritePgn(const TGame &game, const std::string &white, const std::string &black,
+                     const std::string &event, const std::string &result,
+                     const std::vector<std::string> &comments) {
+  std::string pgn;
+  auto tag = [&pgn](const char *name, const std::string &value) {
+    pgn += '[';
+    pgn += name;
+    pgn += " \"" + TagValue(value) + "\"]\r\n";
+  };
+  tag("Event", event);
+  tag("Site", PgnSite());
+  tag("Date", TodayText());
+  tag("Round", "-");
+  tag("White", white);
+  tag("Black", black);
+  tag("Result", result);
+  if (game.StartFen != StandardFen) {
+    tag("SetUp", "1");
+    tag("FEN", game.StartFen);
+  }
+  pgn += "\r\n";
+
+  TLineFiller filler(pgn);
+  int64_t number = game.StartPos.FullmoveNumber;
+  const int blackFirst = game.StartPos.SideToMove == 1 ? 1 : 0;
+  const int plies = Clamp(game.PlyCount, 0, MaxPlies);
+  for (int i = 0; i < plies; ++i) {
+    std::string token;
+    if (i == 0 && blackFirst)
+      token = std::to_string(number) + "... ";
+    else if ((i + blackFirst) % 2 == 0)
+      token = std::to_string(number) + ". ";
+    token += game.Sans[i];
+    if (size_t(i) < comments.size() && !comments[i].empty())
+      token += " {" + CommentText(comments[i]) + "}";
+    filler.Add(token);
+    if ((i + blackFirst) % 2 == 1)
+      ++number;
+  }
+  filler.Add(result);
+  pgn += "\r\n";
+  return pgn;
+}
