@@ -1,0 +1,168 @@
+#include "net/tcptransport.h"
+
+#include "chess/clock.h"
+#include "net/uicsnet.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// How long one wait for the connect lasts before the terminate request and
+// the time-out are looked at again.
+constexpr int ConnectPollSliceMs = 20;
+
+bool SetBlocking(int fd, bool blocking) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags < 0)
+    return false;
+  return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+}
+
+} // namespace
+
+TTcpTransport::TTcpTransport(TIcsNet &net, std::string host, uint16_t port, int timeseal)
+    : Net(net), Host(std::move(host)), Port(port), Timeseal(timeseal) {}
+
+TTcpTransport::~TTcpTransport() {
+  Release();
+}
+
+int TTcpTransport::OpenSocket(std::string &error) {
+  const int64_t deadline = TickMs() + ConnectTimeoutMs;
+  const std::string where = Host + ":" + std::to_string(Port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo *found = nullptr;
+  const int resolved = ::getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found);
+  if (resolved != 0) {
+    error = "host name not found: " + Host + " (" + ::gai_strerror(resolved) + ")";
+    return -1;
+  }
+  error = "cannot connect to " + where;
+  for (addrinfo *address = found; address; address = address->ai_next) {
+    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                            address->ai_protocol);
+    if (fd < 0) {
+      error = "cannot connect to " + where + ": " + std::strerror(errno);
+      continue;
+    }
+    int failure = 0;
+    if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
+      failure = errno;
+      if (failure == EINPROGRESS) {
+        failure = ETIMEDOUT;
+        while (!Net.TerminateRequested() && TickMs() < deadline) {
+          pollfd waiting{fd, POLLOUT, 0};
+          const int ready = ::poll(&waiting, 1, ConnectPollSliceMs);
+          if (ready < 0 && errno != EINTR) {
+            failure = errno;
+            break;
+          }
+          if (ready > 0) {
+            socklen_t size = sizeof failure;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) != 0)
+              failure = errno;
+            break;
+          }
+        }
+      }
+    }
+    if (failure == 0 && SetBlocking(fd, true)) {
+      ::freeaddrinfo(found);
+      return fd;
+    }
+    ::close(fd);
+    error = "cannot connect to " + where + ": " +
+            (failure == ETIMEDOUT ? std::string("no answer (timeout)") : std::strerror(failure));
+    if (Net.TerminateRequested() || TickMs() >= deadline)
+      break;
+  }
+  ::freeaddrinfo(found);
+  return -1;
+}
+
+void TTcpTransport::Run() {
+  std::string error;
+  const int fd = OpenSocket(error);
+  if (fd < 0) {
+    if (!Net.Closing())
+      Net.PushItem(nkError, error);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> guard(Net.Lock());
+    // Disconnect may have looked for the socket before it existed: then it is
+    // up to this thread not to start a read that nothing would end.
+    if (Net.TerminateRequested()) {
+      ::close(fd);
+      return;
+    }
+    Socket = fd;
+  }
+  Net.PushItem(nkConnected);
+  if (Timeseal > 0)
+    WriteSocket(TimesealEncode(TimesealHello(Timeseal), TimesealStamp()));
+
+  char buffer[8192];
+  for (;;) {
+    const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
+    if (received < 0 && errno == EINTR)
+      continue;
+    if (received <= 0)
+      break;
+    Net.ProcessIncoming(std::string_view(buffer, static_cast<size_t>(received)));
+    if (Net.TerminateRequested())
+      break;
+  }
+}
+
+void TTcpTransport::Send(std::string_view text) {
+  if (Timeseal > 0) {
+    WriteSocket(TimesealEncode(text, TimesealStamp()));
+  } else {
+    std::string line(text);
+    line += '\n';
+    WriteSocket(line);
+  }
+}
+
+void TTcpTransport::AnswerPing() {
+  WriteSocket(TimesealPingAnswer(TimesealStamp()));
+}
+
+void TTcpTransport::WriteSocket(std::string_view bytes) {
+  std::lock_guard<std::mutex> guard(Net.Lock());
+  if (Socket < 0)
+    return;
+  const char *data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    // MSG_NOSIGNAL: a server that has gone away must not end the program.
+    const ssize_t sent = ::send(Socket, data, left, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR)
+      continue;
+    if (sent <= 0)
+      return;
+    data += sent;
+    left -= static_cast<size_t>(sent);
+  }
+}
+
+void TTcpTransport::Unblock() {
+  if (Socket >= 0)
+    ::shutdown(Socket, SHUT_RDWR);
+}
+
+void TTcpTransport::Release() {
+  std::lock_guard<std::mutex> guard(Net.Lock());
+  if (Socket >= 0)
+    ::close(Socket);
+  Socket = -1;
+}
