@@ -79,8 +79,12 @@ int TTcpTransport::OpenSocket(std::string &error) {
       return fd;
     }
     ::close(fd);
-    error = "cannot connect to " + where + ": " +
-            (failure == ETIMEDOUT ? std::string("no answer (timeout)") : std::strerror(failure));
+    if (Net.TerminateRequested())
+      error = "cannot connect to " + where + ": cancelled";
+    else if (failure == ETIMEDOUT)
+      error = "cannot connect to " + where + ": no answer (timeout)";
+    else
+      error = "cannot connect to " + where + ": " + std::strerror(failure);
     if (Net.TerminateRequested() || TickMs() >= deadline)
       break;
   }
@@ -92,8 +96,9 @@ void TTcpTransport::Run() {
   std::string error;
   const int fd = OpenSocket(error);
   if (fd < 0) {
-    if (!Net.Closing())
-      Net.PushItem(nkError, error);
+    // Reported even when Disconnect broke the attempt off: every attempt
+    // ends in its nkError and nkClosed pair.
+    Net.PushItem(nkError, error);
     return;
   }
   {

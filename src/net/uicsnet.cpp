@@ -29,8 +29,7 @@ private:
 } // namespace
 
 void TRefusedTransport::Run() {
-  if (!Net.Closing())
-    Net.PushItem(nkError, Reason);
+  Net.PushItem(nkError, Reason);
 }
 
 TIcsNet::TIcsNet() = default;
