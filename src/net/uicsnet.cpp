@@ -83,8 +83,9 @@ void TIcsNet::ReaderMain() {
   const std::string rest = Incoming.TakeRest();
   if (!rest.empty())
     PushItem(nkPrompt, rest);
-  PushItem(nkClosed);
+  // Finished before nkClosed is seen: whoever takes it finds Connected false.
   ThreadDone = true;
+  PushItem(nkClosed);
 }
 
 void TIcsNet::Disconnect() {

@@ -162,6 +162,33 @@ TEST(IcsNet, TimesealFramesDecodeOnTheServer) {
   }
 }
 
+TEST(IcsNet, ScriptedLoginsOverOldServerLineEnds) {
+  struct TCase {
+    std::string Handle, Password;
+    std::vector<std::string> Sent;
+    std::string SessionLine;
+  };
+  const TCase cases[] = {
+      {"Anna", "s3cret", {"Anna", "s3cret"}, "**** Starting FICS session as Anna ****"},
+      {"GuestQWRT", "", {"guest", ""}, "**** Starting FICS session as GuestQWRT(U) ****"},
+  };
+  for (const TCase &c : cases) {
+    TFakeFicsServer server;
+    server.ScriptLogin(c.Handle, c.Password);
+    TIcsNet net;
+    net.Connect("127.0.0.1", server.Port(), 2);
+    ASSERT_TRUE(Contains(CollectUntilKind(net, nkPrompt), nkPrompt, "login: ")) << c.Handle;
+    for (const std::string &line : c.Sent)
+      net.SendLine(line);
+    const TItems items = CollectUntil(
+        net, [](const TItems &got) { return !got.empty() && got.back().second == "fics% "; });
+    EXPECT_TRUE(Contains(items, nkLine, c.SessionLine)) << c.Handle;
+    for (const std::string &line : c.Sent)
+      EXPECT_TRUE(server.Expect(line)) << c.Handle;
+    EXPECT_EQ(server.WaitForHello()->Text, "TIMESEAL2|ostrel|Ostrel ICS|");
+  }
+}
+
 TEST(IcsNet, TwoFailedConnectsKeepTheirPairsInOrder) {
   const uint16_t port = fakefics::UnusedLoopbackPort();
   TIcsNet net;
@@ -208,10 +235,6 @@ TEST(IcsNet, ConnectedFollowsTheConnection) {
   ASSERT_TRUE(server.WaitForClient());
   server.Drop();
   CollectUntilKind(net, nkClosed);
-  // The reader thread may still be finishing after pushing nkClosed.
-  const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-  while (net.Connected() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
   EXPECT_FALSE(net.Connected());
   net.Disconnect();
   EXPECT_FALSE(net.Connected());

@@ -164,10 +164,11 @@ void TFakeFicsServer::Serve() {
       char drain[64];
       [[maybe_unused]] ssize_t got = ::read(WakePipe[0], drain, sizeof drain);
     }
-    if (watched[1].revents & POLLIN)
-      Accept();
+    // Read before accepting: a new client replaces the one that was polled.
     if (watched[2].fd >= 0 && watched[2].revents)
       ReadClient();
+    if (watched[1].revents & POLLIN)
+      Accept();
   }
 }
 
@@ -189,6 +190,8 @@ void TFakeFicsServer::Accept() {
   SentTail.clear();
   PingsOutstanding = 0;
   PingAnswerCount = 0;
+  if (!Greeting.empty())
+    WriteLocked(Greeting);
   Changed.notify_all();
 }
 
@@ -199,9 +202,11 @@ void TFakeFicsServer::ReadClient() {
     std::lock_guard<std::mutex> guard(Mutex);
     fd = ClientFd;
   }
-  const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
+  if (fd < 0)
+    return;
+  const ssize_t received = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
   if (received <= 0) {
-    if (received < 0 && errno == EINTR)
+    if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
       return;
     std::lock_guard<std::mutex> guard(Mutex);
     ::close(ClientFd);
@@ -398,6 +403,24 @@ std::vector<std::string> TFakeFicsServer::Problems() const {
 void TFakeFicsServer::Reply(const std::string &command, std::string bytes) {
   std::lock_guard<std::mutex> guard(Mutex);
   Replies.emplace(command, std::move(bytes));
+}
+
+void TFakeFicsServer::SetGreeting(std::string bytes) {
+  std::lock_guard<std::mutex> guard(Mutex);
+  Greeting = std::move(bytes);
+}
+
+void TFakeFicsServer::ScriptLogin(const std::string &handle, const std::string &password) {
+  const std::string end = LineEnd;
+  SetGreeting("\xff\xfc\x01Welcome to the fake FICS" + end + end + "login: ");
+  const std::string start = "\xff\xfc\x01" + end + "**** Starting FICS session as ";
+  if (password.empty()) {
+    Reply("guest", "Press return to enter the server as \"" + handle + "\":" + end);
+    Reply("", start + handle + "(U) ****" + end + "fics% ");
+  } else {
+    Reply(handle, "\xff\xfb\x01password: ");
+    Reply(password, start + handle + " ****" + end + "fics% ");
+  }
 }
 
 } // namespace fakefics

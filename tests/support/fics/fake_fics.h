@@ -114,6 +114,13 @@ public:
 
   // Scripting: whenever the command arrives, send these bytes back.
   void Reply(const std::string &command, std::string bytes);
+  // Sent to every client as soon as it is accepted.
+  void SetGreeting(std::string bytes);
+  // A whole login: greeting with "login: ", then for a registered handle the
+  // password prompt and, on the right password, the session start and a
+  // prompt; with an empty password a guest login ("guest", then an empty
+  // line) that names the guest `handle`.
+  void ScriptLogin(const std::string &handle, const std::string &password);
 
 private:
   void Serve();
@@ -145,6 +152,7 @@ private:
   int PingAnswerCount = 0;
   std::vector<std::string> Faults;
   std::multimap<std::string, std::string> Replies;
+  std::string Greeting;
 
   std::thread Thread;
 };
