@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,18 +36,83 @@ TTcpTransport::~TTcpTransport() {
   Release();
 }
 
+namespace {
+
+struct TResolveJob {
+  std::string Host, Service;
+  addrinfo Hints{};
+  gaicb Request{};
+};
+
+// A lookup the resolver could not cancel still writes into its job, so the
+// job is kept here instead of being freed.
+std::mutex AbandonedJobsLock;
+std::vector<std::unique_ptr<TResolveJob>> AbandonedJobs;
+
+} // namespace
+
+// Name resolution that gives up at the deadline or on the terminate request.
+addrinfo *TTcpTransport::Resolve(int64_t deadline, std::string &error) {
+  addrinfo numeric{};
+  numeric.ai_family = AF_UNSPEC;
+  numeric.ai_socktype = SOCK_STREAM;
+  numeric.ai_flags = AI_NUMERICHOST;
+  addrinfo *found = nullptr;
+  if (::getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &numeric, &found) == 0)
+    return found;
+
+  auto *job = new TResolveJob{Host, std::to_string(Port)};
+  job->Hints.ai_family = AF_UNSPEC;
+  job->Hints.ai_socktype = SOCK_STREAM;
+  job->Request.ar_name = job->Host.c_str();
+  job->Request.ar_service = job->Service.c_str();
+  job->Request.ar_request = &job->Hints;
+  gaicb *requests[1] = {&job->Request};
+  int state = ::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr);
+  if (state != 0) {
+    delete job;
+    error = "host name not found: " + Host + " (" + ::gai_strerror(state) + ")";
+    return nullptr;
+  }
+  const std::string where = Host + ":" + std::to_string(Port);
+  auto giveUpText = [&] {
+    return "cannot connect to " + where + ": " +
+           (Net.TerminateRequested() ? "cancelled" : "no answer (timeout)");
+  };
+  while ((state = ::gai_error(&job->Request)) == EAI_INPROGRESS) {
+    if (Net.TerminateRequested() || TickMs() >= deadline) {
+      const int cancelled = ::gai_cancel(&job->Request);
+      if (cancelled == EAI_ALLDONE)
+        continue;
+      // A cancelled lookup keeps reporting "in progress"; it is over all the same.
+      if (cancelled == EAI_CANCELED) {
+        delete job;
+      } else {
+        std::lock_guard<std::mutex> guard(AbandonedJobsLock);
+        AbandonedJobs.emplace_back(job);
+      }
+      error = giveUpText();
+      return nullptr;
+    }
+    const timespec slice{0, ConnectPollSliceMs * 1'000'000L};
+    ::gai_suspend(requests, 1, &slice);
+  }
+  found = job->Request.ar_result;
+  delete job;
+  if (state == 0)
+    return found;
+  if (found)
+    ::freeaddrinfo(found);
+  error = "host name not found: " + Host + " (" + ::gai_strerror(state) + ")";
+  return nullptr;
+}
+
 int TTcpTransport::OpenSocket(std::string &error) {
   const int64_t deadline = TickMs() + ConnectTimeoutMs;
   const std::string where = Host + ":" + std::to_string(Port);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo *found = nullptr;
-  const int resolved = ::getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found);
-  if (resolved != 0) {
-    error = "host name not found: " + Host + " (" + ::gai_strerror(resolved) + ")";
+  addrinfo *found = Resolve(deadline, error);
+  if (!found)
     return -1;
-  }
   error = "cannot connect to " + where;
   for (addrinfo *address = found; address; address = address->ai_next) {
     const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
@@ -110,10 +178,11 @@ void TTcpTransport::Run() {
       return;
     }
     Socket = fd;
+    // Under the same lock as the publication: no line can go out before it.
+    if (Timeseal > 0)
+      WriteSocketLocked(TimesealEncode(TimesealHello(Timeseal), TimesealStamp()));
   }
   Net.PushItem(nkConnected);
-  if (Timeseal > 0)
-    WriteSocket(TimesealEncode(TimesealHello(Timeseal), TimesealStamp()));
 
   char buffer[8192];
   for (;;) {
@@ -144,6 +213,10 @@ void TTcpTransport::AnswerPing() {
 
 void TTcpTransport::WriteSocket(std::string_view bytes) {
   std::lock_guard<std::mutex> guard(Net.Lock());
+  WriteSocketLocked(bytes);
+}
+
+void TTcpTransport::WriteSocketLocked(std::string_view bytes) {
   if (Socket < 0)
     return;
   const char *data = bytes.data();

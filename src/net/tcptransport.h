@@ -4,6 +4,7 @@
 #include "net/nettransport.h"
 
 #include <cstdint>
+#include <netdb.h>
 #include <string>
 
 class TTcpTransport : public TNetTransport {
@@ -18,8 +19,10 @@ public:
   bool IsOpen() const override { return Socket >= 0; }
 
 private:
+  addrinfo *Resolve(int64_t deadline, std::string &error);
   int OpenSocket(std::string &error);
   void WriteSocket(std::string_view bytes);
+  void WriteSocketLocked(std::string_view bytes);
 
   TIcsNet &Net;
   std::string Host;
