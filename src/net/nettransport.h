@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 class TIcsNet;
 
@@ -13,8 +14,9 @@ public:
   virtual ~TNetTransport() = default;
   // The reader thread's body: open the connection, push nkConnected, feed
   // received bytes to ProcessIncoming until the stream ends or the terminate
-  // request is seen. A failure becomes nkError (the web bridge keeps quiet while the net is
-  // closing). The caller pushes the unterminated rest and nkClosed afterwards.
+  // request is seen. A failure becomes nkError (the web bridge keeps quiet
+  // while the net is closing). The caller pushes the unterminated rest and
+  // nkClosed afterwards.
   virtual void Run() = 0;
   // GUI thread: send one line, framed as the connection requires.
   virtual void Send(std::string_view text) = 0;
