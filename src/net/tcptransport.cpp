@@ -4,6 +4,8 @@
 #include "net/uicsnet.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -11,8 +13,9 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -38,73 +41,68 @@ TTcpTransport::~TTcpTransport() {
 
 namespace {
 
-struct TResolveJob {
-  std::string Host, Service;
-  addrinfo Hints{};
-  gaicb Request{};
+// One name lookup on a thread of its own, so that waiting for it can end at
+// the deadline or on the terminate request. A lookup given up on finishes
+// in the background and frees its result itself.
+struct TLookup {
+  std::mutex Mutex;
+  std::condition_variable Done;
+  bool Finished = false;
+  int Status = 0;
+  addrinfo *Result = nullptr;
+  ~TLookup() {
+    if (Result)
+      ::freeaddrinfo(Result);
+  }
 };
-
-// A lookup the resolver could not cancel still writes into its job, so the
-// job is kept here instead of being freed.
-std::mutex AbandonedJobsLock;
-std::vector<std::unique_ptr<TResolveJob>> AbandonedJobs;
 
 } // namespace
 
-// Name resolution that gives up at the deadline or on the terminate request.
 addrinfo *TTcpTransport::Resolve(int64_t deadline, std::string &error) {
-  addrinfo numeric{};
-  numeric.ai_family = AF_UNSPEC;
-  numeric.ai_socktype = SOCK_STREAM;
-  numeric.ai_flags = AI_NUMERICHOST;
+  const std::string service = std::to_string(Port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST;
   addrinfo *found = nullptr;
-  if (::getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &numeric, &found) == 0)
+  if (::getaddrinfo(Host.c_str(), service.c_str(), &hints, &found) == 0)
     return found;
 
-  auto *job = new TResolveJob{Host, std::to_string(Port)};
-  job->Hints.ai_family = AF_UNSPEC;
-  job->Hints.ai_socktype = SOCK_STREAM;
-  job->Request.ar_name = job->Host.c_str();
-  job->Request.ar_service = job->Service.c_str();
-  job->Request.ar_request = &job->Hints;
-  gaicb *requests[1] = {&job->Request};
-  int state = ::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr);
-  if (state != 0) {
-    delete job;
-    error = "host name not found: " + Host + " (" + ::gai_strerror(state) + ")";
+  auto lookup = std::make_shared<TLookup>();
+  try {
+    std::thread([lookup, host = Host, service] {
+      addrinfo hints{};
+      hints.ai_family = AF_UNSPEC;
+      hints.ai_socktype = SOCK_STREAM;
+      addrinfo *result = nullptr;
+      const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+      std::lock_guard<std::mutex> guard(lookup->Mutex);
+      lookup->Status = status;
+      lookup->Result = result;
+      lookup->Finished = true;
+      lookup->Done.notify_all();
+    }).detach();
+  } catch (const std::system_error &failure) {
+    error = "host name not found: " + Host + " (" + failure.what() + ")";
     return nullptr;
   }
-  const std::string where = Host + ":" + std::to_string(Port);
-  auto giveUpText = [&] {
-    return "cannot connect to " + where + ": " +
-           (Net.TerminateRequested() ? "cancelled" : "no answer (timeout)");
-  };
-  while ((state = ::gai_error(&job->Request)) == EAI_INPROGRESS) {
+
+  std::unique_lock<std::mutex> lock(lookup->Mutex);
+  while (!lookup->Finished) {
     if (Net.TerminateRequested() || TickMs() >= deadline) {
-      const int cancelled = ::gai_cancel(&job->Request);
-      if (cancelled == EAI_ALLDONE)
-        continue;
-      // A cancelled lookup keeps reporting "in progress"; it is over all the same.
-      if (cancelled == EAI_CANCELED) {
-        delete job;
-      } else {
-        std::lock_guard<std::mutex> guard(AbandonedJobsLock);
-        AbandonedJobs.emplace_back(job);
-      }
-      error = giveUpText();
+      error = "cannot connect to " + Host + ":" + service + ": " +
+              (Net.TerminateRequested() ? "cancelled" : "no answer (timeout)");
       return nullptr;
     }
-    const timespec slice{0, ConnectPollSliceMs * 1'000'000L};
-    ::gai_suspend(requests, 1, &slice);
+    lookup->Done.wait_for(lock, std::chrono::milliseconds(ConnectPollSliceMs));
   }
-  found = job->Request.ar_result;
-  delete job;
-  if (state == 0)
-    return found;
-  if (found)
-    ::freeaddrinfo(found);
-  error = "host name not found: " + Host + " (" + ::gai_strerror(state) + ")";
-  return nullptr;
+  if (lookup->Status != 0) {
+    error = "host name not found: " + Host + " (" + ::gai_strerror(lookup->Status) + ")";
+    return nullptr;
+  }
+  found = lookup->Result;
+  lookup->Result = nullptr;
+  return found;
 }
 
 int TTcpTransport::OpenSocket(std::string &error) {
