@@ -200,6 +200,8 @@ private:
   bool PlayersAnalysis(const TIcsEvent &event);
   void FreeRetired();
 
+  bool PasswordSent = false;      // on this connection
+  bool SentTypedPassword = false; // the last one sent was typed by the user
   int32_t NextSerial = 1;
   TIcsEvent Scratch; // reused by Poll so each line does not allocate a record
   std::vector<std::unique_ptr<TIcsGame>> RetiredGames;
