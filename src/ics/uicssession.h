@@ -95,6 +95,9 @@ public:
   std::array<std::string, MaxPlies> MoveTimes;
   std::array<std::string, MaxPlies> MoveNotes;
   bool Activated = false;
+
+private:
+  void FollowMove(TMove move, const std::string &timeTaken);
 };
 
 // "0:02.153" → "2.15s"; empty when the text is no clock text.

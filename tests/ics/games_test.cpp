@@ -89,6 +89,25 @@ TEST(IcsGame, SamePositionAgainOnlyUpdatesClocksAndNames) {
   EXPECT_EQ(game.ClockStamp, clock.NowMs());
 }
 
+TEST(IcsGame, CastlingFlagsForAMissingRookStillMatch) {
+  // The server may keep a castling flag after the rook is gone; the FEN
+  // reader drops it, and the move must be followed all the same.
+  TIcsSession session;
+  TBoardLine board;
+  board.Ranks[7] = "RNBQKBN-";
+  Feed(session, board.ToLine());
+  Feed(session, board.ToLine());
+  board.Ranks[4] = "----P---";
+  board.Ranks[6] = "PPPP-PPP";
+  board.ToMove = 'B';
+  board.DoublePawn = 4;
+  board.PrettyMove = "e4";
+  Feed(session, board.ToLine());
+  Feed(session, board.ToLine());
+  ASSERT_EQ(session.Games.size(), 1u);
+  EXPECT_EQ(Sans(*session.Games[0]), std::vector<std::string>{"e4"});
+}
+
 TEST(IcsGame, TakebackRestartsFromTheEarlierPosition) {
   TIcsSession session;
   const auto boards = OpeningBoards(7, fakefics::vwWhitePlayer);
