@@ -136,7 +136,8 @@ void TIcsSession::ShowLeftovers() {
       Notice("-- error: " + item.Text);
     } else if ((item.Kind == nkLine || item.Kind == nkPrompt) && item.Text != "[G]") {
       ClassifyLine(item.Text, event);
-      if (event.Kind != iePrompt)
+      if (event.Kind != iePrompt && event.Kind != ieStyle12 && event.Kind != ieSeek &&
+          event.Kind != ieSeekRemove && event.Kind != ieSeekClear)
         AddLine(Console(), event.Text);
     }
   }
