@@ -1,0 +1,24 @@
+// Arbitrary bytes as one server line: classifier, board line, clock texts.
+#include "ics/uficsproto.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string_view line(reinterpret_cast<const char *>(data), size);
+  TIcsEvent event;
+  ClassifyLine(line, event);
+  if (event.Kind == ieStyle12)
+    (void)Style12ToFen(event.Style12);
+  TStyle12 record;
+  if (ParseStyle12(line, record))
+    (void)Style12ToFen(record);
+  (void)ParseClock(line);
+  std::string text(line);
+  (void)StripPrompts(text);
+  size_t pos = 0;
+  std::string name;
+  int number = 0;
+  (void)ParseHandle(line, pos, name, number);
+  return 0;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The connection to a chess server of the FICS family.
+//
+// Threads: one reader thread per connection (and, for the web bridge, one
+// sender thread) only pushes TNetItem records into the queue under the
+// connection's lock; the GUI thread (or the headless loop) drains the queue
+// with PopItem on its tick and does all other work. Nothing else crosses
+// threads. The lock is never held while a thread blocks on the network.
+
+#include "net/incoming.h"
+#include "net/netlog.h"
+#include "net/timeseal.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+enum TNetItemKind : uint8_t {
+  nkLine,      // a received line, without line feed and carriage returns
+  nkPrompt,    // text ending in a prompt without newline, or the rest at the end
+  nkConnected, // the connection is open
+  nkClosed,    // the reader thread ended; always the last item of a connection
+  nkError,     // connecting or reading failed; Text says why
+};
+
+// One queued item: all that passes from the network threads to the GUI thread.
+struct TNetItem {
+  TNetItemKind Kind = nkLine;
+  std::string Text;
+};
+
+class TNetTransport;
+
+// The connect time-out, name resolution included.
+inline constexpr int64_t ConnectTimeoutMs = 15000;
+
+// Owns one connection at a time: the transport, its reader thread, the item
+// queue and the connection log.
+class TIcsNet {
+public:
+  TIcsNet();
+  ~TIcsNet();
+  TIcsNet(const TIcsNet &) = delete;
+  TIcsNet &operator=(const TIcsNet &) = delete;
+
+  // Closes any previous connection, then starts the reader thread; returns at
+  // once. The outcome arrives as items. timeseal: 0 plain lines, 1 or 2.
+  void Connect(const std::string &hostOrUrl, uint16_t port, int timeseal);
+  // Stops the threads and closes everything; the final items stay queued.
+  void Disconnect();
+  bool Connected();
+  // Logs the clear text with ">", then sends it like SendUnlogged.
+  void SendLine(std::string_view text);
+  // Sends one line without logging it (the password goes this way).
+  void SendUnlogged(std::string_view text);
+  bool PopItem(TNetItem &item);
+  // Closes the current log and opens the named file for appending; an empty
+  // name leaves logging off. False with a message when the file cannot be used.
+  bool SetLogFile(const std::string &fileName, std::string *error = nullptr);
+  static bool IsWebUrl(std::string_view text);
+
+  const std::string &Host() const { return HostText; }
+  uint16_t Port() const { return PortNumber; }
+  bool IsWeb() const { return Web; }
+  int Timeseal() const { return TimesealVersion; }
+
+  // Used by the transports, from their threads.
+  void PushItem(TNetItemKind kind, std::string_view text = {});
+  // Runs on the reader thread: filters, cuts and queues received bytes.
+  void ProcessIncoming(std::string_view bytes);
+  void LogLine(std::string_view mark, std::string_view text);
+  std::mutex &Lock() { return LockMutex; }
+  bool Closing() const { return ClosingFlag.load(); }
+  bool TerminateRequested() const { return Terminate.load(); }
+
+private:
+  void ReaderMain();
+
+  std::string HostText;
+  uint16_t PortNumber = 0;
+  bool Web = false;
+  int TimesealVersion = 0;
+
+  std::mutex LockMutex;
+  std::vector<TNetItem> Items;
+  int Head = 0;
+  int Tail = 0;
+
+  std::unique_ptr<TNetTransport> Transport;
+  std::thread NetThread;
+  std::atomic<bool> Terminate{false};
+  std::atomic<bool> ThreadDone{false};
+  std::atomic<bool> ClosingFlag{false};
+
+  TIncomingText Incoming;
+  TConnectionLog Log;
+};
