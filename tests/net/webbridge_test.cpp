@@ -378,6 +378,9 @@ TEST_F(WebBridge, DisconnectEndsAWaitingStreamAtOnceAndPostsWhatIsQueued) {
   {
     TIcsNet net;
     ASSERT_TRUE(Open(net, bridge));
+    // Events arrive in order: once this one is in, the id is known.
+    bridge.SendEvent("data: ready\n\n");
+    ASSERT_EQ(CollectCount(net, 1), TItems({{nkLine, "ready"}}));
     for (const char *line : {"one", "two", "three"})
       net.SendLine(line);
     const auto start = std::chrono::steady_clock::now();
