@@ -161,7 +161,7 @@ TWebBridgeTransport::TWebBridgeTransport(TIcsNet &net, const std::string &url)
   InitCurlOnce();
   if (const char *bundle = std::getenv(CaBundleVariable))
     CaBundle = bundle;
-  StreamMulti = curl_multi_init();
+  StreamRequest = curl_multi_init();
   PostThread = std::thread(&TWebBridgeTransport::PostThreadMain, this);
 }
 
@@ -201,7 +201,7 @@ std::string TWebBridgeTransport::ReadEventStream() {
   if (Parts.Port == 0)
     return HttpErrorText(CURLE_COULDNT_CONNECT);
   CURL *request = NewHandle();
-  if (!request || !StreamMulti) {
+  if (!request || !StreamRequest) {
     if (request)
       curl_easy_cleanup(request);
     return HttpErrorText(CURLE_OUT_OF_MEMORY);
@@ -225,10 +225,10 @@ std::string TWebBridgeTransport::ReadEventStream() {
 
   std::string error;
   CURLcode result = CURLE_OK;
-  curl_multi_add_handle(StreamMulti, request);
+  curl_multi_add_handle(StreamRequest, request);
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(StreamMulti, &running) != CURLM_OK) {
+    if (curl_multi_perform(StreamRequest, &running) != CURLM_OK) {
       result = CURLE_RECV_ERROR;
       break;
     }
@@ -236,7 +236,7 @@ std::string TWebBridgeTransport::ReadEventStream() {
       break;
     if (running == 0) {
       int left = 0;
-      while (CURLMsg *message = curl_multi_info_read(StreamMulti, &left))
+      while (CURLMsg *message = curl_multi_info_read(StreamRequest, &left))
         if (message->msg == CURLMSG_DONE)
           result = message->data.result;
       break;
@@ -245,9 +245,9 @@ std::string TWebBridgeTransport::ReadEventStream() {
       result = CURLE_OPERATION_TIMEDOUT;
       break;
     }
-    curl_multi_poll(StreamMulti, nullptr, 0, StreamPollSliceMs, nullptr);
+    curl_multi_poll(StreamRequest, nullptr, 0, StreamPollSliceMs, nullptr);
   }
-  curl_multi_remove_handle(StreamMulti, request);
+  curl_multi_remove_handle(StreamRequest, request);
   curl_easy_cleanup(request);
   curl_slist_free_all(headers);
 
@@ -258,7 +258,7 @@ std::string TWebBridgeTransport::ReadEventStream() {
   return {};
 }
 
-void TWebBridgeTransport::OnEvent(std::string_view name, std::string_view data) {
+void TWebBridgeTransport::DispatchEvent(std::string_view name, std::string_view data) {
   if (name == "id") {
     {
       std::lock_guard<std::mutex> guard(Net.Lock());
@@ -306,14 +306,14 @@ void TWebBridgeTransport::StopSender() {
 
 void TWebBridgeTransport::Unblock() {
   Aborted = true;
-  if (StreamMulti)
-    curl_multi_wakeup(StreamMulti);
+  if (StreamRequest)
+    curl_multi_wakeup(StreamRequest);
 }
 
 void TWebBridgeTransport::Release() {
-  if (StreamMulti) {
-    curl_multi_cleanup(StreamMulti);
-    StreamMulti = nullptr;
+  if (StreamRequest) {
+    curl_multi_cleanup(StreamRequest);
+    StreamRequest = nullptr;
   }
 }
 

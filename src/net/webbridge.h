@@ -54,6 +54,7 @@ public:
   void StopSender() override;
   void Unblock() override;
   void Release() override;
+  // Open for lines from the start: they wait for the id.
   bool IsOpen() const override { return true; }
 
 private:
@@ -61,9 +62,9 @@ private:
     std::string Text;
     int64_t ElapsedMs;
   };
-  struct TStreamState;
 
-  void OnEvent(std::string_view name, std::string_view data) override;
+  void OnEvent(std::string_view name, std::string_view data) override { DispatchEvent(name, data); }
+  void DispatchEvent(std::string_view name, std::string_view data);
   std::string ReadEventStream();
   void PostThreadMain();
   void FlushOutgoing();
@@ -85,7 +86,7 @@ private:
   std::atomic<int64_t> TurnStart;
   std::atomic<bool> Aborted{false};
   std::atomic<bool> StopPosting{false};
-  CURLM *StreamMulti = nullptr;   // runs the stream request; Unblock wakes it
+  CURLM *StreamRequest = nullptr; // runs the stream request; Unblock wakes it
   CURL *PostConnection = nullptr; // reused by every post; sender thread only
   std::thread PostThread;
 };
