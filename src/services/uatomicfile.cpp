@@ -37,10 +37,27 @@ std::string ResolveLink(const std::string &path) {
   return resolved;
 }
 
-bool WriteAll(int fd, const std::string &text) {
+} // namespace
+
+bool ReadExactly(int fd, void *data, size_t size) {
+  auto *bytes = static_cast<char *>(data);
   size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = write(fd, text.data() + done, text.size() - done);
+  while (done < size) {
+    const ssize_t got = read(fd, bytes + done, size - done);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void *data, size_t size) {
+  const auto *bytes = static_cast<const char *>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t written = write(fd, bytes + done, size - done);
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0)
@@ -49,8 +66,6 @@ bool WriteAll(int fd, const std::string &text) {
   }
   return true;
 }
-
-} // namespace
 
 bool ReadWholeFile(const std::string &path, std::string &text, bool *missing, std::string *error) {
   if (missing)
@@ -104,7 +119,7 @@ bool WriteFileAtomic(const std::string &path, const std::string &text, std::stri
   };
   if (replacing && fchmod(fd, old.st_mode & 07777) != 0)
     return abandon("Cannot write");
-  if (!WriteAll(fd, text))
+  if (!WriteAll(fd, text.data(), text.size()))
     return abandon("Cannot write");
   if (fsync(fd) != 0)
     return abandon("Cannot flush");

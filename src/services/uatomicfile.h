@@ -1,7 +1,12 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes (POSIX).
 
+#include <cstddef>
 #include <string>
+
+// Whole-buffer reads and writes on a descriptor, retried after signals.
+bool ReadExactly(int fd, void *data, size_t size);
+bool WriteAll(int fd, const void *data, size_t size);
 
 // Reads the file into text. On failure *missing tells whether the file simply
 // does not exist, and *error gives the reason.

@@ -1,5 +1,7 @@
 #include "services/usecret.h"
 
+#include "services/uatomicfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -36,32 +38,6 @@ struct TKey {
   ~TKey() { sodium_memzero(Bytes, sizeof Bytes); }
 };
 
-bool ReadExactly(int fd, unsigned char *data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = read(fd, data + done, size - done);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool WriteExactly(int fd, const unsigned char *data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t written = write(fd, data + done, size - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return false;
-    done += static_cast<size_t>(written);
-  }
-  return true;
-}
-
 void MakeFolders(const std::string &filePath) {
   for (size_t slash = filePath.find('/', 1); slash != std::string::npos;
        slash = filePath.find('/', slash + 1))
@@ -94,7 +70,7 @@ bool CreateKeyFile(const std::string &path) {
   TKey fresh;
   randombytes_buf(fresh.Bytes, KeySize);
   const bool written =
-      fchmod(fd, 0600) == 0 && WriteExactly(fd, fresh.Bytes, KeySize) && fsync(fd) == 0;
+      fchmod(fd, 0600) == 0 && WriteAll(fd, fresh.Bytes, KeySize) && fsync(fd) == 0;
   close(fd);
   const bool linked = written && (link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
   unlink(temp.c_str());
