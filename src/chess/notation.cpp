@@ -124,15 +124,10 @@ std::string SanKey(std::string_view text) {
   return key;
 }
 
-bool ParseMove(const TPosition &pos, std::string_view text, TMove &m) {
-  m = TMove{};
-  const std::string trimmed = Trimmed(text);
-  if (trimmed.empty())
-    return false;
-  TMoveList legal;
-  GenerateMoves(pos, legal);
+namespace {
 
-  std::string lower = trimmed;
+bool FindCoordinate(const TMoveList &legal, const std::string &text, TMove &m) {
+  std::string lower = text;
   for (char &c : lower)
     c = char(std::tolower(static_cast<unsigned char>(c)));
   for (const TMove &candidate : legal) {
@@ -141,11 +136,10 @@ bool ParseMove(const TPosition &pos, std::string_view text, TMove &m) {
       return true;
     }
   }
+  return false;
+}
 
-  std::string key = SanKey(trimmed);
-  if (key.size() > 2 && std::string_view("bnqr").find(key.back()) != std::string_view::npos &&
-      key.front() >= 'a' && key.front() <= 'h')
-    key.back() = char(std::toupper(static_cast<unsigned char>(key.back())));
+bool FindSan(const TPosition &pos, const TMoveList &legal, const std::string &key, TMove &m) {
   // The check suffix is no part of the key, so the body alone is compared.
   for (const TMove &candidate : legal) {
     if (SanKey(SanBody(pos, candidate, legal)) == key) {
@@ -153,6 +147,32 @@ bool ParseMove(const TPosition &pos, std::string_view text, TMove &m) {
       return true;
     }
   }
+  return false;
+}
+
+} // namespace
+
+bool ParseMove(const TPosition &pos, std::string_view text, TMove &m) {
+  m = TMove{};
+  const std::string trimmed = Trimmed(text);
+  if (trimmed.empty())
+    return false;
+  TMoveList legal;
+  GenerateMoves(pos, legal);
+
+  std::string key = SanKey(trimmed);
+  if (key.size() > 2 && std::string_view("bnqr").find(key.back()) != std::string_view::npos &&
+      key.front() >= 'a' && key.front() <= 'h')
+    key.back() = char(std::toupper(static_cast<unsigned char>(key.back())));
+  // A bishop move told apart by its rank ("B1c2") reads as a coordinate move
+  // from the b-file once lower-cased, so the capital B is taken as SAN first.
+  const bool bishopFirst = trimmed.front() == 'B';
+  if (bishopFirst && FindSan(pos, legal, key, m))
+    return true;
+  if (FindCoordinate(legal, trimmed, m))
+    return true;
+  if (!bishopFirst && FindSan(pos, legal, key, m))
+    return true;
   return ParseLooseMove(pos, legal, key, m);
 }
 

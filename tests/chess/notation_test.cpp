@@ -109,6 +109,10 @@ TEST(Notation, ParseMoveAcceptsTheUsualForms) {
       {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "N1d2", "b1d2"},
       {"2k5/8/8/8/4Q2Q/8/K7/7Q w - - 0 1", "Qh4e1", "h4e1"},
       {"2k5/8/8/8/4Q2Q/8/K7/7Q w - - 0 1", "Qh4-e1", "h4e1"},
+      // Two bishops on the d-file and a queen on b1 that can also reach c2.
+      {"6k1/8/8/8/8/3B4/8/1Q1B3K w - - 0 1", "B1c2", "d1c2"},
+      {"6k1/8/8/8/8/3B4/8/1Q1B3K w - - 0 1", "b1c2", "b1c2"},
+      {"6k1/8/8/8/8/3B4/8/1Q1B3K w - - 0 1", "B1C2", "b1c2"},
   };
   for (const TCase &c : cases) {
     TMove m;
