@@ -1,0 +1,231 @@
+#include "ics/uicssession.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char &c : lower)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Trim(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+    ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.size() < 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first blank-separated word and what follows it, trimmed.
+void SplitFirstWord(std::string_view text, std::string &word, std::string &rest) {
+  const size_t blank = text.find(' ');
+  word = std::string(text.substr(0, blank));
+  rest = blank == std::string_view::npos ? std::string() : Trim(text.substr(blank + 1));
+}
+
+} // namespace
+
+void TIcsSession::ChatKeyFor(const TIcsEvent &event, std::string &key, std::string &title) {
+  switch (event.ChatKind) {
+  case ckSay:
+  case ckKibitz:
+  case ckWhisper:
+    if (event.Number >= 0) {
+      key = "game:" + std::to_string(event.Number);
+      title = "game " + std::to_string(event.Number);
+      return;
+    }
+    [[fallthrough]];
+  case ckTell:
+    key = "tell:" + Lower(event.Player);
+    title = event.Player;
+    return;
+  case ckChannel:
+    key = "ch:" + std::to_string(event.Number);
+    title = "ch " + std::to_string(event.Number);
+    return;
+  case ckShout:
+  case ckIt:
+  case ckCShout:
+    key = "shout";
+    title = "Shouts";
+    return;
+  }
+}
+
+TIcsChat *TIcsSession::FindChat(std::string_view key) {
+  for (const auto &chat : Chats)
+    if (SameText(chat->Key, key))
+      return chat.get();
+  return nullptr;
+}
+
+TIcsChat &TIcsSession::GetChat(const std::string &key, const std::string &title) {
+  if (TIcsChat *found = FindChat(key))
+    return *found;
+  auto chat = std::make_unique<TIcsChat>();
+  chat->Key = key;
+  chat->Title = title;
+  Chats.push_back(std::move(chat));
+  TIcsChat &added = *Chats.back();
+  if (OnChatAdded)
+    OnChatAdded(added);
+  return added;
+}
+
+void TIcsSession::CloseChat(TIcsChat *chat) {
+  if (!chat || chat == &Console())
+    return;
+  auto at = std::find_if(Chats.begin(), Chats.end(),
+                         [chat](const std::unique_ptr<TIcsChat> &c) { return c.get() == chat; });
+  if (at == Chats.end())
+    return;
+  if (ReplyChat == chat)
+    ReplyChat = nullptr;
+  RetiredChats.push_back(std::move(*at));
+  Chats.erase(at);
+}
+
+// Kibitzes and whispers of a game's players carry analysis, not talk: they
+// go to the analysis reader and into no chat. True when the line was taken.
+bool TIcsSession::PlayersAnalysis(const TIcsEvent &event) {
+  if ((event.ChatKind != ckKibitz && event.ChatKind != ckWhisper) || event.Number < 0)
+    return false;
+  TIcsGame *game = FindGame(event.Number);
+  if (!game)
+    return false;
+  const bool fromUser = SameText(event.Player, ServerHandle);
+  const bool fromPlayer =
+      SameText(event.Player, game->White) || SameText(event.Player, game->Black);
+  if (!fromPlayer && !(game->MyColor() >= 0 && fromUser))
+    return false;
+  if (!fromUser && OnEngineReport) {
+    TAnalysis analysis = ParseAnalysis(game->Game, event.Message);
+    if (analysis.Line.empty())
+      analysis.Line = event.Message;
+    const int side = SameText(event.Player, game->White) ? 0 : 1;
+    OnEngineReport(*game, side, analysis.Line, analysis.Score);
+  }
+  return true;
+}
+
+void TIcsSession::ChatEvent(const TIcsEvent &event) {
+  if (PlayersAnalysis(event))
+    return;
+  std::string key, title;
+  ChatKeyFor(event, key, title);
+  if (event.ChatKind == ckSay && event.Number >= 0) {
+    TIcsGame *game = FindGame(event.Number);
+    if ((!game || game->Ended) && !FindChat(key)) {
+      AddLine(Console(), event.Text);
+      return;
+    }
+  }
+  TIcsChat &chat = GetChat(key, title);
+  const std::string line =
+      event.Player + (event.ChatKind == ckWhisper ? " whispers: " : ": ") + event.Message;
+  int32_t info = int32_t(event.Player.size()) * 256;
+  if (SameText(event.Player, ServerHandle))
+    info += 1;
+  if (event.Titles.find("(*)") != std::string::npos)
+    info += 2;
+  AddChatLine(chat, line, info);
+}
+
+void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
+  if (!chat || chat->Key.empty()) {
+    SendCommand(text, true);
+    EchoOutgoing(text);
+    return;
+  }
+  const std::string key = Lower(chat->Key);
+  if (key.compare(0, 5, "tell:") == 0) {
+    SendCommand("tell " + chat->Key.substr(5) + " " + text, false);
+    if (key == "tell:mamer") {
+      ReplyChat = chat;
+      ReplyAlsoConsole = false;
+    }
+  } else if (key.compare(0, 3, "ch:") == 0) {
+    SendCommand("tell " + chat->Key.substr(3) + " " + text, false);
+  } else if (key == "shout") {
+    if (text.size() >= 6 && SameText(std::string_view(text).substr(0, 6), "shout ")) {
+      SendFromChat(chat, Trim(std::string_view(text).substr(6)));
+      return;
+    }
+    SendCommand("shout " + text, false);
+  } else if (key.compare(0, 5, "game:") == 0) {
+    const std::string number = chat->Key.substr(5);
+    TIcsGame *game = IsNumber(number) ? FindGame(std::stoi(number)) : nullptr;
+    SendCommand((game && game->IsPlaying() ? "say " : "kibitz ") + text, false);
+  }
+  AddChatLine(*chat, ServerHandle + ": " + text, int32_t(ServerHandle.size()) * 256 + 1);
+}
+
+void TIcsSession::EchoOutgoing(const std::string &command) {
+  if (State != ssOnline)
+    return;
+  const std::string cmd = Trim(command);
+  if (cmd.empty())
+    return;
+  std::string verb, rest;
+  if (cmd[0] == '!') {
+    verb = "shout";
+    rest = Trim(std::string_view(cmd).substr(1));
+  } else {
+    SplitFirstWord(cmd, verb, rest);
+    verb = Lower(verb);
+  }
+  if (rest.empty())
+    return;
+  const int32_t info = int32_t(ServerHandle.size()) * 256 + 1;
+  if (verb == "shout" || verb == "cshout") {
+    AddChatLine(GetChat("shout", "Shouts"), ServerHandle + ": " + rest, info);
+  } else if (verb == "it") {
+    AddChatLine(GetChat("shout", "Shouts"), ServerHandle + " " + rest, info);
+  } else if (verb == "say") {
+    TIcsGame *chosen = nullptr;
+    for (auto game = Games.rbegin(); game != Games.rend(); ++game) {
+      if ((*game)->MyColor() < 0)
+        continue;
+      if ((*game)->IsPlaying()) {
+        chosen = game->get();
+        break;
+      }
+      chosen = game->get(); // walking backwards, the last one kept is the oldest
+    }
+    if (chosen) {
+      const std::string number = std::to_string(chosen->GameNo);
+      AddChatLine(GetChat("game:" + number, "game " + number), ServerHandle + ": " + rest, info);
+    }
+  } else if (verb == "tell" || verb == "t" || verb == "xtell") {
+    std::string target, message;
+    SplitFirstWord(rest, target, message);
+    if (target.empty() || message.empty())
+      return;
+    const bool channel = IsNumber(target);
+    const std::string key = channel ? "ch:" + target : "tell:" + Lower(target);
+    TIcsChat &chat = GetChat(key, channel ? "ch " + target : target);
+    AddChatLine(chat, ServerHandle + ": " + message, info);
+    if (SameText(key, "tell:mamer")) {
+      ReplyChat = &chat;
+      ReplyAlsoConsole = true;
+    }
+  }
+}

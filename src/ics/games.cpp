@@ -1,0 +1,306 @@
+#include "ics/uicssession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char MiddleDot[] = " \xC2\xB7 ";
+
+// Placement, side to move and castling rights: what makes two board lines
+// the same position. En passant and the counters are left out on purpose.
+bool SamePlace(const TPosition &a, const TPosition &b) {
+  return a.SideToMove == b.SideToMove && a.Castling == b.Castling &&
+         std::memcmp(a.Board, b.Board, sizeof a.Board) == 0;
+}
+
+std::string TimeControl(int initial, int increment) {
+  char text[32];
+  std::snprintf(text, sizeof text, " %d %d", initial, increment);
+  return text;
+}
+
+} // namespace
+
+std::string FormatMoveTime(std::string_view text) {
+  const int64_t ms = ParseClock(text);
+  if (ms < 0)
+    return {};
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%lld.%.2ds", static_cast<long long>(ms / 1000),
+                int(ms % 1000 / 10));
+  return buffer;
+}
+
+TIcsGame::TIcsGame(TIcsSession &session, int gameNo)
+    : Session(session), GameNo(gameNo), Serial(session.NextSerial++) {}
+
+bool TIcsGame::IsPlaying() const {
+  return (Relation == 1 || Relation == -1) && !Ended;
+}
+
+int TIcsGame::MyColor() const {
+  if (Relation == 1)
+    return Game.Pos.SideToMove;
+  if (Relation == -1)
+    return 1 - Game.Pos.SideToMove;
+  return -1;
+}
+
+bool TIcsGame::CanUserMove() {
+  const bool engineMoves = Session.EnginePlays && IsPlaying();
+  if ((Relation == 1 || Relation == 2) && !Ended && !engineMoves)
+    return true;
+  if (Ended)
+    SetMessage("The game is over", true);
+  else if (engineMoves)
+    SetMessage("The engine plays this game", true);
+  else if (Relation == -1)
+    SetMessage("Not your move", true);
+  else
+    SetMessage("You are observing this game", true);
+  return false;
+}
+
+void TIcsGame::SubmitMove(TMove m, bool) {
+  Session.SendCommand(MoveToServer(m), false);
+}
+
+std::string TIcsGame::PlayerName(int side) {
+  const std::string &rating = side == 0 ? WhiteRating : BlackRating;
+  std::string name = side == 0 ? White : Black;
+  if (!rating.empty() && rating != "0")
+    name += " (" + rating + ")";
+  return name;
+}
+
+std::string TIcsGame::Title() {
+  std::string title;
+  if (!GameType.empty())
+    title = (Rated ? "rated " : "unrated ") + GameType + TimeControl(InitialTime, Increment) +
+            MiddleDot;
+  title += "game " + std::to_string(GameNo);
+  if (Relation == 0)
+    title += std::string(MiddleDot) + "observing";
+  else if (Relation == 2 || Relation == -2)
+    title += std::string(MiddleDot) + "examining";
+  return title + MiddleDot + Session.Host;
+}
+
+bool TIcsGame::HasClocks() {
+  return true;
+}
+
+int64_t TIcsGame::ClockMs(int side) {
+  int64_t ms = side == 0 ? WhiteTime : BlackTime;
+  if (ClockRunning && !Ended && side == Game.Pos.SideToMove)
+    ms -= TickMs() - ClockStamp;
+  return ms;
+}
+
+bool TIcsGame::LowTime(int side) {
+  if (InitialTime <= 0)
+    return false;
+  return ClockMs(side) < int64_t(InitialTime) * 6000;
+}
+
+bool TIcsGame::IsOver() {
+  return Ended;
+}
+
+std::string TIcsGame::ResultText() {
+  return Ended ? EndReason : std::string();
+}
+
+std::string TIcsGame::ResultCode() {
+  return Result;
+}
+
+std::string TIcsGame::MoveNote(int ply) {
+  if (ply < 0 || ply >= MaxPlies)
+    return {};
+  return MoveNotes[size_t(ply)];
+}
+
+std::string TIcsGame::TabCaption() const {
+  std::string caption;
+  if (Relation == 0)
+    caption = "obs ";
+  else if (Relation == 2 || Relation == -2)
+    caption = "ex ";
+  caption += std::to_string(GameNo) + " " + White + "-" + Black;
+  if (Ended)
+    caption += " " + Result;
+  return caption;
+}
+
+TPgnFields TIcsGame::PgnFields() const {
+  TPgnFields fields;
+  fields.White = White;
+  fields.Black = Black;
+  fields.Event = Session.Host;
+  if (!GameType.empty())
+    fields.Event +=
+        (Rated ? " rated " : " unrated ") + GameType + TimeControl(InitialTime, Increment);
+  fields.Result = Result.empty() ? "*" : Result;
+  const int plies = Clamp(Game.PlyCount, 0, MaxPlies);
+  fields.Notes.reserve(size_t(plies));
+  for (size_t i = 0; i < size_t(plies); ++i)
+    fields.Notes.push_back(MoveNotes[i].empty() ? FormatMoveTime(MoveTimes[i]) : MoveNotes[i]);
+  return fields;
+}
+
+void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
+  const std::string fen = Style12ToFen(record);
+  Relation = record.Relation;
+  White = record.White;
+  Black = record.Black;
+  InitialTime = record.InitialTime;
+  Increment = record.Increment;
+  WhiteTime = record.WhiteTime;
+  BlackTime = record.BlackTime;
+  ClockStamp = TickMs();
+  ClockRunning = record.ClockTicking;
+  if (Relation == 1 || Relation == -1)
+    Flipped = (Relation == 1) == (record.ToMove == 1);
+  else if (Game.PlyCount == 0)
+    Flipped = record.Flip;
+
+  // Both sides go through the FEN reader, so castling flags the server keeps
+  // for a rook that is gone (or writes in another notation) compare equal.
+  TPosition target;
+  const bool readable = ParseFen(fen, target);
+  if (readable && SamePlace(target, Game.Pos))
+    return;
+
+  TMove move;
+  if (readable && record.PrettyMove != "none" && Game.PlyCount < MaxPlies &&
+      ParseMove(Game.Pos, record.PrettyMove, move)) {
+    TPosition next = Game.Pos;
+    MakeMove(next, move);
+    if (SamePlace(next, target)) {
+      MoveTimes[size_t(Game.PlyCount)] = record.TimeTaken;
+      PlayMove(Game, move);
+      return;
+    }
+  }
+  NewGame(Game, fen);
+  // Times and notes belong to the history that was just dropped.
+  for (size_t i = 0; i < MaxPlies; ++i) {
+    MoveTimes[i].clear();
+    MoveNotes[i].clear();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The session's games
+
+TIcsGame *TIcsSession::FindGame(int gameNo) {
+  for (auto game = Games.rbegin(); game != Games.rend(); ++game)
+    if ((*game)->GameNo == gameNo)
+      return game->get();
+  return nullptr;
+}
+
+TIcsGame &TIcsSession::GetGame(int gameNo) {
+  TIcsGame *found = FindGame(gameNo);
+  if (found && !found->Ended)
+    return *found;
+  auto game = std::make_unique<TIcsGame>(*this, gameNo);
+  if (PendingCreate.Kind == ieCreating) {
+    game->White = PendingCreate.White;
+    game->Black = PendingCreate.Black;
+    game->WhiteRating = PendingCreate.WhiteRating;
+    game->BlackRating = PendingCreate.BlackRating;
+    game->Rated = PendingCreate.Rated;
+    game->GameType = PendingCreate.GameType;
+    PendingCreate = TIcsEvent();
+  }
+  Games.push_back(std::move(game));
+  return *Games.back();
+}
+
+void TIcsSession::CloseGame(TIcsGame *game) {
+  auto at = std::find_if(Games.begin(), Games.end(),
+                         [game](const std::unique_ptr<TIcsGame> &g) { return g.get() == game; });
+  if (at == Games.end())
+    return;
+  if (!game->Ended) {
+    if (game->Relation == 0 || game->Relation == -2)
+      SendCommand("unobserve " + std::to_string(game->GameNo), true);
+    else if (game->Relation == 2)
+      SendCommand("unexamine", true);
+    else
+      return;
+  }
+  RetiredGames.push_back(std::move(*at));
+  Games.erase(at);
+}
+
+void TIcsSession::GameEvent(const TIcsEvent &event) {
+  if (event.Kind == ieStyle12) {
+    TIcsGame &game = GetGame(event.GameNo);
+    game.UpdateFromStyle12(event.Style12);
+    if (OnGameUpdate)
+      OnGameUpdate(game);
+    return;
+  }
+  AddLine(Console(), event.Text);
+  if (event.Kind == ieGameStart) {
+    TIcsGame *old = FindGame(event.GameNo);
+    if (old && !old->Ended && event.Message.compare(0, 8, "Creating") == 0) {
+      old->Ended = true;
+      static const std::string unseenResult = "*", unseenReason = "its end was not seen";
+      old->Result = unseenResult;
+      old->EndReason = unseenReason;
+      if (OnGameEnded)
+        OnGameEnded(*old);
+      if (OnGameUpdate)
+        OnGameUpdate(*old);
+    }
+    TIcsGame &game = GetGame(event.GameNo);
+    game.White = event.White;
+    game.Black = event.Black;
+    if (OnGameUpdate)
+      OnGameUpdate(game);
+    return;
+  }
+  TIcsGame *game = FindGame(event.GameNo);
+  if (!game || game->Ended)
+    return;
+  game->Ended = true;
+  game->Result = event.Result;
+  game->EndReason = event.Message;
+  if (OnGameEnded)
+    OnGameEnded(*game);
+  if (OnGameUpdate)
+    OnGameUpdate(*game);
+}
+
+void TIcsSession::GameNotices(const std::string &text) {
+  static const std::string removing = "Removing game ";
+  static const std::string notification = "Notification: ";
+  if (text.compare(0, removing.size(), removing) == 0) {
+    const size_t start = removing.size();
+    const size_t end = text.find(' ', start);
+    const std::string number = text.substr(start, end == std::string::npos ? end : end - start);
+    int gameNo = -1;
+    if (!number.empty() && number.size() < 10 &&
+        number.find_first_not_of("0123456789") == std::string::npos)
+      gameNo = std::stoi(number);
+    TIcsGame *game = FindGame(gameNo);
+    if (game && text.find("observation list") != std::string::npos && !game->IsPlaying()) {
+      game->Ended = true;
+      if (OnGameGone)
+        OnGameGone(*game);
+    }
+  } else if (text.compare(0, notification.size(), notification) == 0 &&
+             text.find("adjourned game with you") != std::string::npos) {
+    const size_t start = notification.size();
+    const size_t comma = text.find(',', start);
+    const std::string who = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (!who.empty())
+      SendCommand("resume " + who, true);
+  }
+}
