@@ -123,9 +123,7 @@ protected:
     };
   }
 
-  void TearDown() override {
-    SetClockSource(nullptr);
-  }
+  void TearDown() override { SetClockSource(nullptr); }
 
   // Both sides of the program, as the window's tick drives them.
   void Pump() {

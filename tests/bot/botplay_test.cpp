@@ -39,5 +39,141 @@ TEST_F(BotPlay, SearchesTheUsersMoveAndPlaysTheAnswerWithItsReport) {
                                          "go wtime 54400 btime 60000 winc 0 binc 0"));
 }
 
+// The bot's move has reached the server and the opponent answered d5: the
+// engine is searching 2. ? in the user's game.
+class BotMidGame : public BotFixture {
+protected:
+  void SetUp() override {
+    BotFixture::SetUp();
+    ASSERT_TRUE(Activate());
+    Board();
+    EngineSays("bestmove g1f3");
+    Board("Nf3", 100);
+    Board("d5");
+    EngineLines();
+    DrainCommands();
+    Statuses.clear();
+  }
+};
+
+TEST_F(BotMidGame, IgnoresTheAnswerToAStopAndSearchesTheNewPosition) {
+  // A take-back to the start: the search is stale.
+  Served = TServerGame();
+  Board();
+  EXPECT_THAT(EngineLines(), ElementsAre("stop"));
+  EXPECT_EQ(Bot.StopsPending, 1);
+  EngineSays("bestmove c2c4"); // legal in the new position too, yet the stop's answer
+  EXPECT_THAT(DrainCommands(), IsEmpty());
+  Pump();
+  EXPECT_THAT(EngineLines(),
+              ElementsAre("position startpos", "go wtime 56000 btime 60000 winc 0 binc 0"));
+  EngineSays("bestmove d2d4");
+  EXPECT_THAT(DrainCommands(), ElementsAre("d2d4"));
+}
+
+TEST_F(BotMidGame, GivesUpWaitingForAStopAfterThreeSeconds) {
+  Served = TServerGame();
+  Board();
+  EngineLines();
+  Clock.Advance(3000);
+  Pump();
+  EXPECT_THAT(EngineLines(), IsEmpty());
+  Clock.Advance(1);
+  Pump();
+  ASSERT_EQ(Statuses.size(), 1u);
+  EXPECT_EQ(Statuses[0],
+            std::make_pair(std::string("The engine did not answer \"stop\": going on"), true));
+  // The user's clock ran for those 3001 ms.
+  EXPECT_THAT(EngineLines(),
+              ElementsAre("position startpos", "go wtime 52999 btime 60000 winc 0 binc 0"));
+}
+
+TEST_F(BotMidGame, ReportsAnAnswerItCannotPlayAndSearchesAgain) {
+  struct Case {
+    std::string answer, status;
+  } cases[] = {
+      {"bestmove e2e5", "Engine move not played: e2e5"},
+      {"bestmove (none)", "Engine move not played: (none)"},
+      {"bestmove g1f3 ponder d7d5", "Engine move not played: g1f3"}, // the knight has moved
+      {"bestmove", ""},
+  };
+  for (const Case &c : cases) {
+    Statuses.clear();
+    EngineSays(c.answer);
+    EXPECT_THAT(DrainCommands(), IsEmpty()) << c.answer;
+    if (c.status.empty())
+      EXPECT_THAT(Statuses, IsEmpty());
+    else
+      EXPECT_THAT(Statuses, ElementsAre(std::make_pair(c.status, true))) << c.answer;
+    // The same poll starts the search again.
+    EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves g1f3 d7d5",
+                                           "go wtime 56000 btime 60000 winc 0 binc 0"))
+        << c.answer;
+  }
+}
+
+TEST_F(BotMidGame, SearchesAgainWhenTheServerRefusesTheMove) {
+  EngineSays("bestmove c2c4");
+  EXPECT_THAT(DrainCommands(), ElementsAre("c2c4")); // no score: no report
+  Pump();
+  EXPECT_THAT(EngineLines(), IsEmpty()); // the move is on its way
+  ASSERT_TRUE(Server.SendLine("Illegal move (c2c4)."));
+  ASSERT_TRUE(PumpUntil([&] { return !Statuses.empty(); }));
+  EXPECT_THAT(Statuses,
+              ElementsAre(std::make_pair(
+                  std::string("The server refused the move: Illegal move (c2c4)."), true)));
+  Pump();
+  EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves g1f3 d7d5",
+                                         "go wtime 56000 btime 60000 winc 0 binc 0"));
+}
+
+TEST_F(BotMidGame, TheEngineDyingDeactivatesTheBot) {
+  Script->Alive = false;
+  Pump();
+  EXPECT_THAT(Statuses, ElementsAre(std::make_pair(std::string("The engine stopped"), true)));
+  EXPECT_FALSE(Bot.Active);
+  EXPECT_EQ(Bot.Engine(), nullptr);
+  EXPECT_FALSE(Session.EnginePlays);
+  EXPECT_EQ(Bot.StatusText(), "");
+  Pump();
+  EXPECT_EQ(Statuses.size(), 1u);
+  EXPECT_THAT(DrainCommands(), IsEmpty());
+}
+
+TEST_F(BotMidGame, ClaimsTheOpponentsFlagOncePerPly) {
+  EngineSays("bestmove c2c4");
+  Served.BlackMs = 1000;
+  Board("c4", 100);
+  DrainCommands();
+  Clock.Advance(1250); // -250 ms
+  Pump();
+  EXPECT_THAT(DrainCommands(), IsEmpty());
+  Clock.Advance(100); // -350 ms
+  Pump();
+  EXPECT_THAT(DrainCommands(), ElementsAre("flag"));
+  Clock.Advance(10);
+  Pump();
+  EXPECT_THAT(DrainCommands(), IsEmpty());
+}
+
+TEST_F(BotMidGame, SendsDateAfterTwentyMinutesOfSilence) {
+  Clock.Advance(TIcsBot::KeepAliveMs);
+  Pump();
+  EXPECT_THAT(DrainCommands(), IsEmpty()); // the marker was the last command sent
+  Clock.Advance(TIcsBot::KeepAliveMs + 1);
+  Pump();
+  Pump();
+  EXPECT_THAT(DrainCommands(), ElementsAre("date"));
+}
+
+TEST_F(BotMidGame, SendsTheAfterGameCommandForItsOwnGamesWhileActive) {
+  Bot.Settings.AfterGame = "seek 1 0";
+  ASSERT_TRUE(Server.SendLine("{Game 7 (OstrelBot vs. Opponent) Opponent resigns} 1-0"));
+  ASSERT_TRUE(PumpUntil([&] { return Game().Ended; }));
+  EXPECT_THAT(EngineLines(), ElementsAre("stop"));
+  EXPECT_THAT(DrainCommands(), ElementsAre("seek 1 0"));
+  EXPECT_EQ(Session.Console().Lines.back().Text.find("> seek 1 0") == std::string::npos, false);
+}
+
 } // namespace
 } // namespace bottest
