@@ -54,8 +54,9 @@ TEST_F(BotEngine, FailsToStartWithTheMessageOfEachCause) {
     EXPECT_FALSE(Bot.Active);
     EXPECT_FALSE(Session.EnginePlays);
     EXPECT_EQ(Bot.Engine(), nullptr) << c.message;
-    if (c.starts && c.path == "self")
+    if (c.starts && c.path == "self") {
       EXPECT_FALSE(Script->Alive) << c.message;
+    }
   }
 }
 
