@@ -102,7 +102,8 @@ protected:
     Session.ConnectNow();
     ASSERT_TRUE(PumpUntil([this] { return Session.State == ssOnline; }));
     DrainCommands();
-    SetClockSource(&Clock);
+    if (ManualTime)
+      SetClockSource(&Clock);
 
     Bot.Settings.EnginePath = Bot.ProgramFile; // any file that exists
     Bot.Settings.Kibitz = 2;
@@ -208,6 +209,7 @@ protected:
   std::string UciAnswer = TypicalOptions;
   TServerGame Served;
   TManualClock Clock{5'000'000};
+  bool ManualTime = true; // false: real engines need real time
   std::vector<std::pair<std::string, bool>> Statuses;
   std::vector<std::string> Outputs;
   size_t EngineSeen = 0;
