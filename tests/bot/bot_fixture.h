@@ -66,6 +66,8 @@ struct TServerGame {
     }
     line.ToMove = pos.SideToMove == 0 ? 'W' : 'B';
     line.DoublePawn = (LastMove.Flags & mfDoublePush) ? FileOf(LastMove.To) : -1;
+    line.Castling = pos.Castling;
+    line.Irreversible = pos.HalfmoveClock;
     line.GameNo = GameNo;
     line.White = UserSide == 0 ? UserHandle : Opponent;
     line.Black = UserSide == 1 ? UserHandle : Opponent;

@@ -34,7 +34,8 @@ protected:
         (std::filesystem::temp_directory_path() / (std::string("ostrel_bot_") + info->name()))
             .string();
     UciLog = Bot.ProgramFile + "_uci.log";
-    Served.WhiteMs = Served.BlackMs = 3000; // short searches
+    Served.WhiteMs = 3000; // short searches
+    Served.BlackMs = 600000;
   }
   void TearDown() override {
     BotFixture::TearDown();
