@@ -3,16 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-std::string Format(const char *format, const std::string &text, int a, int b = 0) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, text.c_str(), a, b);
-  return buffer;
-}
-
-} // namespace
-
 TIcsSession::TIcsSession() {
   auto console = std::make_unique<TIcsChat>();
   console->Title = "Console";
@@ -88,14 +78,17 @@ void TIcsSession::Connect() {
   if (State != ssOffline)
     return;
   LoginSent = false;
+  PasswordSent = false;
+  SentTypedPassword = false;
   NoReconnect = false;
   ServerHandle.clear();
   if (Host.find("://") != std::string::npos)
     Notice("-- connecting to " + Host);
   else if (Timeseal < 1)
-    Notice(Format("-- connecting to %s:%d", Host, Port));
+    Notice("-- connecting to " + Host + ":" + std::to_string(Port));
   else
-    Notice(Format("-- connecting to %s:%d (timeseal v%d)", Host, Port, Timeseal));
+    Notice("-- connecting to " + Host + ":" + std::to_string(Port) + " (timeseal v" +
+           std::to_string(Timeseal) + ")");
   SetState(ssConnecting);
   // A port outside the TCP range becomes 0, which the connection reports as an error.
   const uint16_t port = Port > 0 && Port <= 65535 ? uint16_t(Port) : 0;
@@ -134,7 +127,8 @@ void TIcsSession::ShowLeftovers() {
       Notice("-- error: " + item.Text);
     } else if ((item.Kind == nkLine || item.Kind == nkPrompt) && item.Text != "[G]") {
       ClassifyLine(item.Text, event);
-      if (event.Kind != iePrompt)
+      if (event.Kind != iePrompt && event.Kind != ieStyle12 && event.Kind != ieSeek &&
+          event.Kind != ieSeekRemove && event.Kind != ieSeekClear)
         AddLine(Console(), event.Text);
     }
   }
@@ -274,26 +268,41 @@ void TIcsSession::DefaultRule(const TIcsEvent &event) {
 
 void TIcsSession::PasswordRule() {
   const std::string key = Host + '\t' + LoginName();
-  std::string password = Password;
-  if (password.empty() && key == PromptPasswordKey)
+  // A second prompt on the same connection means the server refused what was
+  // sent: sending it again would only repeat the refusal, so the user is asked.
+  const bool refused = PasswordSent;
+  if (refused && key == PromptPasswordKey) {
+    PromptPassword.clear();
+    PromptPasswordKey.clear();
+  }
+  std::string password = refused ? std::string() : Password;
+  SentTypedPassword = false;
+  if (password.empty() && key == PromptPasswordKey) {
     password = PromptPassword;
+    SentTypedPassword = true;
+  }
   if (password.empty() && OnPasswordPrompt) {
     if (!OnPasswordPrompt("Password for " + LoginName() + " at " + Host, password))
       password.clear();
     PromptPassword = password;
     PromptPasswordKey = key;
+    SentTypedPassword = true;
   }
-  if (!password.empty())
+  if (!password.empty()) {
     Net.SendUnlogged(password);
-  else
+    PasswordSent = true;
+  } else {
     Disconnect();
+  }
 }
 
 void TIcsSession::LoggedIn(const std::string &handle) {
   ServerHandle = handle;
   LastSendTick = TickMs();
   ReconnectCount = 0;
-  if (Password.empty() && !PromptPassword.empty() &&
+  // The typed password is handed on for storage once the server accepted it;
+  // it also replaces a stored one that the server refused.
+  if (SentTypedPassword && !PromptPassword.empty() && Password != PromptPassword &&
       Host + '\t' + LoginName() == PromptPasswordKey) {
     Password = PromptPassword;
     PasswordToSave = true;
