@@ -59,7 +59,8 @@ void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
 }
 
 void TIcsBot::OnGameEnd(TIcsGame &game) {
-  if (ThinkGame == &game || PonderGame == &game)
+  if ((ThinkGame == &game && ThinkSerial == game.Serial) ||
+      (PonderGame == &game && PonderSerial == game.Serial))
     StopSearch();
   Unanswered.erase(game.Serial);
   if (Active && game.MyColor() >= 0 && !Settings.AfterGame.empty())

@@ -45,9 +45,9 @@ void TIcsBot::OnGameUpdate(TIcsGame &game) {
       Lag = NextLagEstimate(Lag, serverMs - MovedThinkMs);
   }
   const std::string fen = PositionToFen(game.Game.Pos);
-  if (ThinkGame == &game && fen != ThinkFen)
+  if (ThinkGame == &game && ThinkSerial == game.Serial && fen != ThinkFen)
     StopSearch();
-  if (PonderGame == &game) {
+  if (PonderGame == &game && PonderSerial == game.Serial) {
     if (game.IsPlaying() && fen == PonderFenExpected && game.Relation == 1)
       PonderHit(game);
     else if (!game.IsPlaying() || fen != PonderFenAfterOwn)
