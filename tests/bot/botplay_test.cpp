@@ -176,5 +176,15 @@ TEST_F(BotMidGame, SendsTheAfterGameCommandForItsOwnGamesWhileActive) {
   EXPECT_EQ(Session.Console().Lines.back().Text.find("> seek 1 0") == std::string::npos, false);
 }
 
+TEST_F(BotMidGame, StopsTheSearchOfAGameThatWasClosed) {
+  Session.CloseGame(&Game());
+  Pump();
+  EXPECT_THAT(EngineLines(), ElementsAre("stop"));
+  EngineSays("bestmove c2c4");
+  EXPECT_THAT(DrainCommands(), IsEmpty());
+  EXPECT_THAT(Statuses, IsEmpty());
+  EXPECT_EQ(Bot.StatusText(), "Engine8 waiting  lag 100 ms");
+}
+
 } // namespace
 } // namespace bottest
