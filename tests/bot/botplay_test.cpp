@@ -176,7 +176,8 @@ TEST_F(BotMidGame, SendsTheAfterGameCommandForItsOwnGamesWhileActive) {
   EXPECT_EQ(Session.Console().Lines.back().Text.find("> seek 1 0") == std::string::npos, false);
 }
 
-TEST_F(BotMidGame, StopsTheSearchOfAGameThatWasClosed) {
+TEST_F(BotMidGame, StopsTheSearchOfAGameTakenFromTheListUnseen) {
+  Game().Ended = true; // without the end notification
   Session.CloseGame(&Game());
   Pump();
   EXPECT_THAT(EngineLines(), ElementsAre("stop"));
