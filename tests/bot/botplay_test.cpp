@@ -3,6 +3,7 @@
 
 #include "bot_fixture.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 namespace bottest {
@@ -173,7 +174,27 @@ TEST_F(BotMidGame, SendsTheAfterGameCommandForItsOwnGamesWhileActive) {
   ASSERT_TRUE(PumpUntil([&] { return Game().Ended; }));
   EXPECT_THAT(EngineLines(), ElementsAre("stop"));
   EXPECT_THAT(DrainCommands(), ElementsAre("seek 1 0"));
-  EXPECT_EQ(Session.Console().Lines.back().Text.find("> seek 1 0") == std::string::npos, false);
+  const auto &console = Session.Console().Lines;
+  EXPECT_TRUE(std::any_of(console.begin(), console.end(),
+                          [](const TChatLine &line) { return line.Text == "> seek 1 0"; }));
+
+  // A game the user only watched, and one that ends while the bot is off.
+  struct Case {
+    int relation;
+    bool active;
+  } cases[] = {{0, true}, {-1, false}};
+  for (const Case &c : cases) {
+    ++Served.GameNo;
+    Served.Record = TServerGame().Record;
+    Board();
+    Game().Relation = c.relation;
+    if (!c.active)
+      Bot.Deactivate();
+    ASSERT_TRUE(Server.SendLine("{Game " + std::to_string(Served.GameNo) +
+                                " (OstrelBot vs. Opponent) Opponent resigns} 1-0"));
+    ASSERT_TRUE(PumpUntil([&] { return Game().Ended; }));
+    EXPECT_THAT(DrainCommands(), ::testing::Not(::testing::Contains("seek 1 0"))) << c.relation;
+  }
 }
 
 TEST_F(BotMidGame, StopsTheSearchOfAGameTakenFromTheListUnseen) {
