@@ -132,8 +132,14 @@ TEST_F(BotEngine, NamesTheEngineAfterItsFileUntilItRuns) {
   EXPECT_EQ(Bot.ResolvePath(""), "");
 }
 
+// Real engine programs start in real time.
+class BotRealEngine : public BotFixture {
+protected:
+  BotRealEngine() { ManualTime = false; }
+};
+
 // A real engine program that dies by a signal in the middle of a search.
-TEST_F(BotEngine, AnEngineDyingMidGameLeavesNoProcessBehind) {
+TEST_F(BotRealEngine, AnEngineDyingMidGameLeavesNoProcessBehind) {
   const std::filesystem::path script =
       std::filesystem::temp_directory_path() / "ostrel_bot_crashing_engine.sh";
   std::ofstream(script) << "#!/bin/sh\nexec '" OSTREL_FAKE_ENGINE "' crash\n";
