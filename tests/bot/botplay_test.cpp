@@ -208,5 +208,15 @@ TEST_F(BotMidGame, StopsTheSearchOfAGameTakenFromTheListUnseen) {
   EXPECT_EQ(Bot.StatusText(), "Engine8 waiting  lag 100 ms");
 }
 
+TEST_F(BotMidGame, TakesTheLagOffTheEnginesOwnIncrementOnly) {
+  Served.IncrementSeconds = 2;
+  Served.WhiteMs = 6000;
+  Board(); // the same position with other clocks
+  ASSERT_TRUE(PumpUntil([&] { return Game().Increment == 2; }));
+  EngineSays("bestmove e2e5");
+  EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves g1f3 d7d5",
+                                         "go wtime 3000 btime 60000 winc 1900 binc 2000"));
+}
+
 } // namespace
 } // namespace bottest
