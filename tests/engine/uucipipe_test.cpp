@@ -3,6 +3,7 @@
 
 #include "chess/clock.h"
 #include "engine/uucipipe.h"
+#include "script_engine.h"
 
 #include <deque>
 #include <filesystem>
@@ -15,45 +16,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// What the scripted engine does; shared between the test and the stream.
-struct TScript {
-  std::string Received;
-  std::deque<std::string> Output; // one chunk per read
-  bool Alive = true;
-  bool IgnoresQuit = false;
-  int Kills = 0;
-  std::function<void(TScript &, const std::string &line)> Reply;
-};
-
-class TScriptStream : public TEngineStream {
-public:
-  explicit TScriptStream(std::shared_ptr<TScript> script) : Script(std::move(script)) {}
-  bool Write(std::string_view bytes) override {
-    Script->Received.append(bytes);
-    std::string text(bytes);
-    if (!text.empty() && text.back() == '\n')
-      text.pop_back();
-    if (text == "quit" && !Script->IgnoresQuit)
-      Script->Alive = false;
-    if (Script->Reply)
-      Script->Reply(*Script, text);
-    return true;
-  }
-  void ReadAvailable(std::string &out, size_t) override {
-    if (Script->Output.empty())
-      return;
-    out += Script->Output.front();
-    Script->Output.pop_front();
-  }
-  bool Running() override { return Script->Alive; }
-  void Kill() override {
-    ++Script->Kills;
-    Script->Alive = false;
-  }
-
-private:
-  std::shared_ptr<TScript> Script;
-};
+using fakeengine::TScript;
+using fakeengine::TScriptStream;
 
 class EngineObject : public ::testing::Test {
 protected:

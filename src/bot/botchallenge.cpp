@@ -1,0 +1,68 @@
+// Around the games: tournament pairings, challenges, refused moves and the
+// after-game command.
+
+#include "bot/uicsbot.h"
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char &c : lower)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+} // namespace
+
+void TIcsBot::OnServerEvent(const TIcsEvent &event) {
+  RememberTourneyLine(event);
+  if (!Active)
+    return;
+  if (event.Kind == ieLine && event.Text.compare(0, 13, "Illegal move ") == 0) {
+    Status("The server refused the move: " + event.Text, true);
+    Unanswered.erase(MovedGameId);
+    MovedGameId = -1;
+  } else if (event.Kind == ieChallenge) {
+    AnswerChallenge(event);
+  }
+}
+
+void TIcsBot::RememberTourneyLine(const TIcsEvent &event) {
+  std::string lower = Lower(event.Text);
+  const bool channel49 = event.Kind == ieChat && event.ChatKind == ckChannel && event.Number == 49;
+  const bool manager = event.Kind == ieChat && Lower(event.Player.substr(0, 5)) == "mamer";
+  if (!channel49 && !manager && lower.find("tourn") == std::string::npos)
+    return;
+  TourneyLines.push_back(std::move(lower));
+  while (TourneyLines.size() > MaxTourneyLines)
+    TourneyLines.pop_front();
+}
+
+bool TIcsBot::IsTourneyOpponent(const std::string &handle) const {
+  const std::string opponent = Lower(handle);
+  const std::string user = Lower(Session.ServerHandle);
+  for (auto line = TourneyLines.rbegin(); line != TourneyLines.rend(); ++line)
+    if (ContainsWord(*line, opponent) && ContainsWord(*line, user))
+      return true;
+  return false;
+}
+
+void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
+  const std::string &challenger = event.White;
+  const TChallengeAnswer answer =
+      ::AnswerChallenge(event.GameType, event.Text, event.Rated, Settings.AcceptRated,
+                        Settings.AcceptUnrated, IsTourneyOpponent(challenger));
+  Session.SendCommand((answer.Accept ? "accept " : "decline ") + challenger, true);
+  if (answer.Tournament)
+    Status("Tournament game: challenge of " + challenger + " accepted", false);
+}
+
+void TIcsBot::OnGameEnd(TIcsGame &game) {
+  if ((ThinkGame == &game && ThinkSerial == game.Serial) ||
+      (PonderGame == &game && PonderSerial == game.Serial))
+    StopSearch();
+  Unanswered.erase(game.Serial);
+  if (Active && game.MyColor() >= 0 && !Settings.AfterGame.empty())
+    Session.SendCommand(Settings.AfterGame, true);
+}

@@ -1,0 +1,58 @@
+// Thinking on the opponent's time, and what each change of a game means for
+// the search: the lag sample, a ponder hit or miss, a search gone stale.
+
+#include "bot/uicsbot.h"
+
+void TIcsBot::StartPondering(TIcsGame &game, TMove own, TMove reply) {
+  TPosition pos = game.Game.Pos;
+  MakeMove(pos, own);
+  PonderFenAfterOwn = PositionToFen(pos);
+  PonderSan = MoveToSan(pos, reply);
+  Output("-- pondering on " + MoveNumberText(pos) + " " + PonderSan);
+  MakeMove(pos, reply);
+  PonderFenExpected = PositionToFen(pos);
+  PonderGame = &game;
+  PonderSerial = game.Serial;
+  SearchPos = pos;
+  ClearSearchInfo();
+  Send(PositionCommand(game, MoveToUci(own) + " " + MoveToUci(reply)));
+  Send("go ponder " + ClockText(game));
+  SearchTick = TickMs();
+}
+
+void TIcsBot::PonderHit(TIcsGame &game) {
+  PonderGame = nullptr;
+  Send("ponderhit");
+  ThinkGame = &game;
+  ThinkSerial = game.Serial;
+  ThinkFen = PositionToFen(game.Game.Pos);
+  SearchTick = TickMs();
+  Output("-- ponderhit");
+}
+
+void TIcsBot::OnGameUpdate(TIcsGame &game) {
+  // Once the move has arrived, a take-back to its position asks for a move again.
+  const auto sent = Unanswered.find(game.Serial);
+  if (sent != Unanswered.end() && game.Game.PlyCount > sent->second.Ply)
+    Unanswered.erase(sent);
+  if (!Active || !EngineProcess)
+    return;
+  if (AwaitEcho && game.Serial == MovedGameId && game.Game.PlyCount > MovedPly) {
+    AwaitEcho = false;
+    const int64_t serverMs =
+        MovedPly < MaxPlies ? ParseClock(game.MoveTimes[size_t(MovedPly)]) : -1;
+    if (serverMs >= 0)
+      Lag = NextLagEstimate(Lag, serverMs - MovedThinkMs);
+  }
+  const std::string fen = PositionToFen(game.Game.Pos);
+  if (ThinkGame == &game && ThinkSerial == game.Serial && fen != ThinkFen)
+    StopSearch();
+  if (PonderGame == &game && PonderSerial == game.Serial) {
+    if (game.IsPlaying() && fen == PonderFenExpected && game.Relation == 1)
+      PonderHit(game);
+    else if (!game.IsPlaying() || fen != PonderFenAfterOwn)
+      StopSearch();
+  }
+  if (!ThinkGame && !PonderGame && StopsPending == 0 && MustMove(game) && !TryBookMove(game))
+    StartThinking(game);
+}

@@ -1,0 +1,120 @@
+#include "bot/botrules.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool IsWordChar(char c) {
+  return (c >= '0' && c <= '9') || c == '_' || (c >= 'a' && c <= 'z');
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char &c : lower)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+} // namespace
+
+bool ContainsWord(std::string_view text, std::string_view word) {
+  if (word.empty())
+    return false;
+  for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    const bool freeBefore = at == 0 || !IsWordChar(text[at - 1]);
+    const bool freeAfter = end >= text.size() || !IsWordChar(text[end]);
+    if (freeBefore && freeAfter)
+      return true;
+  }
+  return false;
+}
+
+std::string ShortPath(const std::string &path) {
+  if (path.size() < 61)
+    return path;
+  return "..." + path.substr(path.size() - 57);
+}
+
+std::string MoveNumberText(const TPosition &pos) {
+  return std::to_string(pos.FullmoveNumber) + (pos.SideToMove == 0 ? "." : "...");
+}
+
+std::string EngineScoreText(const TUciInfo &info, const TPosition &pos, bool whiteView) {
+  if (!info.HasScore)
+    return {};
+  int64_t v = info.Score;
+  if (whiteView && pos.SideToMove == 1)
+    v = -v;
+  const int64_t magnitude = std::llabs(v);
+  if (info.ScoreIsMate)
+    return (v < 1 ? "-M" : "+M") + std::to_string(magnitude);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%lld.%.2lld", v < 0 ? "-" : "+",
+                static_cast<long long>(magnitude / 100), static_cast<long long>(magnitude % 100));
+  return text;
+}
+
+std::string EnginePvText(const TPosition &pos, std::string_view pv, size_t limit) {
+  TPosition copy = pos;
+  std::string text;
+  for (const std::string &word : uucipipe::SplitWords(pv)) {
+    if (text.size() >= limit)
+      break;
+    TMove move;
+    if (!ParseMove(copy, word, move))
+      break;
+    if (!text.empty())
+      text += ' ';
+    text += MoveToSan(copy, move);
+    MakeMove(copy, move);
+  }
+  return text;
+}
+
+std::string EngineClockText(const int64_t clockMs[2], int64_t incrementMs, int engineSide,
+                            int64_t lagMs) {
+  const int64_t lag = std::max<int64_t>(lagMs, 0);
+  int64_t time[2];
+  int64_t increment[2];
+  for (int side = 0; side < 2; ++side) {
+    time[side] = std::max<int64_t>(clockMs[side], 1);
+    increment[side] = incrementMs;
+    if (side == engineSide) {
+      // Half of 1 ms is 0, and "wtime 0" reads to some engines as no clock.
+      time[side] = std::max({time[side] - 40 * lag, time[side] / 2, int64_t{1}});
+      increment[side] = std::max<int64_t>(increment[side] - lag, 0);
+    }
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "wtime %lld btime %lld winc %lld binc %lld",
+                static_cast<long long>(time[0]), static_cast<long long>(time[1]),
+                static_cast<long long>(increment[0]), static_cast<long long>(increment[1]));
+  return text;
+}
+
+int64_t NextLagEstimate(int64_t lagMs, int64_t sampleMs) {
+  const int64_t sample = Clamp<int64_t>(sampleMs, 0, 3000);
+  return lagMs < 0 ? sample : (sample + 3 * lagMs) / 4;
+}
+
+bool IsStandardGameType(std::string_view gameType) {
+  static constexpr std::array<std::string_view, 5> standard = {"lightning", "blitz", "standard",
+                                                               "untimed", "bullet"};
+  return std::find(standard.begin(), standard.end(), gameType) != standard.end();
+}
+
+TChallengeAnswer AnswerChallenge(std::string_view gameType, std::string_view text, bool rated,
+                                 bool acceptRated, bool acceptUnrated, bool tourneyOpponent) {
+  TChallengeAnswer answer;
+  if (!IsStandardGameType(gameType))
+    return answer;
+  answer.Tournament = tourneyOpponent || LowerAscii(text).find("tourn") != std::string::npos;
+  answer.Accept = answer.Tournament || text.find("(adjourned)") != std::string_view::npos ||
+                  (rated ? acceptRated : acceptUnrated);
+  return answer;
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The engine player on a real session logged in to the fake server, with a
+// scripted engine whose side the test plays. The test also plays the server:
+// it keeps the game record and sends the board lines.
+
+#include "bot/uicsbot.h"
+#include "fake_fics.h"
+#include "script_engine.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace bottest {
+
+using fakeengine::TScript;
+using fakeengine::TScriptStream;
+
+const std::string UserHandle = "OstrelBot";
+
+// The options a typical engine announces, in its order.
+inline const char *TypicalOptions = "id name Engine8\n"
+                                    "option name Hash type spin default 16 min 1 max 1024\n"
+                                    "option name Threads type spin default 1 min 1 max 64\n"
+                                    "option name Ponder type check default false\n"
+                                    "option name MultiPV type spin default 1 min 1 max 500\n"
+                                    "option name Style type combo default Normal var Solid var "
+                                    "Normal var Risky\n"
+                                    "option name Clear Hash type button\n"
+                                    "option name Contempt type spin default 0 min -100 max 100\n"
+                                    "uciok\n";
+
+// One game as the server keeps it.
+struct TServerGame {
+  TGame Record;
+  int GameNo = 7;
+  int UserSide = 0;
+  std::string Opponent = "Opponent";
+  int InitialMinutes = 1;
+  int IncrementSeconds = 0;
+  int64_t WhiteMs = 60000;
+  int64_t BlackMs = 60000;
+  bool Ticking = true;
+  TMove LastMove;
+
+  TServerGame() { NewGame(Record, StandardFen); }
+
+  fakefics::TBoardLine Line(const std::string &pretty, int64_t takenMs) const {
+    fakefics::TBoardLine line;
+    const TPosition &pos = Record.Pos;
+    for (int rank = 7; rank >= 0; --rank) {
+      std::string text;
+      for (int file = 0; file < 8; ++file) {
+        const int piece = pos.Board[MakeSquare(file, rank)];
+        char c = piece == 0 ? '-' : PieceLetters[size_t(piece < 0 ? -piece : piece)];
+        if (piece < 0)
+          c = char(c - 'A' + 'a');
+        text += c;
+      }
+      line.Ranks[7 - rank] = text;
+    }
+    line.ToMove = pos.SideToMove == 0 ? 'W' : 'B';
+    line.DoublePawn = (LastMove.Flags & mfDoublePush) ? FileOf(LastMove.To) : -1;
+    line.Castling = pos.Castling;
+    line.Irreversible = pos.HalfmoveClock;
+    line.GameNo = GameNo;
+    line.White = UserSide == 0 ? UserHandle : Opponent;
+    line.Black = UserSide == 1 ? UserHandle : Opponent;
+    line.Relation = pos.SideToMove == UserSide ? 1 : -1;
+    line.InitialMinutes = InitialMinutes;
+    line.IncrementSeconds = IncrementSeconds;
+    line.WhiteMs = WhiteMs;
+    line.BlackMs = BlackMs;
+    line.MoveNo = pos.FullmoveNumber;
+    if (!pretty.empty()) {
+      line.PrettyMove = pretty;
+      line.VerboseMove = "o/" + MoveToUci(LastMove);
+      char taken[32];
+      std::snprintf(taken, sizeof taken, "(%lld:%02lld.%03lld)", (long long)(takenMs / 60000),
+                    (long long)(takenMs / 1000 % 60), (long long)(takenMs % 1000));
+      line.TimeTaken = taken;
+    }
+    line.ClockTicking = Ticking;
+    return line;
+  }
+};
+
+class BotFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Server.ScriptLogin(UserHandle, "secret");
+    Session.Host = "127.0.0.1";
+    Session.Port = Server.Port();
+    Session.Login = UserHandle;
+    Session.Password = "secret";
+    Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+    Session.OnGameUpdate = [this](TIcsGame &game) { Bot.OnGameUpdate(game); };
+    Session.OnGameEnded = [this](TIcsGame &game) { Bot.OnGameEnd(game); };
+    Session.ConnectNow();
+    ASSERT_TRUE(PumpUntil([this] { return Session.State == ssOnline; }));
+    DrainCommands();
+    if (ManualTime)
+      SetClockSource(&Clock);
+
+    Bot.Settings.EnginePath = Bot.ProgramFile; // any file that exists
+    Bot.Settings.Kibitz = 2;
+    Bot.OnStatus = [this](const std::string &text, bool alert) {
+      Statuses.emplace_back(text, alert);
+    };
+    Bot.OnOutput = [this](const std::string &text, const std::string &) {
+      Outputs.push_back(text);
+    };
+    Bot.EngineStreamFactory = [this](const std::string &, std::string &) {
+      return std::make_unique<TScriptStream>(Script);
+    };
+    Script->Reply = [this](TScript &script, const std::string &line) {
+      if (line == "uci" && AnswerUci)
+        script.Output.push_back(UciAnswer);
+      else if (line == "isready" && AnswerReady)
+        script.Output.push_back("readyok\n");
+    };
+  }
+
+  void TearDown() override { SetClockSource(nullptr); }
+
+  // Both sides of the program, as the window's tick drives them.
+  void Pump() {
+    Session.Poll();
+    Bot.Poll();
+  }
+
+  template <typename TCondition> bool PumpUntil(TCondition condition, int64_t timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // The commands the server received since the last call: a marker command
+  // sent last shows that nothing is still on its way.
+  std::vector<std::string> DrainCommands() {
+    const std::string marker = "mark " + std::to_string(++Marks);
+    Session.SendCommand(marker, false);
+    std::vector<std::string> lines;
+    while (auto line = Server.NextLine()) {
+      if (line->Text == marker)
+        return lines;
+      lines.push_back(line->Text);
+    }
+    ADD_FAILURE() << "the marker did not arrive";
+    return lines;
+  }
+
+  // What the engine was sent since the last call, line by line.
+  std::vector<std::string> EngineLines() {
+    std::vector<std::string> lines;
+    std::istringstream text(Script->Received.substr(EngineSeen));
+    EngineSeen = Script->Received.size();
+    for (std::string line; std::getline(text, line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+  void EngineSays(const std::string &text) {
+    Script->Output.push_back(text + "\n");
+    Pump();
+  }
+
+  bool Activate() {
+    const bool active = Bot.Activate();
+    EngineLines();
+    return active;
+  }
+
+  // The server's board line after the move in SAN ("" for the first line),
+  // given to the session until its game shows the same position.
+  void Board(const std::string &san = "", int64_t takenMs = 0) {
+    if (!san.empty()) {
+      TMove move;
+      ASSERT_TRUE(ParseMove(Served.Record.Pos, san, move)) << san;
+      Served.LastMove = move;
+      PlayMove(Served.Record, move);
+    }
+    ASSERT_TRUE(Server.SendLine(Served.Line(san.empty() ? "" : san, takenMs).ToLine()));
+    const std::string key = PositionKey(Served.Record.Pos);
+    ASSERT_TRUE(PumpUntil([&] {
+      TIcsGame *game = Session.FindGame(Served.GameNo);
+      return game && PositionKey(game->Game.Pos) == key;
+    })) << san;
+  }
+
+  TIcsGame &Game() { return *Session.FindGame(Served.GameNo); }
+
+  std::string LastStatus() const { return Statuses.empty() ? "" : Statuses.back().first; }
+
+  fakefics::TFakeFicsServer Server;
+  TIcsSession Session;
+  TIcsBot Bot{Session};
+  std::shared_ptr<TScript> Script = std::make_shared<TScript>();
+  bool AnswerUci = true;
+  bool AnswerReady = true;
+  std::string UciAnswer = TypicalOptions;
+  TServerGame Served;
+  TManualClock Clock{5'000'000};
+  bool ManualTime = true; // false: real engines need real time
+  std::vector<std::pair<std::string, bool>> Statuses;
+  std::vector<std::string> Outputs;
+  size_t EngineSeen = 0;
+  int Marks = 0;
+};
+
+} // namespace bottest

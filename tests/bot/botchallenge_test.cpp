@@ -1,0 +1,122 @@
+// Challenges and tournament pairings as the server announces them, and the
+// memory of the lines that may announce a pairing.
+
+#include "bot_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace bottest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class BotChallenge : public BotFixture {
+protected:
+  // The line, then a line of our own that shows the session has read it.
+  void ServerSays(const std::string &line) {
+    const std::string sync = "sync " + std::to_string(++Syncs);
+    ASSERT_TRUE(Server.SendLine(line));
+    ASSERT_TRUE(Server.SendLine(sync));
+    ASSERT_TRUE(PumpUntil([&] { return Session.Console().Lines.back().Text == sync; })) << line;
+  }
+  int Syncs = 0;
+};
+
+TEST_F(BotChallenge, AnswersByTheRulesAndAlwaysTakesTournamentGames) {
+  struct Case {
+    std::vector<std::string> before; // lines the server sent earlier
+    std::string challenge;
+    bool acceptRated, acceptUnrated;
+    std::string answer, status;
+  } cases[] = {
+      {{},
+       "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.",
+       false,
+       true,
+       "decline Bob",
+       ""},
+      {{},
+       "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0 (adjourned).",
+       false,
+       true,
+       "accept Bob",
+       ""},
+      {{},
+       "Challenge: Bob (1500) OstrelBot (1600) unrated lightning 1 0.",
+       false,
+       true,
+       "accept Bob",
+       ""},
+      {{},
+       "Challenge: Bob (1500) OstrelBot (1600) unrated crazyhouse 3 0.",
+       true,
+       true,
+       "decline Bob",
+       ""},
+      {{"TD(49): Round 2: OstrelBot vs Bob"},
+       "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.",
+       false,
+       false,
+       "accept Bob",
+       "Tournament game: challenge of Bob accepted"},
+      {{"mamer(TD) tells you: Please play bob, you are paired with ostrelbot."},
+       "Challenge: Bob (1500) OstrelBot (1600) unrated standard 15 0.",
+       false,
+       false,
+       "accept Bob",
+       "Tournament game: challenge of Bob accepted"},
+      {{"TD(49): Round 3: OstrelBot vs Bobby"},
+       "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.",
+       false,
+       false,
+       "decline Bob",
+       ""},
+      {{"TD(49): Round 4: OstrelBot vs Carl", "TD(49): Round 4: OstrelBot vs Bobby"},
+       "Challenge: Carl (1500) OstrelBot (1600) rated blitz 5 0.",
+       false,
+       false,
+       "accept Carl",
+       "Tournament game: challenge of Carl accepted"},
+  };
+  ASSERT_TRUE(Activate());
+  for (const Case &c : cases) {
+    Bot.TourneyLines.clear();
+    for (const std::string &line : c.before)
+      ServerSays(line);
+    Statuses.clear();
+    Bot.Settings.AcceptRated = c.acceptRated;
+    Bot.Settings.AcceptUnrated = c.acceptUnrated;
+    ServerSays(c.challenge);
+    EXPECT_THAT(DrainCommands(), ElementsAre(c.answer)) << c.challenge;
+    if (c.status.empty()) {
+      EXPECT_THAT(Statuses, IsEmpty()) << c.challenge;
+    } else {
+      EXPECT_THAT(Statuses, ElementsAre(std::make_pair(c.status, false))) << c.challenge;
+    }
+    const auto &console = Session.Console().Lines;
+    EXPECT_EQ(console[console.size() - 2].Text, "> " + c.answer); // echoed before the sync line
+  }
+}
+
+TEST_F(BotChallenge, LeavesChallengesAloneWhileInactiveButRemembersPairings) {
+  ServerSays("TD(49): Round 1: OstrelBot vs Bob");
+  ServerSays("Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.");
+  EXPECT_THAT(DrainCommands(), IsEmpty());
+  EXPECT_THAT(Bot.TourneyLines, ElementsAre("td(49): round 1: ostrelbot vs bob"));
+  EXPECT_TRUE(Bot.IsTourneyOpponent("BOB"));
+  EXPECT_FALSE(Bot.IsTourneyOpponent("Carl"));
+}
+
+TEST_F(BotChallenge, RemembersTheLastSixtyPairingLines) {
+  for (int i = 1; i <= 61; ++i)
+    ServerSays("Tourney line " + std::to_string(i));
+  ServerSays("Bob(50): tourn is only on channel 49"); // lower case "tourn" counts anywhere
+  ServerSays("Bob(50): nothing to remember");
+  ASSERT_EQ(Bot.TourneyLines.size(), 60u);
+  EXPECT_EQ(Bot.TourneyLines.front(), "tourney line 3");
+  EXPECT_EQ(Bot.TourneyLines.back(), "bob(50): tourn is only on channel 49");
+}
+
+} // namespace
+} // namespace bottest

@@ -1,0 +1,57 @@
+#pragma once
+// An engine stream whose side the test plays: it records what the engine was
+// sent, hands out the chunks the test queued (one per read), and may answer
+// each line through a callback. Put in place of the child process with
+// TEngine::SetStreamFactory.
+
+#include "engine/uciprocess.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace fakeengine {
+
+// What the scripted engine does; shared between the test and the stream.
+struct TScript {
+  std::string Received;
+  std::deque<std::string> Output; // one chunk per read
+  bool Alive = true;
+  bool IgnoresQuit = false;
+  int Kills = 0;
+  std::function<void(TScript &, const std::string &line)> Reply;
+};
+
+class TScriptStream : public TEngineStream {
+public:
+  explicit TScriptStream(std::shared_ptr<TScript> script) : Script(std::move(script)) {}
+  bool Write(std::string_view bytes) override {
+    Script->Received.append(bytes);
+    std::string text(bytes);
+    if (!text.empty() && text.back() == '\n')
+      text.pop_back();
+    if (text == "quit" && !Script->IgnoresQuit)
+      Script->Alive = false;
+    if (Script->Reply)
+      Script->Reply(*Script, text);
+    return true;
+  }
+  void ReadAvailable(std::string &out, size_t) override {
+    if (Script->Output.empty())
+      return;
+    out += Script->Output.front();
+    Script->Output.pop_front();
+  }
+  bool Running() override { return Script->Alive; }
+  void Kill() override {
+    ++Script->Kills;
+    Script->Alive = false;
+  }
+
+private:
+  std::shared_ptr<TScript> Script;
+};
+
+} // namespace fakeengine
