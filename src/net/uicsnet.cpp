@@ -2,6 +2,7 @@
 
 #include "net/nettransport.h"
 #include "net/tcptransport.h"
+#include "net/webbridge.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,8 +68,9 @@ void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, int timeseal)
     // The web bridge is a transport of its own; it never uses timeseal.
     TimesealVersion = 0;
     LogLine("**", "connect " + hostOrUrl);
-    Transport = std::make_unique<TRefusedTransport>(
-        *this, "web-bridge connections are not available in this version");
+    auto bridge = std::make_unique<TWebBridgeTransport>(*this, hostOrUrl);
+    PortNumber = bridge->Url().Port;
+    Transport = std::move(bridge);
   } else {
     char text[64];
     std::snprintf(text, sizeof text, ":%d timeseal=%d", int(port), TimesealVersion);
