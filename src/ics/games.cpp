@@ -15,6 +15,26 @@ bool SamePlace(const TPosition &a, const TPosition &b) {
          std::memcmp(a.Board, b.Board, sizeof a.Board) == 0;
 }
 
+bool SameAsRecord(const TPosition &pos, const TStyle12 &record) {
+  if (pos.SideToMove != record.ToMove || pos.Castling != record.Castling)
+    return false;
+  for (int rank = 0; rank < 8; ++rank) {
+    const std::string &row = record.Ranks[7 - rank];
+    if (row.size() != 8)
+      return false;
+    for (int file = 0; file < 8; ++file) {
+      const int piece = pos.Board[MakeSquare(file, rank)];
+      const int kind = piece < 0 ? -piece : piece;
+      char letter = piece == 0 ? '-' : kind <= ptKing ? PieceLetters[size_t(kind)] : '?';
+      if (piece < 0)
+        letter = char(letter - 'A' + 'a');
+      if (row[size_t(file)] != letter)
+        return false;
+    }
+  }
+  return true;
+}
+
 std::string TimeControl(int initial, int increment) {
   char text[32];
   std::snprintf(text, sizeof text, " %d %d", initial, increment);
@@ -151,8 +171,12 @@ TPgnFields TIcsGame::PgnFields() const {
   return fields;
 }
 
+void TIcsGame::FollowMove(TMove move, const std::string &timeTaken) {
+  MoveTimes[size_t(Game.PlyCount)] = timeTaken;
+  PlayMove(Game, move);
+}
+
 void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
-  const std::string fen = Style12ToFen(record);
   Relation = record.Relation;
   White = record.White;
   Black = record.Black;
@@ -167,23 +191,33 @@ void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
   else if (Game.PlyCount == 0)
     Flipped = record.Flip;
 
-  // Both sides go through the FEN reader, so castling flags the server keeps
-  // for a rook that is gone (or writes in another notation) compare equal.
+  // The usual line is the position before, or the one after the named move,
+  // with the same castling flags: that is told without building a FEN.
+  if (SameAsRecord(Game.Pos, record))
+    return;
+  TMove move;
+  TPosition next;
+  const bool parsed = record.PrettyMove != "none" && Game.PlyCount < MaxPlies &&
+                      ParseMove(Game.Pos, record.PrettyMove, move);
+  if (parsed) {
+    next = Game.Pos;
+    MakeMove(next, move);
+  }
+  if (parsed && SameAsRecord(next, record)) {
+    FollowMove(move, record.TimeTaken);
+    return;
+  }
+
+  // Otherwise both sides go through the FEN reader, so castling flags that
+  // the server keeps for a rook that is gone compare equal.
+  const std::string fen = Style12ToFen(record);
   TPosition target;
   const bool readable = ParseFen(fen, target);
   if (readable && SamePlace(target, Game.Pos))
     return;
-
-  TMove move;
-  if (readable && record.PrettyMove != "none" && Game.PlyCount < MaxPlies &&
-      ParseMove(Game.Pos, record.PrettyMove, move)) {
-    TPosition next = Game.Pos;
-    MakeMove(next, move);
-    if (SamePlace(next, target)) {
-      MoveTimes[size_t(Game.PlyCount)] = record.TimeTaken;
-      PlayMove(Game, move);
-      return;
-    }
+  if (readable && parsed && SamePlace(next, target)) {
+    FollowMove(move, record.TimeTaken);
+    return;
   }
   NewGame(Game, fen);
   // Times and notes belong to the history that was just dropped.

@@ -88,6 +88,8 @@ void TIcsSession::Connect() {
   if (State != ssOffline)
     return;
   LoginSent = false;
+  PasswordSent = false;
+  SentTypedPassword = false;
   NoReconnect = false;
   ServerHandle.clear();
   if (Host.find("://") != std::string::npos)
@@ -274,26 +276,41 @@ void TIcsSession::DefaultRule(const TIcsEvent &event) {
 
 void TIcsSession::PasswordRule() {
   const std::string key = Host + '\t' + LoginName();
-  std::string password = Password;
-  if (password.empty() && key == PromptPasswordKey)
+  // A second prompt on the same connection means the server refused what was
+  // sent: sending it again would only repeat the refusal, so the user is asked.
+  const bool refused = PasswordSent;
+  if (refused && key == PromptPasswordKey) {
+    PromptPassword.clear();
+    PromptPasswordKey.clear();
+  }
+  std::string password = refused ? std::string() : Password;
+  SentTypedPassword = false;
+  if (password.empty() && key == PromptPasswordKey) {
     password = PromptPassword;
+    SentTypedPassword = true;
+  }
   if (password.empty() && OnPasswordPrompt) {
     if (!OnPasswordPrompt("Password for " + LoginName() + " at " + Host, password))
       password.clear();
     PromptPassword = password;
     PromptPasswordKey = key;
+    SentTypedPassword = true;
   }
-  if (!password.empty())
+  if (!password.empty()) {
     Net.SendUnlogged(password);
-  else
+    PasswordSent = true;
+  } else {
     Disconnect();
+  }
 }
 
 void TIcsSession::LoggedIn(const std::string &handle) {
   ServerHandle = handle;
   LastSendTick = TickMs();
   ReconnectCount = 0;
-  if (Password.empty() && !PromptPassword.empty() &&
+  // The typed password is handed on for storage once the server accepted it;
+  // it also replaces a stored one that the server refused.
+  if (SentTypedPassword && !PromptPassword.empty() && Password != PromptPassword &&
       Host + '\t' + LoginName() == PromptPasswordKey) {
     Password = PromptPassword;
     PasswordToSave = true;

@@ -95,6 +95,9 @@ public:
   std::array<std::string, MaxPlies> MoveTimes;
   std::array<std::string, MaxPlies> MoveNotes;
   bool Activated = false;
+
+private:
+  void FollowMove(TMove move, const std::string &timeTaken);
 };
 
 // "0:02.153" → "2.15s"; empty when the text is no clock text.
@@ -200,6 +203,8 @@ private:
   bool PlayersAnalysis(const TIcsEvent &event);
   void FreeRetired();
 
+  bool PasswordSent = false;      // on this connection
+  bool SentTypedPassword = false; // the last one sent was typed by the user
   int32_t NextSerial = 1;
   TIcsEvent Scratch; // reused by Poll so each line does not allocate a record
   std::vector<std::unique_ptr<TIcsGame>> RetiredGames;
