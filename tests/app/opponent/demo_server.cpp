@@ -1,0 +1,48 @@
+// The demonstration's server: the fake FICS server on a loopback port with a
+// sparring partner that challenges the account and plays one game against
+// it. Prints "port <n>" once it listens, traces the game on standard error,
+// and exits a few seconds after the game ended (or after its time limit).
+#include "scripted_opponent.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+int main(int argc, char **argv) {
+  sparring::TSparringOptions options;
+  int64_t limitMs = 300000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const std::string value = argv[i + 1];
+    if (key == "--account")
+      options.Account = value;
+    else if (key == "--password")
+      options.Password = value;
+    else if (key == "--seconds")
+      options.StartMs = std::atoll(value.c_str()) * 1000;
+    else if (key == "--limit")
+      limitMs = std::atoll(value.c_str()) * 1000;
+    else {
+      std::fprintf(stderr,
+                   "usage: %s [--account NAME] [--password TEXT] [--seconds N] "
+                   "[--limit SECONDS]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  options.Minutes = int((options.StartMs + 59999) / 60000);
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringPartner partner(server, options);
+  std::printf("port %u\n", unsigned(server.Port()));
+  std::fflush(stdout);
+  if (!partner.WaitForGameEnd(limitMs)) {
+    std::fprintf(stderr, "demo server: no result within %lld s\n", (long long)(limitMs / 1000));
+    return 1;
+  }
+  // Time for the account's after-game commands before the server goes away.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::fprintf(stderr, "demo server: %s\n", partner.EndText().c_str());
+  return 0;
+}
