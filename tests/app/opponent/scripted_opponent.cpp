@@ -109,7 +109,7 @@ std::string BoardText(const TGame &game, TMove lastMove, const TSparringOptions 
   const int rights = game.Pos.Castling;
   const int bits[4] = {crWhiteKingside, crWhiteQueenside, crBlackKingside, crBlackQueenside};
   for (int i = 0; i < 4; ++i)
-    tokens[size_t(11 + i)] = (rights & bits[i]) ? "1" : "0";
+    tokens[size_t(11 + i)].assign(1, (rights & bits[i]) ? '1' : '0');
   tokens[15] = std::to_string(game.Pos.HalfmoveClock);
   std::string text;
   for (const std::string &token : tokens) {
