@@ -61,18 +61,18 @@ std::optional<std::string> TTerminalInput::NextLine() {
 std::optional<std::string> TTerminalInput::ReadSecret(const std::string &prompt) {
   if (!Terminal || !Open)
     return std::nullopt;
-  std::fputs(prompt.c_str(), stderr);
-  std::fflush(stderr);
+  // Echo goes off before the question is shown, so an answer typed at once
+  // is neither echoed nor thrown away.
   termios saved{};
   const bool haveModes = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (haveModes) {
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     quiet.c_lflag |= ECHONL;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   }
-  // Lines typed before the question are commands, not the password.
-  Buffer.clear();
+  std::fputs(prompt.c_str(), stderr);
+  std::fflush(stderr);
   std::optional<std::string> answer;
   while (Open) {
     if ((answer = TakeLine()))
@@ -81,6 +81,6 @@ std::optional<std::string> TTerminalInput::ReadSecret(const std::string &prompt)
       break; // a signal or the end of input
   }
   if (haveModes)
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   return answer;
 }

@@ -19,6 +19,12 @@ std::string ComposeStatusLine(const std::string &botStatus, const std::string &s
   return botStatus + "  \u00B7  " + sessionStatus;
 }
 
+std::string TAppCore::BesideProgram(const std::string &path) const {
+  if (path.empty() || fs::path(path).has_parent_path())
+    return path;
+  return (fs::path(ProgramFile).parent_path() / path).string();
+}
+
 bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
                    std::string *error) {
   if (pgnPath.empty())
@@ -100,7 +106,7 @@ bool TAppCore::LoadSettings(std::string *error) {
   Session.Password = server.Password;
   Bot.Settings = Settings.Bot;
   std::string logError;
-  if (!Session.SetLogFile(server.LogPath, &logError) && !logError.empty())
+  if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
     SetStatusMessage(logError, true);
   return ok;
 }

@@ -41,6 +41,8 @@ public:
   // could not be read; the defaults are in force then.
   bool LoadSettings(std::string *error = nullptr);
   bool SaveSettings(std::string *error = nullptr);
+  // A file name without a folder lies in the program's folder.
+  std::string BesideProgram(const std::string &path) const;
 
   // Connects with the settings' server and login; false without a host.
   bool DoConnect();

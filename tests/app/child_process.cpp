@@ -163,14 +163,14 @@ void TChild::Signal(int signal) {
 
 std::optional<int> TChild::Wait(int64_t timeoutMs) {
   std::unique_lock lock(Mutex);
-  Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ExitCode.has_value(); });
+  Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                   [this] { return ExitCode.has_value(); });
   return ExitCode;
 }
 
 std::vector<int> TChild::Children() const {
   std::vector<int> pids;
-  std::ifstream file("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) +
-                     "/children");
+  std::ifstream file("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children");
   for (int pid; file >> pid;)
     pids.push_back(pid);
   return pids;

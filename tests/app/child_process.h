@@ -15,7 +15,7 @@
 namespace childproc {
 
 struct TChildOptions {
-  std::vector<std::string> Arguments; // after the program's path
+  std::vector<std::string> Arguments;             // after the program's path
   std::map<std::string, std::string> Environment; // added to the parent's
   bool Terminal = false; // standard input is a pseudo-terminal, else a pipe
 };

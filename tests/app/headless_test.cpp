@@ -103,9 +103,9 @@ protected:
 TEST_F(HeadlessProgram, SelfTestPrintsTheBoardAndTheSummaryAndNothingElse) {
   fakefics::TFakeFicsServer server;
   server.ScriptLogin("OstrelBot", "secret");
-  fakefics::ScriptExamine(server,
-                          fakefics::OpeningBoards(1, fakefics::vwExaminer, "OstrelBot", "OstrelBot"),
-                          {"e4", "e5", "Nf3"});
+  fakefics::ScriptExamine(
+      server, fakefics::OpeningBoards(1, fakefics::vwExaminer, "OstrelBot", "OstrelBot"),
+      {"e4", "e5", "Nf3"});
   WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "secret", false));
 
   TChild child(Program, Options({"--selftest", "--ini", IniPath}));
@@ -122,8 +122,7 @@ TEST_F(HeadlessProgram, SelfTestPrintsTheBoardAndTheSummaryAndNothingElse) {
     PlayMove(game, move);
   }
   // The console, the shouts and the tell to oneself; the examined game.
-  EXPECT_EQ(child.Out(),
-            "board: " + PositionToFen(game.Pos) + "\ngames 1, chats 3, tabs 0/0\n");
+  EXPECT_EQ(child.Out(), "board: " + PositionToFen(game.Pos) + "\ngames 1, chats 3, tabs 0/0\n");
 
   std::vector<std::string> sent;
   for (const auto &line : server.Received())
@@ -287,7 +286,7 @@ TEST_F(ComputerAccount, PlaysAFullGameThroughTheWebBridge) {
 TEST_F(ComputerAccount, SigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings) {
   fakefics::TFakeFicsServer server;
   sparring::TSparringOptions slow;
-  slow.StartMs = 600000;
+  slow.StartMs = 60000;
   slow.MaxPlies = 1000;
   sparring::TSparringPartner partner(server, slow);
   WriteText(IniPath,
@@ -314,8 +313,8 @@ TEST_F(ComputerAccount, SigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings)
 TEST_F(HeadlessProgram, PasswordTypedAtTheTerminalIsStoredProtectedOnly) {
   fakefics::TFakeFicsServer server;
   server.ScriptLogin("OstrelBot", "s3cr3t-word");
-  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "", false) +
-                         "Log=connection.log\n");
+  WriteText(IniPath,
+            ServerSection("127.0.0.1", server.Port(), 0, "", false) + "Log=connection.log\n");
   {
     TChildOptions options = Options({"--headless", "--ini", IniPath});
     options.Terminal = true;
