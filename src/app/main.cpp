@@ -1,6 +1,8 @@
 #include "app/chessdemo.h"
 #include "app/headless.h"
+#include "app/uappcore.h"
 #include "app/ucommandline.h"
+#include "app/uerrorlog.h"
 
 #include <clocale>
 #include <cstdio>
@@ -36,5 +38,17 @@ int main(int argc, char **argv) {
   }
   if (commandLine.Demo)
     return RunChessDemo();
-  return RunHeadless(commandLine, OwnFile(argv[0]));
+  const std::string programFile = OwnFile(argv[0]);
+  try {
+    return RunHeadless(commandLine, programFile);
+  } catch (const std::exception &error) {
+    // Only what escapes the main loop gets here (setting up, shutting down).
+    const std::string className = ExceptionClassName(error);
+    AppendErrorRecord(SiblingFile(programFile, "_error.log"),
+                      FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
+    std::fprintf(commandLine.SelfTest ? stdout : stderr, "%s%s: %s\n",
+                 commandLine.SelfTest ? "EXCEPTION " : "ostrel_ics: ", className.c_str(),
+                 error.what());
+    return 1;
+  }
 }

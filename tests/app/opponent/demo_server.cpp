@@ -1,6 +1,7 @@
 // The demonstration's server: the fake FICS server on a loopback port with a
 // sparring partner that challenges the account and plays one game against
-// it. Prints "port <n>" once it listens, traces the game on standard error,
+// it (with --idle it only logs the account in, to watch it idle). Prints
+// "port <n>" once it listens, traces the game on standard error,
 // and exits a few seconds after the game ended (or after its time limit).
 #include "scripted_opponent.h"
 
@@ -13,24 +14,30 @@
 int main(int argc, char **argv) {
   sparring::TSparringOptions options;
   int64_t limitMs = 300000;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
-    const std::string value = argv[i + 1];
+    if (key == "--idle") {
+      options.Challenge = false;
+      continue;
+    }
+    const bool known =
+        key == "--account" || key == "--password" || key == "--seconds" || key == "--limit";
+    if (!known || i + 1 >= argc) {
+      std::fprintf(stderr,
+                   "usage: %s [--account NAME] [--password TEXT] [--seconds N] "
+                   "[--limit SECONDS] [--idle]\n",
+                   argv[0]);
+      return 2;
+    }
+    const std::string value = argv[++i];
     if (key == "--account")
       options.Account = value;
     else if (key == "--password")
       options.Password = value;
     else if (key == "--seconds")
       options.StartMs = std::atoll(value.c_str()) * 1000;
-    else if (key == "--limit")
+    else
       limitMs = std::atoll(value.c_str()) * 1000;
-    else {
-      std::fprintf(stderr,
-                   "usage: %s [--account NAME] [--password TEXT] [--seconds N] "
-                   "[--limit SECONDS]\n",
-                   argv[0]);
-      return 2;
-    }
   }
   options.Minutes = int((options.StartMs + 59999) / 60000);
   fakefics::TFakeFicsServer server;

@@ -228,7 +228,7 @@ void TSparringPartner::Finish(const std::string &line) {
 void TSparringPartner::Handle(const std::string &text) {
   if (OnTrace)
     OnTrace("> " + text);
-  if (!Challenged && text.rfind("set interface", 0) == 0) {
+  if (!Challenged && Options.Challenge && text.rfind("set interface", 0) == 0) {
     Challenged = true;
     const std::string control =
         std::to_string(Options.Minutes) + " " + std::to_string(Options.Increment);

@@ -31,6 +31,7 @@ struct TSparringOptions {
   int Increment = 0;       // seconds
   int64_t StartMs = 60000; // on each clock at the start
   int MaxPlies = 160;
+  bool Challenge = true; // false: the account is only logged in and left idle
 };
 
 // The partner's reply in a position: mate, else the biggest capture, else
