@@ -85,8 +85,12 @@ void THeadless::Wire() {
           game.ResultCode() + " (" + game.ResultText() + ")");
   };
   Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
-    if (Quiet() || !Input.IsTerminal())
+    if (Quiet() || !Input.IsTerminal()) {
+      Err("! " + prompt +
+          ": no password stored and no terminal to ask on (run once from a "
+          "terminal to store it)");
       return false;
+    }
     const auto typed = Input.ReadSecret(prompt + ": ");
     password = typed.value_or("");
     return !password.empty();

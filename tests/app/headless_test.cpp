@@ -349,4 +349,16 @@ TEST_F(HeadlessProgram, PasswordTypedAtTheTerminalIsStoredProtectedOnly) {
   EXPECT_EQ(child.Wait(20000), std::optional<int>(0));
 }
 
+TEST_F(HeadlessProgram, WithoutAStoredPasswordOrATerminalItSaysSoAndEnds) {
+  fakefics::TFakeFicsServer server;
+  server.ScriptLogin("OstrelBot", "s3cr3t-word");
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "", false));
+  TChild child(Program, Options({"--headless", "--ini", IniPath}));
+  const auto code = child.Wait(20000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(child.Err().find("no password stored and no terminal to ask on"), std::string::npos)
+      << child.Err();
+}
+
 } // namespace
