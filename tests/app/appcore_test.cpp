@@ -5,6 +5,8 @@
 #include "app/ucommandline.h"
 #include "app/uerrorlog.h"
 #include "app/uselftest.h"
+#include "fake_fics.h"
+#include "services/usecret.h"
 
 #include <filesystem>
 #include <fstream>
@@ -135,6 +137,113 @@ TEST(ErrorRecord, HasTheStampTheClassTheAddressesAndAnEmptyLine) {
   EXPECT_FALSE(StackAddresses().empty());
   EXPECT_EQ(LocalStamp().size(), 19u);
   EXPECT_FALSE(AppendErrorRecord("/nonexistent-folder/x_error.log", "x"));
+}
+
+// The core as the window owns it, fed server lines directly.
+class AppCore : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ostrel_core_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    std::ofstream(Dir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
+    PreviousPlace = SetSecretPlace({Dir + "/password.key", Dir + "/machine-id"});
+    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics");
+    Core->Settings.PgnPath = "games.pgn";
+    Core->Session.ServerHandle = "OstrelBot";
+    Core->OnStatusMessage = [this](const std::string &text, bool alert) {
+      Messages.push_back((alert ? "! " : "") + text);
+    };
+  }
+  void TearDown() override {
+    Core.reset();
+    SetSecretPlace(PreviousPlace);
+    fs::remove_all(Dir);
+  }
+
+  void Feed(const std::string &line) {
+    TIcsEvent event;
+    ClassifyLine(line, event);
+    Core->Session.HandleEvent(event);
+  }
+
+  // A game from its start line to its end; relation 1 is the user's own.
+  void PlayGame(int gameNo, const std::string &white, const std::string &black, int relation,
+                const std::string &result) {
+    fakefics::TBoardLine board;
+    board.GameNo = gameNo;
+    board.White = white;
+    board.Black = black;
+    board.Relation = relation;
+    const std::string players = "(" + white + " vs. " + black + ")";
+    Feed("Creating: " + white + " (1500) " + black + " (1600) unrated blitz 3 0");
+    Feed("{Game " + std::to_string(gameNo) + " " + players + " Creating unrated blitz match.}");
+    Feed(board.ToLine());
+    Feed("{Game " + std::to_string(gameNo) + " " + players + " " + black + " resigns} " + result);
+  }
+
+  int PgnGames() {
+    std::ifstream file(Dir + "/games.pgn");
+    int count = 0;
+    for (std::string line; std::getline(file, line);)
+      count += line.rfind("[Event ", 0) == 0;
+    return count;
+  }
+
+  std::string Dir;
+  TSecretPlace PreviousPlace;
+  std::unique_ptr<TAppCore> Core;
+  std::vector<std::string> Messages;
+};
+
+TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
+  PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
+  EXPECT_EQ(PgnGames(), 1);
+  PlayGame(8, "Anna", "Bob", 0, "1-0");
+  EXPECT_EQ(PgnGames(), 1) << "an observed game is not the user's";
+  ASSERT_EQ(Core->Session.Games.size(), 2u);
+
+  fakefics::TBoardLine next;
+  next.GameNo = 9;
+  next.White = "Sparring";
+  next.Black = "OstrelBot";
+  next.Relation = -1;
+  Feed("{Game 9 (Sparring vs. OstrelBot) Creating unrated blitz match.}");
+  Feed(next.ToLine());
+  Core->Session.Poll(); // frees what was closed
+  std::vector<int> left;
+  for (const auto &game : Core->Session.Games)
+    left.push_back(game->GameNo);
+  EXPECT_EQ(left, (std::vector<int>{8, 9})) << "the user's ended game goes, the observed stays";
+  EXPECT_EQ(Core->MyRating, "1500");
+}
+
+TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
+  Core->Settings.PgnPath = Dir + "/missing/games.pgn";
+  PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
+  EXPECT_EQ(Messages, std::vector<std::string>{"! Cannot write " + Dir + "/missing/games.pgn"});
+}
+
+TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
+  std::ofstream(Dir + "/ostrel_ics.ini") << "[Server]\nName=Test\nHost=h\n[Server Test]\nHost=h\n";
+  std::string error;
+  ASSERT_TRUE(Core->LoadSettings(&error)) << error;
+  Core->Session.Password = "pa55word";
+  Core->Session.PasswordToSave = true;
+  Core->Session.OnStateChange();
+  EXPECT_FALSE(Core->Session.PasswordToSave);
+  std::ifstream file(Dir + "/ostrel_ics.ini");
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str().find("pa55word"), std::string::npos);
+  size_t stored = 0;
+  for (size_t at = text.str().find("Password=dpapi:"); at != std::string::npos;
+       at = text.str().find("Password=dpapi:", at + 1))
+    ++stored;
+  EXPECT_EQ(stored, 2u) << text.str();
+  TSettings again;
+  ASSERT_TRUE(LoadSettings(Dir + "/ostrel_ics.ini", again));
+  EXPECT_EQ(again.Server.Password, "pa55word");
 }
 
 } // namespace
