@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string_view line = input.substr(start, end - start);
     ClassifyLine(line, event);
     session.HandleEvent(event);
-    for (const auto &game : session.Games)
-      (void)ParseAnalysis(game->Game, line);
+    if (!session.Games.empty())
+      (void)ParseAnalysis(session.Games.back()->Game, line);
     start = end + 1;
   }
   if (session.Chats.empty() || !session.Chats[0]->Key.empty())

@@ -1,6 +1,6 @@
 // Bytes from a web bridge in arbitrary chunks through the event-stream
 // parser, and each event on through the connection's incoming path the way
-// the bridge transport hands it on.
+// the bridge transport hands it on. The first bytes also serve as a URL.
 #include "net/eventstream.h"
 #include "net/uicsnet.h"
 #include "net/webbridge.h"
@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The first byte chooses how the rest is cut into reads.
   const unsigned pattern = data[0];
   std::string_view bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+  (void)ParseBridgeUrl(bytes.substr(0, 80));
   TIcsNet net;
   TForward forward(net);
   TEventStreamParser parser;

@@ -21,6 +21,7 @@ void TIcsBot::OnServerEvent(const TIcsEvent &event) {
     return;
   if (event.Kind == ieLine && event.Text.compare(0, 13, "Illegal move ") == 0) {
     Status("The server refused the move: " + event.Text, true);
+    Unanswered.erase(MovedGameId);
     MovedGameId = -1;
   } else if (event.Kind == ieChallenge) {
     AnswerChallenge(event);
@@ -60,6 +61,7 @@ void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
 void TIcsBot::OnGameEnd(TIcsGame &game) {
   if (ThinkGame == &game || PonderGame == &game)
     StopSearch();
+  Unanswered.erase(game.Serial);
   if (Active && game.MyColor() >= 0 && !Settings.AfterGame.empty())
     Session.SendCommand(Settings.AfterGame, true);
 }

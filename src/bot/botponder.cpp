@@ -31,19 +31,18 @@ void TIcsBot::PonderHit(TIcsGame &game) {
 }
 
 void TIcsBot::OnGameUpdate(TIcsGame &game) {
+  // Once the move has arrived, a take-back to its position asks for a move again.
+  const auto sent = Unanswered.find(game.Serial);
+  if (sent != Unanswered.end() && game.Game.PlyCount > sent->second.Ply)
+    Unanswered.erase(sent);
   if (!Active || !EngineProcess)
     return;
-  if (game.Serial == MovedGameId && game.Game.PlyCount > MovedPly) {
-    if (AwaitEcho) {
-      AwaitEcho = false;
-      const int64_t serverMs =
-          MovedPly < MaxPlies ? ParseClock(game.MoveTimes[size_t(MovedPly)]) : -1;
-      if (serverMs >= 0)
-        Lag = NextLagEstimate(Lag, serverMs - MovedThinkMs);
-    }
-    // The move has arrived: should a take-back bring its position again, it
-    // is to be played again.
-    MovedGameId = -1;
+  if (AwaitEcho && game.Serial == MovedGameId && game.Game.PlyCount > MovedPly) {
+    AwaitEcho = false;
+    const int64_t serverMs =
+        MovedPly < MaxPlies ? ParseClock(game.MoveTimes[size_t(MovedPly)]) : -1;
+    if (serverMs >= 0)
+      Lag = NextLagEstimate(Lag, serverMs - MovedThinkMs);
   }
   const std::string fen = PositionToFen(game.Game.Pos);
   if (ThinkGame == &game && fen != ThinkFen)

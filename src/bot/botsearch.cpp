@@ -65,7 +65,16 @@ void TIcsBot::Poll() {
 bool TIcsBot::MustMove(TIcsGame &game) const {
   if (!game.IsPlaying() || game.Relation != 1 || !HasLegalMoves(game.Game.Pos))
     return false;
-  return game.Serial != MovedGameId || PositionToFen(game.Game.Pos) != MovedFen;
+  const auto sent = Unanswered.find(game.Serial);
+  return sent == Unanswered.end() || PositionToFen(game.Game.Pos) != sent->second.Fen;
+}
+
+void TIcsBot::MoveSent(TIcsGame &game, const std::string &fen) {
+  MovedGameId = game.Serial;
+  MovedFen = fen;
+  MovedPly = game.Game.PlyCount;
+  AwaitEcho = true;
+  Unanswered[game.Serial] = TSentMove{MovedPly, fen};
 }
 
 bool TIcsBot::TryBookMove(TIcsGame &game) {
@@ -83,11 +92,8 @@ bool TIcsBot::TryBookMove(TIcsGame &game) {
     const std::string bookMove = Book.BookMove(fen);
     TMove move;
     if (!bookMove.empty() && ParseMove(pos, bookMove, move)) {
-      MovedGameId = game.Serial;
-      MovedFen = fen;
-      MovedPly = game.Game.PlyCount;
       MovedThinkMs = 0;
-      AwaitEcho = true;
+      MoveSent(game, fen);
       Output("-- " + MoveNumberText(pos) + " " + MoveToSan(pos, move) + " (book)");
       if (MovedPly < MaxPlies)
         game.MoveNotes[size_t(MovedPly)] = "book";
@@ -208,11 +214,8 @@ void TIcsBot::HandleInfoLine(const std::string &line) {
 void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   TIcsGame &game = *ThinkGame;
   ThinkGame = nullptr;
-  MovedGameId = game.Serial;
-  MovedFen = ThinkFen;
-  MovedPly = game.Game.PlyCount;
   MovedThinkMs = TickMs() - SearchTick;
-  AwaitEcho = true;
+  MoveSent(game, ThinkFen);
 
   std::string note;
   if (LastInfo.HasScore)

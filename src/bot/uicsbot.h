@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -134,7 +135,16 @@ private:
   void Status(const std::string &text, bool alert);
   void Output(const std::string &text, const std::string &score = {});
 
+  // A move sent and not yet seen in its game, by game: with several games
+  // the last move alone does not tell which positions are already answered.
+  struct TSentMove {
+    int32_t Ply = 0;
+    std::string Fen;
+  };
+  void MoveSent(TIcsGame &game, const std::string &fen);
+
   std::unique_ptr<TEngine> EngineProcess;
+  std::map<int32_t, TSentMove> Unanswered;
   int32_t ThinkSerial = 0;
   int32_t PonderSerial = 0;
 };

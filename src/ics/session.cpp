@@ -3,16 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-std::string Format(const char *format, const std::string &text, int a, int b = 0) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, text.c_str(), a, b);
-  return buffer;
-}
-
-} // namespace
-
 TIcsSession::TIcsSession() {
   auto console = std::make_unique<TIcsChat>();
   console->Title = "Console";
@@ -95,9 +85,10 @@ void TIcsSession::Connect() {
   if (Host.find("://") != std::string::npos)
     Notice("-- connecting to " + Host);
   else if (Timeseal < 1)
-    Notice(Format("-- connecting to %s:%d", Host, Port));
+    Notice("-- connecting to " + Host + ":" + std::to_string(Port));
   else
-    Notice(Format("-- connecting to %s:%d (timeseal v%d)", Host, Port, Timeseal));
+    Notice("-- connecting to " + Host + ":" + std::to_string(Port) + " (timeseal v" +
+           std::to_string(Timeseal) + ")");
   SetState(ssConnecting);
   // A port outside the TCP range becomes 0, which the connection reports as an error.
   const uint16_t port = Port > 0 && Port <= 65535 ? uint16_t(Port) : 0;
@@ -136,7 +127,8 @@ void TIcsSession::ShowLeftovers() {
       Notice("-- error: " + item.Text);
     } else if ((item.Kind == nkLine || item.Kind == nkPrompt) && item.Text != "[G]") {
       ClassifyLine(item.Text, event);
-      if (event.Kind != iePrompt)
+      if (event.Kind != iePrompt && event.Kind != ieStyle12 && event.Kind != ieSeek &&
+          event.Kind != ieSeekRemove && event.Kind != ieSeekClear)
         AddLine(Console(), event.Text);
     }
   }

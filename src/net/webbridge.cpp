@@ -108,7 +108,9 @@ TBridgeUrl ParseBridgeUrl(std::string_view url) {
   }
   while (!parts.BasePath.empty() && parts.BasePath.back() == '/')
     parts.BasePath.pop_back();
-  const size_t colon = rest.find(':');
+  // An IPv6 address keeps its colons inside brackets.
+  const size_t hostEnd = rest.substr(0, 1) == "[" ? rest.find(']') : 0;
+  const size_t colon = rest.find(':', hostEnd == std::string_view::npos ? 0 : hostEnd);
   if (colon != std::string_view::npos) {
     parts.Port = ParsePort(rest.substr(colon + 1));
     rest = rest.substr(0, colon);
@@ -223,7 +225,6 @@ std::string TWebBridgeTransport::ReadEventStream() {
   curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, StreamBody);
   curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
 
-  std::string error;
   CURLcode result = CURLE_OK;
   curl_multi_add_handle(StreamRequest, request);
   for (;;) {

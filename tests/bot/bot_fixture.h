@@ -66,6 +66,8 @@ struct TServerGame {
     }
     line.ToMove = pos.SideToMove == 0 ? 'W' : 'B';
     line.DoublePawn = (LastMove.Flags & mfDoublePush) ? FileOf(LastMove.To) : -1;
+    line.Castling = pos.Castling;
+    line.Irreversible = pos.HalfmoveClock;
     line.GameNo = GameNo;
     line.White = UserSide == 0 ? UserHandle : Opponent;
     line.Black = UserSide == 1 ? UserHandle : Opponent;
@@ -102,7 +104,8 @@ protected:
     Session.ConnectNow();
     ASSERT_TRUE(PumpUntil([this] { return Session.State == ssOnline; }));
     DrainCommands();
-    SetClockSource(&Clock);
+    if (ManualTime)
+      SetClockSource(&Clock);
 
     Bot.Settings.EnginePath = Bot.ProgramFile; // any file that exists
     Bot.Settings.Kibitz = 2;
@@ -208,6 +211,7 @@ protected:
   std::string UciAnswer = TypicalOptions;
   TServerGame Served;
   TManualClock Clock{5'000'000};
+  bool ManualTime = true; // false: real engines need real time
   std::vector<std::pair<std::string, bool>> Statuses;
   std::vector<std::string> Outputs;
   size_t EngineSeen = 0;

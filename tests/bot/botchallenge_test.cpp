@@ -89,10 +89,11 @@ TEST_F(BotChallenge, AnswersByTheRulesAndAlwaysTakesTournamentGames) {
     Bot.Settings.AcceptUnrated = c.acceptUnrated;
     ServerSays(c.challenge);
     EXPECT_THAT(DrainCommands(), ElementsAre(c.answer)) << c.challenge;
-    if (c.status.empty())
+    if (c.status.empty()) {
       EXPECT_THAT(Statuses, IsEmpty()) << c.challenge;
-    else
+    } else {
       EXPECT_THAT(Statuses, ElementsAre(std::make_pair(c.status, false))) << c.challenge;
+    }
     const auto &console = Session.Console().Lines;
     EXPECT_EQ(console[console.size() - 2].Text, "> " + c.answer); // echoed before the sync line
   }

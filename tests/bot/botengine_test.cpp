@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <sys/wait.h>
 
 namespace bottest {
 namespace {
@@ -54,8 +55,9 @@ TEST_F(BotEngine, FailsToStartWithTheMessageOfEachCause) {
     EXPECT_FALSE(Bot.Active);
     EXPECT_FALSE(Session.EnginePlays);
     EXPECT_EQ(Bot.Engine(), nullptr) << c.message;
-    if (c.starts && c.path == "self")
+    if (c.starts && c.path == "self") {
       EXPECT_FALSE(Script->Alive) << c.message;
+    }
   }
 }
 
@@ -128,6 +130,26 @@ TEST_F(BotEngine, NamesTheEngineAfterItsFileUntilItRuns) {
   EXPECT_EQ(Bot.ResolvePath("/abs/book.bin"), "/abs/book.bin");
   EXPECT_EQ(Bot.ResolvePath("C:\\book.bin"), "C:\\book.bin");
   EXPECT_EQ(Bot.ResolvePath(""), "");
+}
+
+// A real engine program that dies by a signal in the middle of a search.
+TEST_F(BotEngine, AnEngineDyingMidGameLeavesNoProcessBehind) {
+  const std::filesystem::path script =
+      std::filesystem::temp_directory_path() / "ostrel_bot_crashing_engine.sh";
+  std::ofstream(script) << "#!/bin/sh\nexec '" OSTREL_FAKE_ENGINE "' crash\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  Bot.EngineStreamFactory = nullptr;
+  Bot.Settings.EnginePath = script.string();
+  ASSERT_TRUE(Bot.Activate());
+  Statuses.clear();
+  Board();
+  EXPECT_TRUE(PumpUntil([&] { return !Statuses.empty(); }));
+  EXPECT_THAT(Statuses, ElementsAre(std::make_pair(std::string("The engine stopped"), true)));
+  EXPECT_FALSE(Bot.Active);
+  EXPECT_EQ(Bot.Engine(), nullptr);
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "a child is left to collect";
+  std::filesystem::remove(script);
 }
 
 } // namespace

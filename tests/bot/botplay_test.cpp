@@ -101,10 +101,11 @@ TEST_F(BotMidGame, ReportsAnAnswerItCannotPlayAndSearchesAgain) {
     Statuses.clear();
     EngineSays(c.answer);
     EXPECT_THAT(DrainCommands(), IsEmpty()) << c.answer;
-    if (c.status.empty())
+    if (c.status.empty()) {
       EXPECT_THAT(Statuses, IsEmpty());
-    else
+    } else {
       EXPECT_THAT(Statuses, ElementsAre(std::make_pair(c.status, true))) << c.answer;
+    }
     // The same poll starts the search again.
     EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves g1f3 d7d5",
                                            "go wtime 56000 btime 60000 winc 0 binc 0"))

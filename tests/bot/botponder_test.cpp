@@ -88,6 +88,12 @@ TEST_F(BotGames, StartsOneSearchPerPollInListOrder) {
   EXPECT_THAT(EngineLines(), ElementsAre("ucinewgame", "position startpos",
                                          "go wtime 60000 btime 60000 winc 0 binc 0"));
   EXPECT_EQ(Bot.ThinkGame, Session.FindGame(8));
+  // Neither game is searched again while its move is on the way.
+  EngineSays("bestmove d2d4");
+  EXPECT_THAT(DrainCommands(), ElementsAre("d2d4"));
+  Pump();
+  EXPECT_THAT(EngineLines(), IsEmpty());
+  EXPECT_EQ(Bot.StatusText(), "Engine8 waiting");
 }
 
 TEST_F(BotGames, SendsASetUpGameAsItsStartPositionAndTheMovesSince) {

@@ -93,6 +93,8 @@ TEST(WebBridgeParts, UrlsAreTakenApart) {
       {"http://127.0.0.1:5080", false, "127.0.0.1", 5080, ""},
       {"https://chess.example:port/x", true, "chess.example", 0, "/x"},
       {"https://chess.example:70000", true, "chess.example", 0, ""},
+      {"https://[::1]:8443/b", true, "[::1]", 8443, "/b"},
+      {"http://[::1]", false, "[::1]", 80, ""},
   };
   for (const TCase &c : cases) {
     const TBridgeUrl url = ParseBridgeUrl(c.Url);

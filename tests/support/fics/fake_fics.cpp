@@ -90,8 +90,9 @@ std::string TBoardLine::ToLine() const {
     add(rank);
   add(std::string(1, ToMove));
   add(std::to_string(DoublePawn));
-  for (const char *token : {"1", "1", "1", "1", "0"})
-    add(token);
+  for (int bit : {1, 2, 4, 8})
+    add((Castling & bit) ? "1" : "0");
+  add(std::to_string(Irreversible));
   add(std::to_string(GameNo));
   add(White);
   add(Black);

@@ -38,6 +38,10 @@ struct TBoardLine {
                           "--------", "--------", "PPPPPPPP", "RNBQKBNR"};
   char ToMove = 'W';
   int DoublePawn = -1;
+  // Bits 1 White king side, 2 White queen side, 4 Black king side, 8 Black
+  // queen side.
+  int Castling = 15;
+  int Irreversible = 0;
   int GameNo = 1;
   std::string White = "WhitePlayer";
   std::string Black = "BlackPlayer";
