@@ -32,6 +32,17 @@ std::string MoveLabel(const TGame &game, int ply) {
   return std::to_string(number) + (side == 0 ? ". " : "... ") + game.Sans[size_t(ply)];
 }
 
+// Score and variation of an analysis line ("T: ..  D: ..  S: +0.35  nps: ..
+// pv"): lines that only deepen the same result are not repeated.
+std::string AnalysisGist(const std::string &text) {
+  const size_t score = text.find("S: ");
+  const size_t nps = text.find("  nps: ");
+  if (score == std::string::npos || nps == std::string::npos || nps < score)
+    return text;
+  const size_t pv = text.find("  ", nps + 7);
+  return text.substr(score, nps - score) + (pv == std::string::npos ? "" : text.substr(pv));
+}
+
 class THeadless {
 public:
   THeadless(const TCommandLine &commandLine, const std::string &programFile)
@@ -55,6 +66,7 @@ private:
   TTerminalInput Input;
   std::map<int32_t, int32_t> ShownPlies; // game serial → plies printed
   bool WasOnline = false;
+  std::string LastGist;
 };
 
 void THeadless::Wire() {
@@ -75,8 +87,11 @@ void THeadless::Wire() {
     Out(chat.Key.empty() ? text : "[" + chat.Key + "] " + text);
   };
   Core.OnEngineLine = [this](const std::string &text, const std::string &) {
-    if (!Quiet())
-      Out("[engine] " + text);
+    std::string gist = AnalysisGist(text);
+    if (Quiet() || gist == LastGist)
+      return;
+    LastGist = std::move(gist);
+    Out("[engine] " + text);
   };
   Core.OnGameUpdate = [this](TIcsGame &game) { ShowMoves(game); };
   Core.OnGameEnded = [this](TIcsGame &game) {
