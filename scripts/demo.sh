@@ -57,10 +57,16 @@ INI
 echo "== Ostrel ICS plays as the computer account OstrelBot on a local test server (port $port)"
 XDG_CONFIG_HOME="$work/config" "$program" --headless --ini "$work/demo.ini" </dev/null &
 program_pid=$!
-wait "$server_pid" || true
-server_pid=
+# The game is over when the server says so; the account then gets a moment
+# for its after-game commands and is stopped as a user would stop it.
+while kill -0 "$server_pid" 2>/dev/null && ! grep -q '^result ' "$work/port"; do
+  sleep 0.2
+done
+sleep 2
 kill -TERM "$program_pid" 2>/dev/null || true
 wait "$program_pid" || true
 program_pid=
+wait "$server_pid" || true
+server_pid=
 echo "== The game as written to the PGN file:"
 cat "$work/demo.pgn" 2>/dev/null || echo "(no PGN file)"

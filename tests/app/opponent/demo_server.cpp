@@ -1,15 +1,13 @@
 // The demonstration's server: the fake FICS server on a loopback port with a
 // sparring partner that challenges the account and plays one game against
 // it (with --idle it only logs the account in, to watch it idle). Prints
-// "port <n>" once it listens, traces the game on standard error,
-// and exits a few seconds after the game ended (or after its time limit).
+// "port <n>" once it listens and "result <closing line>" when the game is
+// over, then exits when the account has logged out (or after a time limit).
 #include "scripted_opponent.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 int main(int argc, char **argv) {
   sparring::TSparringOptions options;
@@ -48,8 +46,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "demo server: no result within %lld s\n", (long long)(limitMs / 1000));
     return 1;
   }
-  // Time for the account's after-game commands before the server goes away.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  std::fprintf(stderr, "demo server: %s\n", partner.EndText().c_str());
+  // The script stops the account once it sees the result; the server stays
+  // until the account has logged out.
+  std::printf("result %s\n", partner.EndText().c_str());
+  std::fflush(stdout);
+  server.WaitForClientGone(30000);
   return 0;
 }
