@@ -229,7 +229,8 @@ protected:
     const auto code = child.Wait(20000);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0) << child.Err();
-    EXPECT_TRUE(Contains(partner.Commands(), "quit"));
+    // The line may still be on its way through the bridge and the partner.
+    EXPECT_TRUE(WaitUntil([&] { return Contains(partner.Commands(), "quit"); }, 5000));
     EXPECT_TRUE(Contains(partner.Commands(), "accept Sparring"));
     (void)server;
 
