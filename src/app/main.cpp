@@ -1,40 +1,54 @@
-// For now a short demonstration of the chess core: a perft of the start
-// position and the PGN of a miniature played from SAN.
-#include "chess/uboardmodel.h"
+#include "app/chessdemo.h"
+#include "app/headless.h"
+#include "app/uappcore.h"
+#include "app/ucommandline.h"
+#include "app/uerrorlog.h"
 
-#include <algorithm>
+#include <clocale>
 #include <cstdio>
-#include <sstream>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
-int main() {
-  std::puts("Ostrel ICS: the chess core\n");
+namespace {
 
-  TPosition start;
-  ParseFen(StandardFen, start);
-  const int depth = 5;
-  const int64_t began = TickMs();
-  const uint64_t nodes = Perft(start, depth);
-  const int64_t elapsed = std::max<int64_t>(TickMs() - began, 1);
-  std::printf("Perft of the start position, depth %d: %llu nodes in %lld ms (%s nodes/s)\n\n",
-              depth, static_cast<unsigned long long>(nodes), static_cast<long long>(elapsed),
-              FormatCount(int64_t(nodes) * 1000 / elapsed).c_str());
+std::string OwnFile(const char *argv0) {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error)
+    return self.string();
+  return std::filesystem::absolute(argv0, error).string();
+}
 
-  TGame game;
-  NewGame(game, StandardFen);
-  std::istringstream moves("e4 e5 Bc4 Nc6 Qh5 Nf6 Qxf7#");
-  std::string san;
-  while (moves >> san) {
-    TMove move;
-    if (!ParseMove(game.Pos, san, move)) {
-      std::printf("Cannot play %s\n", san.c_str());
-      return 1;
-    }
-    PlayMove(game, move);
+} // namespace
+
+int main(int argc, char **argv) {
+  // Numbers in files and on the wire never follow the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  const TCommandLine commandLine =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!commandLine.Error.empty()) {
+    std::fprintf(stderr, "ostrel_ics: %s\n\n%s", commandLine.Error.c_str(), UsageText().c_str());
+    return 2;
   }
-  const TGameResult result = GameResultOf(game);
-  std::printf("%s (%s)\n\n", ResultTextOf(result).c_str(), ResultCodeOf(result).c_str());
-  std::fputs(
-      WritePgn(game, "Student", "Teacher", "Demonstration", ResultCodeOf(result), {}).c_str(),
-      stdout);
-  return 0;
+  if (commandLine.Help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (commandLine.Demo)
+    return RunChessDemo();
+  const std::string programFile = OwnFile(argv[0]);
+  try {
+    return RunHeadless(commandLine, programFile);
+  } catch (const std::exception &error) {
+    // Only what escapes the main loop gets here (setting up, shutting down).
+    const std::string className = ExceptionClassName(error);
+    AppendErrorRecord(SiblingFile(programFile, "_error.log"),
+                      FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
+    std::fprintf(commandLine.SelfTest ? stdout : stderr, "%s%s: %s\n",
+                 commandLine.SelfTest ? "EXCEPTION " : "ostrel_ics: ", className.c_str(),
+                 error.what());
+    return 1;
+  }
 }

@@ -1,0 +1,19 @@
+#pragma once
+// The program's command line:
+//   ostrel_ics [--selftest] [--headless] [--ini PATH] [--demo] [--help]
+// "--selftest" counts only as the first argument, spelt exactly so.
+
+#include <string>
+#include <vector>
+
+struct TCommandLine {
+  bool SelfTest = false;
+  bool Headless = false;
+  bool Demo = false;
+  bool Help = false;
+  std::string IniPath; // empty: the settings file next to the program
+  std::string Error;   // set when the line cannot be used
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string> &arguments);
+std::string UsageText();

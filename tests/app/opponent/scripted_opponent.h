@@ -1,0 +1,98 @@
+#pragma once
+// A sparring partner on the fake FICS server: it logs the account in,
+// challenges it once the set-up is through, starts the game when the
+// challenge is accepted and answers every move of the account at once with a
+// legal move of its own (a mate when it has one, else the biggest capture,
+// else the first move generated), keeping both clocks like the server does.
+// The game ends by mate, a draw rule, the account's flag, or the partner's
+// resignation after MaxPlies.
+
+#include "chess/uboardmodel.h"
+#include "fake_fics.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sparring {
+
+struct TSparringOptions {
+  std::string Account = "OstrelBot";
+  std::string Password = "secret"; // empty: the account logs in as a guest
+  std::string Name = "Sparring";
+  bool AccountWhite = true;
+  int GameNo = 17;
+  int Minutes = 1;         // announced time control
+  int Increment = 0;       // seconds
+  int64_t StartMs = 60000; // on each clock at the start
+  int MaxPlies = 160;
+  bool Challenge = true; // false: the account is only logged in and left idle
+};
+
+// The partner's reply in a position: mate, else the biggest capture, else
+// the first move generated. False when there is no legal move.
+bool PickReply(const TPosition &pos, TMove &move);
+
+// The board line of a game position as the account sees it.
+fakefics::TBoardLine BoardFor(const TGame &game, TMove lastMove, const TSparringOptions &options,
+                              int64_t whiteMs, int64_t blackMs, int64_t takenMs);
+
+// The same as the server's text, with the castling rights and the count of
+// reversible plies of the position (the plain board line has fixed ones).
+std::string BoardText(const TGame &game, TMove lastMove, const TSparringOptions &options,
+                      int64_t whiteMs, int64_t blackMs, int64_t takenMs);
+
+// The server's closing line for a finished record, or empty while it goes on.
+std::string EndLine(const TGame &game, const TSparringOptions &options);
+
+class TSparringPartner {
+public:
+  TSparringPartner(fakefics::TFakeFicsServer &server, TSparringOptions options);
+  ~TSparringPartner();
+  TSparringPartner(const TSparringPartner &) = delete;
+  TSparringPartner &operator=(const TSparringPartner &) = delete;
+
+  bool WaitForGameEnd(int64_t timeoutMs);
+  bool GameOver() const;
+  // The closing line sent ("{Game 17 (...) ...} 1-0"); empty while playing.
+  std::string EndText() const;
+  // The moves played, in SAN.
+  std::vector<std::string> Sans() const;
+  // Every command line the account sent, in order.
+  std::vector<std::string> Commands() const;
+
+  // Called with every line the partner sends and each command it gets.
+  std::function<void(const std::string &line)> OnTrace;
+
+private:
+  void Loop();
+  void Handle(const std::string &text);
+  void StartGame();
+  void Send(const std::string &line);
+  void Finish(const std::string &line);
+  bool AccountToMove() const;
+
+  fakefics::TFakeFicsServer &Server;
+  const TSparringOptions Options;
+  mutable std::mutex Mutex;
+  std::condition_variable Changed;
+  std::atomic<bool> Stopping{false};
+  bool Challenged = false;
+  bool Playing = false;
+  bool Over = false;
+  std::string Closing;
+  TGame Record;
+  TMove LastMove;
+  int64_t WhiteMs = 0;
+  int64_t BlackMs = 0;
+  int64_t TurnStart = 0;
+  std::vector<std::string> Seen;
+  std::thread Thread;
+};
+
+} // namespace sparring
