@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the program and runs it: for now a short demonstration of the chess
-# core (the program's window and headless runner come later).
+# Builds everything and shows the program's main job without the internet:
+# Stockfish plays a game as the computer account on a local test server.
+# With arguments, runs ostrel_ics with them instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
-exec build/src/app/ostrel_ics "$@"
+if [[ $# -gt 0 ]]; then exec build/src/app/ostrel_ics "$@"; fi
+exec bash scripts/demo.sh build
