@@ -3,18 +3,6 @@
 
 #include "bot/uicsbot.h"
 
-namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char &c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-} // namespace
-
 void TIcsBot::OnServerEvent(const TIcsEvent &event) {
   RememberTourneyLine(event);
   if (!Active)
@@ -29,9 +17,9 @@ void TIcsBot::OnServerEvent(const TIcsEvent &event) {
 }
 
 void TIcsBot::RememberTourneyLine(const TIcsEvent &event) {
-  std::string lower = Lower(event.Text);
+  std::string lower = LowerAscii(event.Text);
   const bool channel49 = event.Kind == ieChat && event.ChatKind == ckChannel && event.Number == 49;
-  const bool manager = event.Kind == ieChat && Lower(event.Player.substr(0, 5)) == "mamer";
+  const bool manager = event.Kind == ieChat && LowerAscii(event.Player.substr(0, 5)) == "mamer";
   if (!channel49 && !manager && lower.find("tourn") == std::string::npos)
     return;
   TourneyLines.push_back(std::move(lower));
@@ -40,8 +28,8 @@ void TIcsBot::RememberTourneyLine(const TIcsEvent &event) {
 }
 
 bool TIcsBot::IsTourneyOpponent(const std::string &handle) const {
-  const std::string opponent = Lower(handle);
-  const std::string user = Lower(Session.ServerHandle);
+  const std::string opponent = LowerAscii(handle);
+  const std::string user = LowerAscii(Session.ServerHandle);
   for (auto line = TourneyLines.rbegin(); line != TourneyLines.rend(); ++line)
     if (ContainsWord(*line, opponent) && ContainsWord(*line, user))
       return true;

@@ -11,14 +11,6 @@ bool IsWordChar(char c) {
   return (c >= '0' && c <= '9') || c == '_' || (c >= 'a' && c <= 'z');
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char &c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 } // namespace
 
 bool ContainsWord(std::string_view text, std::string_view word) {

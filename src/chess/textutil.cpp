@@ -41,3 +41,11 @@ std::string Unquote(std::string_view text) {
     text = text.substr(1, text.size() - 2);
   return std::string(text);
 }
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char &c : lower)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  return lower;
+}

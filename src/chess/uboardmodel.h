@@ -244,6 +244,8 @@ std::string FormatClock(int64_t ms);
 std::string FormatCount(int64_t n);
 // Trims characters at or below the blank, then one pair of enclosing quotes.
 std::string Unquote(std::string_view text);
+// ASCII capitals made small; other bytes stay as they are, whatever the locale.
+std::string LowerAscii(std::string_view text);
 
 template <typename T> constexpr T Clamp(T v, T lo, T hi) {
   return v < lo ? lo : (v > hi ? hi : v);

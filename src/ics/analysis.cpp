@@ -11,14 +11,6 @@ bool IsLetter(char c) {
   return c >= 'a' && c <= 'z';
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char &c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
-  return lower;
-}
-
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -194,7 +186,7 @@ std::string PvToSan(const TGame &game, std::string_view text) {
 }
 
 TAnalysis ParseAnalysis(const TGame &game, std::string_view message) {
-  const std::string low = Lower(message);
+  const std::string low = LowerAscii(message);
   const bool hasUnits = (" " + low + " ").find(" cp ") != std::string::npos ||
                         (" " + low + " ").find(" mate ") != std::string::npos;
 
@@ -216,9 +208,9 @@ TAnalysis ParseAnalysis(const TGame &game, std::string_view message) {
   const std::vector<std::string_view> words = Words(head);
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
-    const std::string lw = Lower(word);
+    const std::string lw = LowerAscii(word);
     const std::string_view next = i + 1 < words.size() ? words[i + 1] : std::string_view();
-    const std::string lnext = Lower(next);
+    const std::string lnext = LowerAscii(next);
     bool takesNext = true;
     if ((lw == "depth" || lw == "d" || lw == "dep") && IsDigits(next)) {
       depth = next;

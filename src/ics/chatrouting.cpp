@@ -5,13 +5,6 @@
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char &c : lower)
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -54,7 +47,7 @@ void TIcsSession::ChatKeyFor(const TIcsEvent &event, std::string &key, std::stri
     }
     [[fallthrough]];
   case ckTell:
-    key = "tell:" + Lower(event.Player);
+    key = "tell:" + LowerAscii(event.Player);
     title = event.Player;
     return;
   case ckChannel:
@@ -155,7 +148,7 @@ void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
     EchoOutgoing(text);
     return;
   }
-  const std::string key = Lower(chat->Key);
+  const std::string key = LowerAscii(chat->Key);
   if (key.compare(0, 5, "tell:") == 0) {
     SendCommand("tell " + chat->Key.substr(5) + " " + text, false);
     if (key == "tell:mamer") {
@@ -190,7 +183,7 @@ void TIcsSession::EchoOutgoing(const std::string &command) {
     rest = Trim(std::string_view(cmd).substr(1));
   } else {
     SplitFirstWord(cmd, verb, rest);
-    verb = Lower(verb);
+    verb = LowerAscii(verb);
   }
   if (rest.empty())
     return;
@@ -220,7 +213,7 @@ void TIcsSession::EchoOutgoing(const std::string &command) {
     if (target.empty() || message.empty())
       return;
     const bool channel = IsNumber(target);
-    const std::string key = channel ? "ch:" + target : "tell:" + Lower(target);
+    const std::string key = channel ? "ch:" + target : "tell:" + LowerAscii(target);
     TIcsChat &chat = GetChat(key, channel ? "ch " + target : target);
     AddChatLine(chat, ServerHandle + ": " + message, info);
     if (SameText(key, "tell:mamer")) {

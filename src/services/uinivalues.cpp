@@ -1,5 +1,7 @@
 #include "services/uinivalues.h"
 
+#include "chess/uboardmodel.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -55,14 +57,6 @@ void WriteInteger(TIniDoc &doc, std::string_view section, std::string_view key, 
 
 void WriteBool(TIniDoc &doc, std::string_view section, std::string_view key, bool value) {
   doc.Set(section, key, value ? "1" : "0");
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char &c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return lower;
 }
 
 bool SameTextAscii(std::string_view a, std::string_view b) {

@@ -28,4 +28,3 @@ void WriteInteger(TIniDoc &doc, std::string_view section, std::string_view key, 
 void WriteBool(TIniDoc &doc, std::string_view section, std::string_view key, bool value);
 
 bool SameTextAscii(std::string_view a, std::string_view b);
-std::string LowerAscii(std::string_view text);

@@ -1,3 +1,4 @@
+#include "chess/uboardmodel.h"
 #include "services/uinifile.h"
 #include "services/uinivalues.h"
 #include "services/usecret.h"
