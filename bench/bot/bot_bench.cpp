@@ -6,7 +6,7 @@
 // Reported per tick of work as median and 99th percentile; the time a line
 // waits for the next 10 ms tick comes on top.
 
-#include "bot/uicsbot.h"
+#include "bot/bot.h"
 #include "fake_fics.h"
 #include "script_engine.h"
 

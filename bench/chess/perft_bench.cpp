@@ -1,6 +1,8 @@
 // Leaf nodes per second of a legal-move perft (items_per_second), with the
 // plain copy-make legality filter alongside for comparison.
-#include "chess/uboardmodel.h"
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/position.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // BookMove on a book of a million entries read straight from the file, with
 // the file in the page cache after the first questions. Target: under 20 us.
 
+#include "engine/book.h"
 #include "engine/polyglotkey.h"
-#include "engine/ubook.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

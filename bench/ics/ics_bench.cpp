@@ -1,5 +1,6 @@
-#include "ics/uficsproto.h"
-#include "net/uicsnet.h"
+#include "ics/classify.h"
+#include "ics/events.h"
+#include "net/connection.h"
 #include "transcript.h"
 
 #include <benchmark/benchmark.h>

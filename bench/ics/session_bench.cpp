@@ -1,4 +1,9 @@
-#include "ics/uicssession.h"
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "ics/analysis.h"
+#include "ics/classify.h"
+#include "ics/session.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Costs of the services: synthesising the longest sound (once per process),
 // reading the settings at start, and one save (dominated by flushing to disk).
 
-#include "services/usecret.h"
-#include "services/usettings.h"
-#include "services/usound.h"
+#include "services/secret.h"
+#include "services/settings.h"
+#include "services/sound.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -2,7 +2,8 @@
 // Shared pieces of the chess fuzzers: a move list with a guard word behind it,
 // and the positions that move texts are tried on.
 
-#include "chess/uboardmodel.h"
+#include "chess/fen.h"
+#include "chess/position.h"
 
 #include <cstdlib>
 #include <string_view>

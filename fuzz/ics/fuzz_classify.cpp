@@ -1,5 +1,7 @@
 // Arbitrary bytes as one server line: classifier, board line, clock texts.
-#include "ics/uficsproto.h"
+#include "ics/classify.h"
+#include "ics/events.h"
+#include "ics/style12.h"
 
 #include <cstddef>
 #include <cstdint>

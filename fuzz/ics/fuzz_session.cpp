@@ -1,7 +1,8 @@
 // Arbitrary bytes as a stretch of server output, one line per line feed,
 // through the session's event handling and the analysis reader. Whatever
 // arrives, the session must keep its games and chats consistent.
-#include "ics/uicssession.h"
+#include "ics/analysis.h"
+#include "ics/session.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Bytes from a web bridge in arbitrary chunks through the event-stream
 // parser, and each event on through the connection's incoming path the way
 // the bridge transport hands it on. The first bytes also serve as a URL.
+#include "net/connection.h"
 #include "net/eventstream.h"
-#include "net/uicsnet.h"
 #include "net/webbridge.h"
 
 #include <cstddef>

@@ -1,7 +1,9 @@
 // Server bytes in arbitrary chunks through the connection's incoming path,
 // then every queued text through the classifier.
-#include "ics/uficsproto.h"
-#include "net/uicsnet.h"
+#include "ics/classify.h"
+#include "ics/events.h"
+#include "ics/style12.h"
+#include "net/connection.h"
 
 #include <cstddef>
 #include <cstdint>

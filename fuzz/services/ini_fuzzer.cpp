@@ -2,7 +2,7 @@
 // from the input either are refused or read back without adding any other
 // section or key.
 
-#include "services/uinifile.h"
+#include "services/inifile.h"
 
 #include <cstdint>
 #include <cstdlib>

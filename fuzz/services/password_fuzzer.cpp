@@ -1,7 +1,7 @@
 // Stored password texts from a settings file: never a crash, and a text
 // without the exact prefix comes back unchanged.
 
-#include "services/usecret.h"
+#include "services/secret.h"
 
 #include <cstdint>
 #include <cstdlib>

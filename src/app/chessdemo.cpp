@@ -2,7 +2,14 @@
 // the PGN of a miniature played from SAN.
 #include "app/chessdemo.h"
 
-#include "chess/uboardmodel.h"
+#include "base/clock.h"
+#include "base/text.h"
+#include "chess/fen.h"
+#include "chess/game.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "chess/pgn.h"
+#include "chess/position.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,11 @@
 #include "app/headless.h"
 
+#include "app/appcore.h"
+#include "app/errorlog.h"
+#include "app/selftest.h"
 #include "app/stopsignal.h"
 #include "app/terminal.h"
-#include "app/uappcore.h"
-#include "app/uerrorlog.h"
-#include "app/uselftest.h"
+#include "base/clock.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,7 +2,7 @@
 // The program without a window: the computer account's main job on a server
 // or a small machine, and the self-test.
 
-#include "app/ucommandline.h"
+#include "app/commandline.h"
 
 #include <string>
 

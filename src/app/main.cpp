@@ -1,8 +1,8 @@
+#include "app/appcore.h"
 #include "app/chessdemo.h"
+#include "app/commandline.h"
+#include "app/errorlog.h"
 #include "app/headless.h"
-#include "app/uappcore.h"
-#include "app/ucommandline.h"
-#include "app/uerrorlog.h"
 
 #include <clocale>
 #include <cstdio>

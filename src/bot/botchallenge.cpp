@@ -1,7 +1,8 @@
 // Around the games: tournament pairings, challenges, refused moves and the
 // after-game command.
 
-#include "bot/uicsbot.h"
+#include "base/text.h"
+#include "bot/bot.h"
 
 void TIcsBot::OnServerEvent(const TIcsEvent &event) {
   RememberTourneyLine(event);

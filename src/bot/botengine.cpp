@@ -1,7 +1,7 @@
 // Starting, configuring and stopping the engine, and switching the bot on
 // and off.
 
-#include "bot/uicsbot.h"
+#include "bot/bot.h"
 
 #include <filesystem>
 #include <system_error>

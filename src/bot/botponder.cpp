@@ -1,7 +1,11 @@
 // Thinking on the opponent's time, and what each change of a game means for
 // the search: the lag sample, a ponder hit or miss, a search gone stale.
 
-#include "bot/uicsbot.h"
+#include "base/clock.h"
+#include "bot/bot.h"
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
 
 void TIcsBot::StartPondering(TIcsGame &game, TMove own, TMove reply) {
   TPosition pos = game.Game.Pos;

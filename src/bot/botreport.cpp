@@ -1,7 +1,8 @@
 // What the bot tells: the status bar text, the analysis texts, the whisper
 // or kibitz after each move; and the flag it claims.
 
-#include "bot/uicsbot.h"
+#include "base/text.h"
+#include "bot/bot.h"
 
 #include <cstdio>
 

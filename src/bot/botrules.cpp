@@ -1,5 +1,9 @@
 #include "bot/botrules.h"
 
+#include "base/text.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -90,7 +94,7 @@ std::string EngineClockText(const int64_t clockMs[2], int64_t incrementMs, int e
 }
 
 int64_t NextLagEstimate(int64_t lagMs, int64_t sampleMs) {
-  const int64_t sample = Clamp<int64_t>(sampleMs, 0, 3000);
+  const int64_t sample = std::clamp<int64_t>(sampleMs, 0, 3000);
   return lagMs < 0 ? sample : (sample + 3 * lagMs) / 4;
 }
 

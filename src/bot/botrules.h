@@ -3,8 +3,8 @@
 // engine's analysis, the clocks handed to the engine, the lag estimate and
 // the answer to a challenge. Pure functions, so they are tested on their own.
 
-#include "chess/uboardmodel.h"
-#include "engine/uucipipe.h"
+#include "chess/position.h"
+#include "engine/uciengine.h"
 
 #include <cstdint>
 #include <string>

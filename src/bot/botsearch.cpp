@@ -1,7 +1,13 @@
 // The engine's searches: which game gets one, the book, the commands and
 // clocks sent, the engine's lines and its move played on the server.
 
-#include "bot/uicsbot.h"
+#include "base/clock.h"
+#include "base/text.h"
+#include "bot/bot.h"
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "ics/analysis.h"
 
 #include <cstdio>
 

@@ -1,4 +1,8 @@
-#include "chess/uboardmodel.h"
+#include "chess/boardmodel.h"
+
+#include "chess/fen.h"
+#include "chess/game.h"
+#include "chess/position.h"
 
 TBoardModel::TBoardModel() {
   NewGame(Game, StandardFen);

@@ -1,4 +1,8 @@
-#include "chess/uboardmodel.h"
+#include "chess/fen.h"
+
+#include "base/text.h"
+#include "chess/movegen.h"
+#include "chess/position.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,21 +111,6 @@ TSquare CheckedEpSquare(const TPosition &pos, TSquare ep) {
 }
 
 } // namespace
-
-std::string NthWord(std::string_view text, int n) {
-  size_t i = 0;
-  for (int word = 1;; ++word) {
-    while (i < text.size() && text[i] == ' ')
-      ++i;
-    if (i >= text.size())
-      return {};
-    const size_t start = i;
-    while (i < text.size() && text[i] != ' ')
-      ++i;
-    if (word == n)
-      return std::string(text.substr(start, i - start));
-  }
-}
 
 bool ParseFen(std::string_view text, TPosition &pos) {
   pos = TPosition{};

@@ -1,5 +1,11 @@
-#include "chess/uboardmodel.h"
+#include "chess/game.h"
 
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "chess/position.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 void NewGame(TGame &game, std::string_view fen) {
@@ -34,7 +40,7 @@ TGameResult GameResultOf(const TGame &game) {
   }
   if (pos.HalfmoveClock >= 100)
     return grFiftyMoves;
-  const int plies = Clamp(game.PlyCount, 0, MaxPlies);
+  const int plies = std::clamp(game.PlyCount, 0, MaxPlies);
   const int64_t oldest = int64_t(plies) - pos.HalfmoveClock;
   int seen = 1;
   for (int i = plies - 2; i >= 0 && i >= oldest; i -= 2)
@@ -109,7 +115,7 @@ std::string ResultTextOf(TGameResult result) {
 
 std::string UciMoves(const TGame &game) {
   std::string text;
-  const int plies = Clamp(game.PlyCount, 0, MaxPlies);
+  const int plies = std::clamp(game.PlyCount, 0, MaxPlies);
   for (int i = 0; i < plies; ++i) {
     if (i > 0)
       text += ' ';

@@ -1,4 +1,6 @@
-#include "chess/uboardmodel.h"
+#include "chess/movegen.h"
+
+#include "chess/position.h"
 
 #include <algorithm>
 #include <array>

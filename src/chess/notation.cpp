@@ -1,4 +1,7 @@
-#include "chess/uboardmodel.h"
+#include "chess/notation.h"
+
+#include "chess/movegen.h"
+#include "chess/position.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,5 +1,10 @@
-#include "chess/uboardmodel.h"
+#include "chess/pgn.h"
 
+#include "chess/fen.h"
+#include "chess/game.h"
+#include "chess/position.h"
+
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -95,7 +100,7 @@ std::string WritePgn(const TGame &game, const std::string &white, const std::str
   TLineFiller filler(pgn);
   int64_t number = game.StartPos.FullmoveNumber;
   const int blackFirst = game.StartPos.SideToMove == 1 ? 1 : 0;
-  const int plies = Clamp(game.PlyCount, 0, MaxPlies);
+  const int plies = std::clamp(game.PlyCount, 0, MaxPlies);
   for (int i = 0; i < plies; ++i) {
     std::string token;
     if (i == 0 && blackFirst)

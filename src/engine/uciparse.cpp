@@ -1,4 +1,4 @@
-#include "engine/uucipipe.h"
+#include "engine/uciengine.h"
 
 #include <algorithm>
 #include <charconv>

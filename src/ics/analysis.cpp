@@ -1,5 +1,11 @@
-#include "ics/uicssession.h"
+#include "ics/analysis.h"
 
+#include "base/text.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "ics/session.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -173,7 +179,7 @@ std::string FormatAnalysis(const std::string &time, const std::string &depth,
 
 std::string PvToSan(const TGame &game, std::string_view text) {
   const std::vector<std::string_view> words = Words(text);
-  const int plies = Clamp(game.PlyCount, 0, MaxPlies);
+  const int plies = std::clamp(game.PlyCount, 0, MaxPlies);
   TPosition before = game.StartPos;
   for (int i = 0; i + 1 < plies; ++i)
     MakeMove(before, game.Moves[size_t(i)]);

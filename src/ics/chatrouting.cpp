@@ -1,4 +1,6 @@
-#include "ics/uicssession.h"
+#include "base/text.h"
+#include "ics/analysis.h"
+#include "ics/session.h"
 
 #include <algorithm>
 #include <cctype>

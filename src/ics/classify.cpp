@@ -1,6 +1,6 @@
 #include "ics/protoparse.h"
 
-using namespace uficsproto;
+using namespace ficsproto;
 
 namespace {
 

@@ -1,4 +1,8 @@
-#include "ics/uicssession.h"
+#include "base/clock.h"
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "ics/session.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -164,7 +168,7 @@ TPgnFields TIcsGame::PgnFields() const {
     fields.Event +=
         (Rated ? " rated " : " unrated ") + GameType + TimeControl(InitialTime, Increment);
   fields.Result = Result.empty() ? "*" : Result;
-  const int plies = Clamp(Game.PlyCount, 0, MaxPlies);
+  const int plies = std::clamp(Game.PlyCount, 0, MaxPlies);
   fields.Notes.reserve(size_t(plies));
   for (size_t i = 0; i < size_t(plies); ++i)
     fields.Notes.push_back(MoveNotes[i].empty() ? FormatMoveTime(MoveTimes[i]) : MoveNotes[i]);

@@ -1,6 +1,6 @@
 #include "ics/protoparse.h"
 
-namespace uficsproto {
+namespace ficsproto {
 
 namespace {
 
@@ -126,4 +126,4 @@ bool ParseMatchLine(std::string_view text, TIcsEvent &event) {
   return true;
 }
 
-} // namespace uficsproto
+} // namespace ficsproto

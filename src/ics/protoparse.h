@@ -1,13 +1,14 @@
 #pragma once
 // Helpers shared by the parts of the line classifier.
 
-#include "ics/uficsproto.h"
+#include "ics/classify.h"
+#include "ics/events.h"
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace uficsproto {
+namespace ficsproto {
 
 // Words as views into the text, separated by blanks; the vector is reused.
 void SplitViews(std::string_view text, std::vector<std::string_view> &words);
@@ -26,4 +27,4 @@ bool ParseMatchLine(std::string_view text, TIcsEvent &event);
 bool ParseOffer(std::string_view text, TIcsEvent &event);
 bool ParseChat(std::string_view text, TIcsEvent &event);
 
-} // namespace uficsproto
+} // namespace ficsproto

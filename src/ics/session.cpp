@@ -1,4 +1,7 @@
-#include "ics/uicssession.h"
+#include "ics/session.h"
+
+#include "base/clock.h"
+#include "ics/classify.h"
 
 #include <algorithm>
 #include <cstdio>

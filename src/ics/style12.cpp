@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-using namespace uficsproto;
+using namespace ficsproto;
 
 bool ParseStyle12(std::string_view line, TStyle12 &record) {
   thread_local std::vector<std::string_view> tokens;

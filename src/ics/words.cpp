@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace uficsproto {
+namespace ficsproto {
 
 void SplitViews(std::string_view text, std::vector<std::string_view> &words) {
   words.clear();
@@ -72,4 +72,4 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first);
 }
 
-} // namespace uficsproto
+} // namespace ficsproto

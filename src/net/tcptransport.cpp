@@ -1,7 +1,7 @@
 #include "net/tcptransport.h"
 
-#include "chess/clock.h"
-#include "net/uicsnet.h"
+#include "base/clock.h"
+#include "net/connection.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "net/timeseal.h"
 
-#include "chess/clock.h"
+#include "base/clock.h"
 
 #include <utility>
 

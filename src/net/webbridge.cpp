@@ -1,8 +1,8 @@
 #include "net/webbridge.h"
 
-#include "chess/clock.h"
+#include "base/clock.h"
+#include "net/connection.h"
 #include "net/httperrors.h"
-#include "net/uicsnet.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,12 +1,14 @@
 // The program's shared pieces that the window will call as well: the command
 // line, the status line, file names, the PGN file and the error record.
 
-#include "app/uappcore.h"
-#include "app/ucommandline.h"
-#include "app/uerrorlog.h"
-#include "app/uselftest.h"
+#include "app/appcore.h"
+#include "app/commandline.h"
+#include "app/errorlog.h"
+#include "app/selftest.h"
+#include "chess/notation.h"
 #include "fake_fics.h"
-#include "services/usecret.h"
+#include "ics/classify.h"
+#include "services/secret.h"
 
 #include <filesystem>
 #include <fstream>

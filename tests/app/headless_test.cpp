@@ -1,6 +1,8 @@
 // The built program as a user runs it: a child process against the fake
 // servers, judged by its standard output, its files and its exit code.
 
+#include "chess/fen.h"
+#include "chess/notation.h"
 #include "child_process.h"
 #include "fake_webbridge.h"
 #include "fics_scenes.h"

@@ -3,7 +3,10 @@
 // scripted engine whose side the test plays. The test also plays the server:
 // it keeps the game record and sends the board lines.
 
-#include "bot/uicsbot.h"
+#include "base/clock.h"
+#include "bot/bot.h"
+#include "chess/fen.h"
+#include "chess/notation.h"
 #include "fake_fics.h"
 #include "script_engine.h"
 

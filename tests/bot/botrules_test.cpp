@@ -2,6 +2,7 @@
 // the lag estimate, whole-word handles and the answer to a challenge.
 
 #include "bot/botrules.h"
+#include "chess/fen.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 // record and notes complete; and pondering with a real engine.
 
 #include "bot_fixture.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
 
 #include <filesystem>
 #include <fstream>

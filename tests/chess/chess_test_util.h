@@ -1,7 +1,10 @@
 #pragma once
 // Shared helpers and the perft table of the chess tests.
 
-#include "chess/uboardmodel.h"
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "chess/position.h"
 
 #include <gtest/gtest.h>
 #include <string>

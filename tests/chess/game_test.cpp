@@ -1,3 +1,7 @@
+#include "base/text.h"
+#include "chess/boardmodel.h"
+#include "chess/game.h"
+#include "chess/pgn.h"
 #include "chess_test_util.h"
 
 #include <memory>
@@ -293,9 +297,6 @@ TEST(SmallFunctions, UnquoteAndClamp) {
                          {"\"half", "\"half"}};
   for (const TCase &c : cases)
     EXPECT_EQ(Unquote(c.Text), c.Result) << c.Text;
-  EXPECT_EQ(Clamp(5, 1, 10), 5);
-  EXPECT_EQ(Clamp(-5, 1, 10), 1);
-  EXPECT_EQ(Clamp(int64_t(50), int64_t(1), int64_t(10)), 10);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "chess_test_util.h"
 
 #include <algorithm>

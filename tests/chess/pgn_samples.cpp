@@ -1,7 +1,13 @@
 // Writes PGN texts of a few games, each with a JSON file of what a reader must
 // find in it (moves, tags, comments, final placement), for the check in
 // pgncheck/ that reads them back with an independent PGN reader.
-#include "chess/uboardmodel.h"
+#include "base/text.h"
+#include "chess/fen.h"
+#include "chess/game.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "chess/pgn.h"
+#include "chess/position.h"
 
 #include <cstdio>
 #include <fstream>

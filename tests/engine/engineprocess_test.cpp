@@ -1,8 +1,8 @@
 // The engine object with real child processes: the fake engines of the test
 // support and a few system programs.
 
-#include "chess/clock.h"
-#include "engine/uucipipe.h"
+#include "base/clock.h"
+#include "engine/uciengine.h"
 
 #include <cerrno>
 #include <csignal>

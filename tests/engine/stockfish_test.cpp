@@ -1,7 +1,7 @@
 // A real engine: Stockfish from the system's package.
 
-#include "chess/clock.h"
-#include "engine/uucipipe.h"
+#include "base/clock.h"
+#include "engine/uciengine.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,7 @@
-#include "ics/uicssession.h"
+#include "chess/fen.h"
+#include "chess/notation.h"
+#include "ics/analysis.h"
+#include "ics/session.h"
 
 #include <gtest/gtest.h>
 

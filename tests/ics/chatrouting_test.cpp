@@ -1,5 +1,6 @@
 #include "fics_scenes.h"
-#include "ics/uicssession.h"
+#include "ics/classify.h"
+#include "ics/session.h"
 
 #include <gtest/gtest.h>
 #include <map>

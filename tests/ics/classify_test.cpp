@@ -1,4 +1,6 @@
-#include "ics/uficsproto.h"
+#include "ics/classify.h"
+#include "ics/events.h"
+#include "ics/style12.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +246,7 @@ TEST(SplitWords, BlanksOnlySeparate) {
       {"a\tb c", {"a\tb", "c"}},
   };
   for (const auto &[text, words] : cases)
-    EXPECT_EQ(uficsproto::SplitWords(text), words) << text;
+    EXPECT_EQ(ficsproto::SplitWords(text), words) << text;
 }
 
 } // namespace

@@ -1,5 +1,8 @@
+#include "base/clock.h"
+#include "chess/fen.h"
 #include "fics_scenes.h"
-#include "ics/uicssession.h"
+#include "ics/classify.h"
+#include "ics/session.h"
 
 #include <gtest/gtest.h>
 

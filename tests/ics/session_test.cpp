@@ -1,6 +1,9 @@
+#include "base/clock.h"
+#include "chess/fen.h"
+#include "chess/notation.h"
 #include "fake_fics.h"
 #include "fics_scenes.h"
-#include "ics/uicssession.h"
+#include "ics/session.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "fake_fics.h"
-#include "ics/uficsproto.h"
+#include "ics/classify.h"
+#include "ics/style12.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST(ParseStyle12, NumbersThatAreNotNumbersTakeTheirDefaults) {
   board.TimeTaken = "()";
   std::string line = board.ToLine();
   auto replaceToken = [&line](int index, const std::string &value) {
-    std::vector<std::string> words = uficsproto::SplitWords(line);
+    std::vector<std::string> words = ficsproto::SplitWords(line);
     words[static_cast<size_t>(index)] = value;
     line.clear();
     for (const std::string &word : words)

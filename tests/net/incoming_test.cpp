@@ -1,5 +1,5 @@
+#include "net/connection.h"
 #include "net/incoming.h"
-#include "net/uicsnet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "chess/clock.h"
+#include "base/clock.h"
 #include "fake_fics.h"
 #include "net/timeseal.h"
 

@@ -1,8 +1,8 @@
-#include "chess/clock.h"
+#include "base/clock.h"
 #include "fake_fics.h"
 #include "fake_webbridge.h"
+#include "net/connection.h"
 #include "net/httperrors.h"
-#include "net/uicsnet.h"
 #include "net/webbridge.h"
 #include "test_certificates.h"
 

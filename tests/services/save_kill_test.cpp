@@ -1,5 +1,5 @@
-#include "services/uinifile.h"
-#include "services/usettings.h"
+#include "services/inifile.h"
+#include "services/settings.h"
 #include "test_helpers.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // Shared fixtures of the services tests: a temporary folder, a private key
 // place for password protection, and a German numeric locale.
 
-#include "services/usecret.h"
+#include "services/secret.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 //   wave_dump <folder>              the WAV file of every sound, <n>.wav
 //   wave_dump <folder> f:d f:d ...  the samples of those segments, segments.raw
 
-#include "services/usound.h"
+#include "services/sound.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,8 @@
 #include "scripted_opponent.h"
 
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
 #include "fics_scenes.h"
 
 #include <chrono>

@@ -7,7 +7,8 @@
 // The game ends by mate, a draw rule, the account's flag, or the partner's
 // resignation after MaxPlies.
 
-#include "chess/uboardmodel.h"
+#include "chess/game.h"
+#include "chess/position.h"
 #include "fake_fics.h"
 
 #include <atomic>

@@ -1,0 +1,51 @@
+#include "app/commandline.h"
+
+TCommandLine ParseCommandLine(const std::vector<std::string> &arguments) {
+  TCommandLine line;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string &word = arguments[i];
+    if (word == "--selftest" && i == 0)
+      line.SelfTest = true;
+    else if (word == "--headless")
+      line.Headless = true;
+    else if (word == "--demo")
+      line.Demo = true;
+    else if (word == "--help" || word == "-h")
+      line.Help = true;
+    else if (word == "--ini") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        line.Error = "--ini needs the path of a settings file";
+        return line;
+      }
+      line.IniPath = arguments[++i];
+    } else if (word == "--selftest") {
+      line.Error = "--selftest must come first";
+      return line;
+    } else {
+      line.Error = "unknown argument: " + word;
+      return line;
+    }
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: ostrel_ics [--selftest] [--headless] [--ini PATH] [--demo] [--help]\n"
+         "\n"
+         "  --selftest  (first argument only) log in with the settings' server, run a\n"
+         "              short script, print the board line and the summary, and exit\n"
+         "  --headless  run without a window: console on standard output, commands\n"
+         "              from standard input, the engine plays when the settings file\n"
+         "              says EngineAccount=1\n"
+         "  --ini PATH  the settings file (default: ostrel_ics.ini next to the program);\n"
+         "              logs and relative paths are then taken beside it\n"
+         "  --demo      a short demonstration of the chess core\n"
+         "  --help      this text\n"
+         "\n"
+         "Output without a window: server lines as they come, chats as \"[key] text\",\n"
+         "engine lines as \"[engine] text\", moves as \"[game N] ...\", the status line\n"
+         "as \"[status] text\" when it changes, messages as \"* text\"; warnings go to\n"
+         "standard error as \"! text\". SIGINT or SIGTERM logs out and exits; a second\n"
+         "one exits at once. OSTREL_SELFTEST_TIMEOUT_MS shortens the self-test's\n"
+         "20 s login limit (tests).\n";
+}

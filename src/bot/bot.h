@@ -1,0 +1,150 @@
+#pragma once
+// The engine player: while active, a UCI engine on this computer plays every
+// game in which it is the user's move on the server, as a computer account.
+// It answers from the opening book or by an engine search with the clocks
+// less the measured lag, ponders on the opponent's time, whispers or
+// kibitzes its analysis, answers challenges by the user's rules, claims the
+// opponent's flag and keeps the connection from idling out. Driven by Poll
+// on the main loop's tick and by the session's notifications; everything
+// runs on the caller's thread and only StartEngine waits (the handshakes).
+
+#include "bot/botrules.h"
+#include "engine/book.h"
+#include "engine/uciengine.h"
+#include "ics/session.h"
+#include "services/settings.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class TIcsBot {
+public:
+  explicit TIcsBot(TIcsSession &session);
+  ~TIcsBot();
+  TIcsBot(const TIcsBot &) = delete;
+  TIcsBot &operator=(const TIcsBot &) = delete;
+
+  // Starts the engine; on success the bot plays.
+  bool Activate();
+  // Stops the search; the engine keeps running.
+  void Deactivate();
+  bool StartEngine();
+  void StopEngine();
+  // The main loop's tick: the engine's lines, at most one new search, flags
+  // and the keep-alive.
+  void Poll();
+  // After every change of a server game.
+  void OnGameUpdate(TIcsGame &game);
+  // When a server game has ended.
+  void OnGameEnd(TIcsGame &game);
+  // Every classified server line.
+  void OnServerEvent(const TIcsEvent &event);
+  // "Engine8 thinking d14 +0.42  lag 85 ms"; empty while not playing.
+  std::string StatusText() const;
+  void StopSearch();
+
+  std::string EngineName() const;
+  // A relative path is taken from the program's folder.
+  std::string ResolvePath(const std::string &path) const;
+  // Options of the running engine that the user may set.
+  int UserOptionCount() const;
+  TEngine *Engine() const { return EngineProcess.get(); }
+
+  bool MustMove(TIcsGame &game) const;
+  bool IsTourneyOpponent(const std::string &handle) const;
+  std::string ScoreText(bool whiteView) const;
+  std::string PvText(size_t limit) const;
+  std::string ClockText(TIcsGame &game) const;
+  std::string PositionCommand(TIcsGame &game, const std::string &extraMoves) const;
+  void SetComputer(bool on);
+
+  // Settings, copied in by the owner.
+  TBotSettings Settings;
+  std::string IniPath; // read for the engine's saved options
+  // The program's own file: relative engine and book paths start from its
+  // folder, and the UCI log is named after it.
+  std::string ProgramFile;
+  // Replaces the engine's child process (tests).
+  TEngine::TStreamFactory EngineStreamFactory;
+
+  TIcsSession &Session;
+  TIcsGame *ThinkGame = nullptr;
+  int32_t NewGameId = -1;
+  std::string ThinkFen;
+  TPosition SearchPos;
+  int32_t StopsPending = 0;
+  int64_t StopTick = 0;
+  int64_t SearchTick = 0;
+  TUciInfo LastInfo;
+  int32_t Depth = 0;
+  int64_t Nodes = -1;
+  int64_t Nps = -1;
+  int32_t FlagGameId = 0;
+  int32_t FlagPly = -1;
+  int32_t MovedGameId = -1;
+  std::string MovedFen;
+  int32_t MovedPly = 0;
+  int64_t MovedThinkMs = 0;
+  bool AwaitEcho = false;
+  TIcsGame *PonderGame = nullptr;
+  std::string PonderFenAfterOwn;
+  std::string PonderFenExpected;
+  std::string PonderSan;
+  int32_t PonderSent = -1;
+  std::deque<std::string> TourneyLines; // lower case, oldest first
+  TBook Book;
+  std::string BookLoaded;
+  int32_t NoBookGameId = -1;
+  bool Active = false;
+  int64_t Lag = -1;
+
+  std::function<void(const std::string &text, bool alert)> OnStatus;
+  // A line for the engine output pane; score is set for analysis lines.
+  std::function<void(const std::string &text, const std::string &score)> OnOutput;
+
+  static constexpr int64_t UciOkTimeoutMs = 10'000;
+  static constexpr int64_t ReadyTimeoutMs = 15'000;
+  static constexpr int64_t StopTimeoutMs = 3000;
+  static constexpr int64_t KeepAliveMs = 1'200'000;
+  static constexpr int64_t FlagMarginMs = 300;
+  static constexpr size_t MaxTourneyLines = 60;
+
+private:
+  bool FailStart(const std::string &message);
+  void SyncPonder();
+  void ApplySavedOptions();
+  bool TryBookMove(TIcsGame &game);
+  void StartThinking(TIcsGame &game);
+  void HandleEngineLine(const std::string &line);
+  void HandleInfoLine(const std::string &line);
+  void PlayEngineMove(TMove move, const std::string &ponderMove);
+  void StartPondering(TIcsGame &game, TMove own, TMove reply);
+  void PonderHit(TIcsGame &game);
+  void ClearSearchInfo();
+  void ReportMove(double seconds);
+  void AutoFlag();
+  void RememberTourneyLine(const TIcsEvent &event);
+  void AnswerChallenge(const TIcsEvent &event);
+  // The game still belongs to the session: a closed game is freed by it.
+  bool StillListed(const TIcsGame *game, int32_t serial) const;
+  void Send(const std::string &line);
+  void Status(const std::string &text, bool alert);
+  void Output(const std::string &text, const std::string &score = {});
+
+  // A move sent and not yet seen in its game, by game: with several games
+  // the last move alone does not tell which positions are already answered.
+  struct TSentMove {
+    int32_t Ply = 0;
+    std::string Fen;
+  };
+  void MoveSent(TIcsGame &game, const std::string &fen);
+
+  std::unique_ptr<TEngine> EngineProcess;
+  std::map<int32_t, TSentMove> Unanswered;
+  int32_t ThinkSerial = 0;
+  int32_t PonderSerial = 0;
+};

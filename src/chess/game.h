@@ -1,0 +1,44 @@
+#pragma once
+// The game record from its start position, and its results.
+
+#include "chess/position.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int MaxPlies = 1024;
+
+// A game from its start position: each move with its SAN and the position key
+// after it. Keys[0] is the start position's key.
+struct TGame {
+  std::string StartFen;
+  TPosition StartPos;
+  TPosition Pos;
+  int32_t PlyCount = 0;
+  std::array<TMove, MaxPlies> Moves{};
+  std::array<std::string, MaxPlies> Sans;
+  std::array<std::string, MaxPlies + 1> Keys;
+};
+
+enum TGameResult {
+  grNone,
+  grWhiteMates,
+  grBlackMates,
+  grStalemate,
+  grFiftyMoves,
+  grRepetition,
+  grInsufficient,
+};
+
+// Restarts the record; a rejected or empty FEN gives the standard position.
+void NewGame(TGame &game, std::string_view fen);
+// Appends a move legal in game.Pos; moves beyond MaxPlies are dropped.
+void PlayMove(TGame &game, TMove m);
+TGameResult GameResultOf(const TGame &game);
+bool InsufficientMaterial(const TPosition &pos);
+std::string ResultCodeOf(TGameResult result);
+std::string ResultTextOf(TGameResult result);
+// The moves in coordinate form joined by blanks.
+std::string UciMoves(const TGame &game);

@@ -1,0 +1,96 @@
+#pragma once
+// Squares, pieces, positions and moves: the plain values the whole chess
+// model is made of.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A square is file + 16 * rank (0x88 layout): a1 = 0, h1 = 7, a8 = 112. -1 is
+// no square. Pieces are signed codes 1..6 (pawn, knight, bishop, rook, queen,
+// king), positive for White. Sides: 0 White, 1 Black.
+using TSquare = int;
+
+constexpr TSquare NoSquare = -1;
+constexpr int ptPawn = 1, ptKnight = 2, ptBishop = 3, ptRook = 4, ptQueen = 5, ptKing = 6;
+// The letter of piece kind k is PieceLetters[k]; index 0, a blank, is no piece.
+constexpr std::string_view PieceLetters = " PNBRQK";
+
+constexpr int FileOf(TSquare s) {
+  return s & 7;
+}
+constexpr int RankOf(TSquare s) {
+  return s >> 4;
+}
+constexpr TSquare MakeSquare(int file, int rank) {
+  return file + 16 * rank;
+}
+constexpr bool OnBoard(TSquare s) {
+  return s >= 0 && s < 128 && (s & 0x88) == 0;
+}
+constexpr int HomeRank(int side) {
+  return side == 0 ? 0 : 7;
+}
+std::string SquareName(TSquare s);
+// The square named by the first two characters, or -1.
+TSquare ParseSquare(std::string_view text);
+
+enum TCastleRight : int32_t {
+  crWhiteKingside = 1,
+  crWhiteQueenside = 2,
+  crBlackKingside = 4,
+  crBlackQueenside = 8,
+};
+
+// A position as a plain value: copying it is how a move is tried.
+// Castling bit i belongs to side i / 2 and is the king side when i is even;
+// RookFile[i] is the file of that right's rook. EpSquare is set only when an
+// en-passant capture is possible at all.
+struct TPosition {
+  int8_t Board[128] = {};
+  int32_t SideToMove = 0;
+  int32_t Castling = 0;
+  int32_t EpSquare = NoSquare;
+  int32_t HalfmoveClock = 0;
+  int32_t FullmoveNumber = 1;
+  int32_t KingSquare[2] = {NoSquare, NoSquare};
+  bool Chess960 = false;
+  uint8_t RookFile[4] = {7, 0, 7, 0};
+};
+
+enum TMoveFlag : uint8_t {
+  mfCapture = 1,
+  mfEnPassant = 2, // always together with mfCapture
+  mfCastle = 4,
+  mfDoublePush = 8,
+};
+
+// Four bytes: from and to squares, the promotion kind (0 or 2..5) and the
+// TMoveFlag bits. All zero is no move. A castle goes from the king's square to
+// the king's destination, or in Chess960 positions to the castling rook's
+// square (the king takes its own rook).
+struct TMove {
+  uint8_t From = 0;
+  uint8_t To = 0;
+  uint8_t Promotion = 0;
+  uint8_t Flags = 0;
+
+  bool operator==(const TMove &) const = default;
+  bool IsNone() const { return From == 0 && To == 0 && Promotion == 0 && Flags == 0; }
+};
+
+// Moves beyond the capacity are dropped. No legal chess position has more
+// than 218 moves; only artificial FEN positions (many queens) can produce
+// more pseudo-legal moves, and for those the list stays complete up to 256.
+struct TMoveList {
+  static constexpr int Capacity = 256;
+  int32_t Count = 0;
+  TMove Moves[Capacity];
+
+  void Add(TMove m) {
+    if (Count < Capacity)
+      Moves[Count++] = m;
+  }
+  const TMove *begin() const { return Moves; }
+  const TMove *end() const { return Moves + Count; }
+};

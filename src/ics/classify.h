@@ -1,0 +1,23 @@
+#pragma once
+// Reading the server's lines: every line or prompt becomes one TIcsEvent.
+// Pure functions without state; bad input gives an ieLine event, never an
+// exception.
+
+#include "ics/events.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+void ClassifyLine(std::string_view line, TIcsEvent &event);
+// Removes leading command prompts ("fics% "); true when something was
+// removed or the text was a bare prompt (then it becomes empty).
+bool StripPrompts(std::string &text);
+// A handle with its title groups and an optional "[number]" from pos on; pos
+// moves past them on success. number is -1 without a bracket.
+bool ParseHandle(std::string_view text, size_t &pos, std::string &name, int &number);
+
+namespace ficsproto {
+// Words separated by blanks only (tabs belong to the word).
+std::vector<std::string> SplitWords(std::string_view text);
+} // namespace ficsproto

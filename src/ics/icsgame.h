@@ -1,0 +1,79 @@
+#pragma once
+// A game on the server as a board model.
+
+#include "chess/boardmodel.h"
+#include "ics/style12.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIcsSession;
+
+// What the PGN writer is given for a server game.
+struct TPgnFields {
+  std::string White;
+  std::string Black;
+  std::string Event;
+  std::string Result;
+  std::vector<std::string> Notes; // one per ply
+};
+
+// A game on the server (played, observed or examined), fed by board lines.
+// Relation: 1 the user's move in the user's game, -1 the opponent's move, 0
+// observing, 2 examining, -2 observing an examined game, others none of these.
+class TIcsGame : public TBoardModel {
+public:
+  TIcsGame(TIcsSession &session, int gameNo);
+
+  bool CanUserMove() override;
+  void SubmitMove(TMove m, bool byEngine) override;
+  std::string PlayerName(int side) override;
+  std::string Title() override;
+  bool HasClocks() override;
+  int64_t ClockMs(int side) override;
+  bool LowTime(int side) override;
+  bool IsOver() override;
+  std::string ResultText() override;
+  std::string ResultCode() override;
+  std::string MoveNote(int ply) override;
+
+  // Follows the board line's move, or restarts the record from its position.
+  void UpdateFromStyle12(const TStyle12 &record);
+  bool IsPlaying() const;
+  // 0 White, 1 Black, -1 when the user does not play this game.
+  int MyColor() const;
+  std::string TabCaption() const;
+  TPgnFields PgnFields() const;
+
+  TIcsSession &Session;
+  int32_t GameNo = 0;
+  int32_t Serial = 0; // 1, 2, 3, ... over the run: tells namesakes apart
+  int32_t Relation = 0;
+  std::string White = "White";
+  std::string Black = "Black";
+  std::string WhiteRating;
+  std::string BlackRating;
+  bool Rated = false;
+  std::string GameType;
+  int32_t InitialTime = 0; // minutes
+  int32_t Increment = 0;   // seconds
+  int64_t WhiteTime = 0;   // ms when the last board line arrived
+  int64_t BlackTime = 0;
+  int64_t ClockStamp = 0;
+  bool ClockRunning = false;
+  bool Ended = false;
+  std::string Result;
+  std::string EndReason;
+  std::array<std::string, MaxPlies> MoveTimes;
+  std::array<std::string, MaxPlies> MoveNotes;
+  bool Activated = false;
+
+private:
+  void FollowMove(TMove move, const std::string &timeTaken);
+};
+
+// "0:02.153" → "2.15s"; empty when the text is no clock text.
+std::string FormatMoveTime(std::string_view text);

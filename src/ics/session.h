@@ -1,0 +1,128 @@
+#pragma once
+// The program's side of one login on a chess server: the connection, the
+// games and the chats. Driven by Poll on the main loop's tick, it reports
+// through notifications that its owner sets once. Nothing here blocks and
+// nothing here runs on another thread than the caller's.
+
+#include "ics/chats.h"
+#include "ics/events.h"
+#include "ics/icsgame.h"
+#include "net/connection.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TSessionState : uint8_t { ssOffline, ssConnecting, ssLoggingIn, ssOnline };
+
+class TIcsSession {
+public:
+  TIcsSession();
+  ~TIcsSession();
+  TIcsSession(const TIcsSession &) = delete;
+  TIcsSession &operator=(const TIcsSession &) = delete;
+
+  // The main loop's tick: scheduled reconnects, then every queued item.
+  void Poll();
+  std::string StatusText() const;
+  // The user's Connect: resets the reconnect series first.
+  void ConnectNow();
+  void Connect();
+  // The user's Disconnect; also cancels a scheduled reconnect.
+  void Disconnect();
+  bool IsReconnectPending() const;
+  std::string LoginName() const;
+  TIcsChat &Console();
+  void SendCommand(const std::string &text, bool echo);
+  bool SetLogFile(const std::string &fileName, std::string *error = nullptr);
+  // A server line: blank lines are collapsed and never start a chat.
+  void AddLine(TIcsChat &chat, const std::string &text);
+  void AddChatLine(TIcsChat &chat, const std::string &text, int32_t info);
+  void SetState(TSessionState state);
+  // One classified line: to the games, the chats or the console, then OnEvent.
+  void HandleEvent(const TIcsEvent &event);
+
+  // Games. Closed games are taken out of the list at once and freed at the
+  // next Poll, so a handler may close the game it is being told about.
+  TIcsGame *FindGame(int gameNo);
+  TIcsGame &GetGame(int gameNo);
+  void CloseGame(TIcsGame *game);
+
+  // Chats; closing works like closing a game.
+  static void ChatKeyFor(const TIcsEvent &event, std::string &key, std::string &title);
+  TIcsChat *FindChat(std::string_view key);
+  TIcsChat &GetChat(const std::string &key, const std::string &title);
+  void CloseChat(TIcsChat *chat);
+  // A line typed in a chat tab, or in the console (chat null or the console).
+  void SendFromChat(TIcsChat *chat, const std::string &text);
+  // Copies a chat command typed in the console into its chat.
+  void EchoOutgoing(const std::string &command);
+
+  TIcsNet Net;
+  TIcsEvent PendingCreate; // the last "Creating:" line not yet given to a game
+  bool LoginSent = false;
+  TIcsChat *ReplyChat = nullptr;
+  bool ReplyAlsoConsole = false;
+  int64_t ReconnectAt = 0;
+  int32_t ReconnectCount = 0;
+  std::string PromptPassword;    // typed at a request in this run; memory only
+  std::string PromptPasswordKey; // host, TAB, login name
+  bool NoReconnect = false;
+  TSessionState State = ssOffline;
+  std::string Host;
+  int32_t Port = 5000;
+  int32_t Timeseal = 0;
+  std::string Login;
+  bool Guest = false;
+  std::string Password;
+  bool PasswordToSave = false;
+  std::string ServerHandle;
+  std::vector<std::unique_ptr<TIcsGame>> Games;
+  std::vector<std::unique_ptr<TIcsChat>> Chats;
+  bool EnginePlays = false;
+  int64_t LastSendTick = 0;
+
+  std::function<void()> OnStateChange;
+  std::function<void(TIcsChat &chat, const std::string &text)> OnChatLine;
+  std::function<void(TIcsChat &chat)> OnChatAdded;
+  std::function<void(TIcsGame &game)> OnGameUpdate;
+  std::function<void(TIcsGame &game)> OnGameEnded;
+  std::function<void(TIcsGame &game)> OnGameGone;
+  // Asks the user for a password; false when the user cancelled.
+  std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
+  std::function<void(const TIcsEvent &event)> OnEvent;
+  // A player of a game whispered or kibitzed; text is the analysis line (or
+  // the bare message when it is no analysis), score may be empty.
+  std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
+      OnEngineReport;
+
+  static constexpr const char *SetupCommands[8] = {
+      "iset nowrap 1", "iset ms 1",  "iset seekremove 1", "iset seekinfo 1",
+      "set style 12",  "set bell 0", "set width 240",     "set interface Ostrel ICS"};
+  static constexpr int ReconnectDelays[5] = {5, 10, 20, 30, 60};
+
+private:
+  void Notice(const std::string &text);
+  void HandleItem(const TNetItem &item);
+  void HandleClosed();
+  void ShowLeftovers();
+  void DefaultRule(const TIcsEvent &event);
+  void PasswordRule();
+  void LoggedIn(const std::string &handle);
+  void GameEvent(const TIcsEvent &event);
+  void GameNotices(const std::string &text);
+  void ChatEvent(const TIcsEvent &event);
+  bool PlayersAnalysis(const TIcsEvent &event);
+  void FreeRetired();
+
+  bool PasswordSent = false;      // on this connection
+  bool SentTypedPassword = false; // the last one sent was typed by the user
+  int32_t NextSerial = 1;
+  TIcsEvent Scratch; // reused by Poll so each line does not allocate a record
+  std::vector<std::unique_ptr<TIcsGame>> RetiredGames;
+  std::vector<std::unique_ptr<TIcsChat>> RetiredChats;
+  friend class TIcsGame;
+};

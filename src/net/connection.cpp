@@ -1,0 +1,168 @@
+#include "net/connection.h"
+
+#include "net/nettransport.h"
+#include "net/tcptransport.h"
+#include "net/webbridge.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+// Hands what the incoming text finds to the connection.
+class TNetSink : public TIncomingSink {
+public:
+  explicit TNetSink(TIcsNet &net, TNetTransport *transport) : Net(net), Transport(transport) {}
+  void OnPing() override {
+    if (Net.Timeseal() > 0 && Transport)
+      Transport->AnswerPing();
+    Net.LogLine("**", "timeseal ping answered");
+  }
+  void OnLine(std::string_view text) override { Net.PushItem(nkLine, text); }
+  void OnPrompt(std::string_view text) override { Net.PushItem(nkPrompt, text); }
+
+private:
+  TIcsNet &Net;
+  TNetTransport *Transport;
+};
+
+} // namespace
+
+void TRefusedTransport::Run() {
+  Net.PushItem(nkError, Reason);
+}
+
+TIcsNet::TIcsNet() = default;
+
+TIcsNet::~TIcsNet() {
+  Disconnect();
+  std::lock_guard<std::mutex> guard(LockMutex);
+  Log.Close();
+}
+
+bool TIcsNet::IsWebUrl(std::string_view text) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (text.size() < prefix.size())
+      return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+        return false;
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, int timeseal) {
+  Disconnect();
+  HostText = hostOrUrl;
+  PortNumber = port;
+  TimesealVersion = std::clamp(timeseal, 0, 2);
+  Incoming.Reset();
+  ClosingFlag = false;
+  Terminate = false;
+  ThreadDone = false;
+  Web = IsWebUrl(hostOrUrl);
+
+  if (Web) {
+    // The web bridge is a transport of its own; it never uses timeseal.
+    TimesealVersion = 0;
+    LogLine("**", "connect " + hostOrUrl);
+    auto bridge = std::make_unique<TWebBridgeTransport>(*this, hostOrUrl);
+    PortNumber = bridge->Url().Port;
+    Transport = std::move(bridge);
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof text, ":%d timeseal=%d", int(port), TimesealVersion);
+    LogLine("**", "connect " + hostOrUrl + text);
+    Transport = std::make_unique<TTcpTransport>(*this, hostOrUrl, port, TimesealVersion);
+  }
+  NetThread = std::thread(&TIcsNet::ReaderMain, this);
+}
+
+void TIcsNet::ReaderMain() {
+  Transport->Run();
+  const std::string rest = Incoming.TakeRest();
+  if (!rest.empty())
+    PushItem(nkPrompt, rest);
+  // Finished before nkClosed is seen: whoever takes it finds Connected false.
+  ThreadDone = true;
+  PushItem(nkClosed);
+}
+
+void TIcsNet::Disconnect() {
+  if (!NetThread.joinable())
+    return;
+  Transport->StopSender();
+  ClosingFlag = true;
+  Terminate = true;
+  {
+    std::lock_guard<std::mutex> guard(LockMutex);
+    // Shut the connection down first: that is what makes the blocking read return.
+    Transport->Unblock();
+  }
+  NetThread.join();
+  Transport->Release();
+  Transport.reset();
+  LogLine("**", "disconnected");
+}
+
+bool TIcsNet::Connected() {
+  std::lock_guard<std::mutex> guard(LockMutex);
+  return Transport && Transport->IsOpen() && NetThread.joinable() && !ThreadDone.load();
+}
+
+void TIcsNet::SendLine(std::string_view text) {
+  LogLine(">", text);
+  SendUnlogged(text);
+}
+
+void TIcsNet::SendUnlogged(std::string_view text) {
+  if (Transport)
+    Transport->Send(text);
+}
+
+void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
+  if (kind == nkLine || kind == nkPrompt)
+    LogLine("<", text);
+  else if (kind == nkError)
+    LogLine("**", "error " + std::string(text));
+  std::lock_guard<std::mutex> guard(LockMutex);
+  if (Head == Tail)
+    Head = Tail = 0;
+  if (Tail == static_cast<int>(Items.size()))
+    Items.resize(static_cast<size_t>(Tail) * 2 + 64);
+  Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
+  ++Tail;
+}
+
+bool TIcsNet::PopItem(TNetItem &item) {
+  std::lock_guard<std::mutex> guard(LockMutex);
+  if (Head >= Tail)
+    return false;
+  TNetItem &stored = Items[static_cast<size_t>(Head)];
+  item.Kind = stored.Kind;
+  item.Text = std::move(stored.Text);
+  stored.Text = std::string();
+  ++Head;
+  return true;
+}
+
+void TIcsNet::ProcessIncoming(std::string_view bytes) {
+  TNetSink sink(*this, Transport.get());
+  Incoming.Feed(bytes, sink);
+}
+
+bool TIcsNet::SetLogFile(const std::string &fileName, std::string *error) {
+  std::lock_guard<std::mutex> guard(LockMutex);
+  std::string message;
+  const bool opened = Log.Open(fileName, message);
+  if (!opened && error)
+    *error = message;
+  return opened;
+}
+
+void TIcsNet::LogLine(std::string_view mark, std::string_view text) {
+  std::lock_guard<std::mutex> guard(LockMutex);
+  Log.Write(mark, text);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Typed values of the settings file, independent of the process locale.
+
+#include "services/inifile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A decimal 32-bit integer, "-" for negatives, nothing else around it.
+std::optional<int32_t> ParseInteger(std::string_view text);
+// A number with a point as the decimal separator; finite values only.
+std::optional<double> ParseShare(std::string_view text);
+// value with the given number of decimals and a point.
+std::string FormatShare(double value, int decimals);
+
+// Missing or not an integer: fallback.
+int32_t ReadInteger(const TIniDoc &doc, std::string_view section, std::string_view key,
+                    int32_t fallback);
+// True exactly when the value begins with "1"; empty or missing: fallback.
+bool ReadBool(const TIniDoc &doc, std::string_view section, std::string_view key, bool fallback);
+// A missing key reads as defaultText; a value that does not parse gives fallback.
+double ReadShare(const TIniDoc &doc, std::string_view section, std::string_view key,
+                 std::string_view defaultText, double fallback);
+
+void WriteInteger(TIniDoc &doc, std::string_view section, std::string_view key, int32_t value);
+void WriteBool(TIniDoc &doc, std::string_view section, std::string_view key, bool value);
+
+bool SameTextAscii(std::string_view a, std::string_view b);

@@ -1,0 +1,201 @@
+#include "services/settings.h"
+
+#include "services/inifile.h"
+#include "services/inivalues.h"
+#include "services/round.h"
+#include "services/secret.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char *Server = "Server";
+constexpr const char *Board = "Board";
+constexpr const char *Engine = "Engine";
+constexpr const char *Console = "Console";
+constexpr const char *Window = "Window";
+constexpr const char *RecentKeys[] = {"Recent1", "Recent2", "Recent3"};
+
+int32_t ReadClamped(const TIniDoc &doc, const char *section, const char *key, int32_t fallback,
+                    int32_t low, int32_t high) {
+  return std::clamp(ReadInteger(doc, section, key, fallback), low, high);
+}
+
+void WriteFirstStart(TIniDoc &doc, TRandom &random) {
+  const TServerEntry &bridge = BuiltInServers()[2];
+  doc.Set(Server, "Name", bridge.Name);
+  doc.Set(Server, "Host", bridge.Host);
+  WriteInteger(doc, Server, "Port", bridge.Port);
+  WriteInteger(doc, Server, "Timeseal", bridge.Timeseal);
+  doc.Set(Server, "Login", "OstrelUser" + std::to_string(random.Range(1000, 9999)));
+}
+
+void ReadServer(const TIniDoc &doc, TServerSettings &server) {
+  server.Host = doc.Get(Server, "Host", BuiltInServers()[2].Host);
+  server.Port = ReadInteger(doc, Server, "Port", 443);
+  server.Timeseal = ReadClamped(doc, Server, "Timeseal", 0, 0, 2);
+  server.Login = doc.Get(Server, "Login");
+  server.Password = UnprotectPassword(doc.Get(Server, "Password"));
+  server.LogPath = doc.Get(Server, "Log");
+  server.EngineAccount = ReadBool(doc, Server, "EngineAccount", false);
+  server.ServerName = doc.Get(Server, "Name");
+  if (server.ServerName.empty())
+    server.ServerName = SameTextAscii(server.Host, BuiltInServers()[0].Host)
+                            ? BuiltInServers()[0].Name
+                            : server.Host;
+}
+
+void ReadBoard(const TIniDoc &doc, TBoardSettings &board) {
+  board.ShowCoordinates = ReadBool(doc, Board, "Coordinates", true);
+  board.ShowLegalMoves = ReadBool(doc, Board, "LegalMoves", true);
+  board.ShowLastMove = ReadBool(doc, Board, "LastMove", true);
+  board.ShowFrame = ReadBool(doc, Board, "Frame", false);
+  board.ShowFigurines = ReadBool(doc, Board, "Figurines", true);
+  board.ShowEngineNotes = ReadBool(doc, Board, "EngineNotes", false);
+  board.ShowFen = ReadBool(doc, Board, "FEN", true);
+  board.SoundOn = ReadBool(doc, Board, "Sound", false);
+  board.FontFamily = ReadClamped(doc, Board, "Font", 0, 0, 1);
+  board.ColorScheme = ReadClamped(doc, Board, "Colors", 1, 0, 2);
+}
+
+void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
+  bot.EnginePath = doc.Get(Engine, "Path", "ostrel.exe");
+  bot.Hash = ReadInteger(doc, Engine, "Hash", 256);
+  bot.Threads = ReadInteger(doc, Engine, "Threads", 1);
+  bot.LogUci = ReadBool(doc, Engine, "LogUci", false);
+  bot.BookPath = doc.Get(Engine, "Book");
+  bot.Kibitz = ReadClamped(doc, Engine, "Kibitz", 2, 0, 2);
+  bot.AcceptRated = ReadBool(doc, Engine, "AcceptRated", true);
+  bot.AcceptUnrated = ReadBool(doc, Engine, "AcceptUnrated", true);
+  bot.Ponder = ReadBool(doc, Engine, "Ponder", false);
+  bot.AfterGame = doc.Get(Engine, "AfterGame");
+  pgnPath = doc.Get(Engine, "PGN", "ostrel_ics.pgn");
+}
+
+} // namespace
+
+const std::vector<TServerEntry> &BuiltInServers() {
+  static const std::vector<TServerEntry> servers = {
+      {"Harrowgate", "chess.unix-ag.uni-kl.de", "", "", 5000, 1, false},
+      {"FICS", "freechess.org", "", "", 5000, 2, false},
+      {"Brenvik", "https://brenvik.org", "", "", 443, 0, false},
+  };
+  return servers;
+}
+
+int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(designPixels) * pixelsPerInch / 96));
+}
+
+bool LoadSettings(const std::string &path, TSettings &settings, std::string *error,
+                  TRandom *random) {
+  settings = TSettings{};
+  TIniDoc doc;
+  bool ok = LoadIniFile(path, doc, error);
+  // An unreadable file is not a first start: writing defaults would replace it.
+  if (ok && !doc.HasSection(Server)) {
+    WriteFirstStart(doc, random ? *random : TRandom::Process());
+    ok = SaveIniFile(path, doc, error);
+  }
+  ReadServer(doc, settings.Server);
+  ReadBoard(doc, settings.Board);
+  ReadEngine(doc, settings.Bot, settings.PgnPath);
+  for (const char *key : RecentKeys) {
+    std::string command = doc.Get(Console, key);
+    if (!command.empty())
+      settings.RecentCommands.push_back(std::move(command));
+  }
+  return ok;
+}
+
+bool SaveSettings(const std::string &path, const TSettings &settings, std::string *error) {
+  TIniDoc doc;
+  if (!LoadIniFile(path, doc, error))
+    return false;
+  const TServerSettings &server = settings.Server;
+  doc.Set(Server, "Host", server.Host);
+  WriteInteger(doc, Server, "Port", server.Port);
+  WriteInteger(doc, Server, "Timeseal", server.Timeseal);
+  doc.Set(Server, "Login", server.Login);
+  doc.Set(Server, "Password", ProtectPassword(server.Password));
+  doc.Set(Server, "Log", server.LogPath);
+  WriteBool(doc, Server, "EngineAccount", server.EngineAccount);
+  doc.Set(Server, "Name", server.ServerName);
+
+  const TBoardSettings &board = settings.Board;
+  WriteBool(doc, Board, "Coordinates", board.ShowCoordinates);
+  WriteBool(doc, Board, "LegalMoves", board.ShowLegalMoves);
+  WriteBool(doc, Board, "LastMove", board.ShowLastMove);
+  WriteBool(doc, Board, "Frame", board.ShowFrame);
+  WriteBool(doc, Board, "Figurines", board.ShowFigurines);
+  WriteBool(doc, Board, "EngineNotes", board.ShowEngineNotes);
+  WriteBool(doc, Board, "FEN", board.ShowFen);
+  WriteBool(doc, Board, "Sound", board.SoundOn);
+  WriteInteger(doc, Board, "Font", board.FontFamily);
+  WriteInteger(doc, Board, "Colors", board.ColorScheme);
+
+  const TBotSettings &bot = settings.Bot;
+  doc.Set(Engine, "Path", bot.EnginePath);
+  WriteInteger(doc, Engine, "Hash", bot.Hash);
+  WriteInteger(doc, Engine, "Threads", bot.Threads);
+  WriteBool(doc, Engine, "LogUci", bot.LogUci);
+  doc.Set(Engine, "Book", bot.BookPath);
+  WriteInteger(doc, Engine, "Kibitz", bot.Kibitz);
+  WriteBool(doc, Engine, "AcceptRated", bot.AcceptRated);
+  WriteBool(doc, Engine, "AcceptUnrated", bot.AcceptUnrated);
+  WriteBool(doc, Engine, "Ponder", bot.Ponder);
+  doc.Set(Engine, "AfterGame", bot.AfterGame);
+  doc.Set(Engine, "PGN", settings.PgnPath);
+  return SaveIniFile(path, doc, error);
+}
+
+bool LoadWindowSettings(const std::string &path, TWindowSettings &window, int32_t pixelsPerInch,
+                        std::string *error) {
+  window = TWindowSettings{};
+  TIniDoc doc;
+  const bool ok = LoadIniFile(path, doc, error);
+  window.Width = ReadInteger(doc, Window, "Width", 1230);
+  window.Height = ReadInteger(doc, Window, "Height", 716);
+  window.HasPosition = doc.HasKey(Window, "Left");
+  window.Left = ReadInteger(doc, Window, "Left", 0);
+  window.Top = ReadInteger(doc, Window, "Top", 0);
+
+  const double boardShare = ReadShare(doc, Window, "Split", "0.4066", 0);
+  window.BoardShare = boardShare < 0 || boardShare > 0.95 ? 0 : boardShare;
+  const double thousandths =
+      RoundHalfEven(ReadShare(doc, Window, "ConsoleShare", "0.503", 0.503) * 1000);
+  window.ConsoleShare = std::clamp(thousandths, 150.0, 850.0) / 1000;
+
+  window.BottomHeight =
+      std::max(ReadInteger(doc, Window, "BottomHeight", 145), ScaledSize(80, pixelsPerInch));
+  window.ChatHeight =
+      std::max(ReadInteger(doc, Window, "ChatHeight", 152), ScaledSize(60, pixelsPerInch));
+  window.Maximized = ReadBool(doc, Window, "Maximized", false);
+  return ok;
+}
+
+bool SaveWindowSettings(const std::string &path, const std::vector<std::string> &recentCommands,
+                        const TWindowSettings &window, std::string *error) {
+  TIniDoc doc;
+  if (!LoadIniFile(path, doc, error))
+    return false;
+  for (size_t n = 0; n < std::size(RecentKeys); ++n) {
+    if (n < recentCommands.size())
+      doc.Set(Console, RecentKeys[n], recentCommands[n]);
+    else
+      doc.Delete(Console, RecentKeys[n]);
+  }
+  WriteBool(doc, Window, "Maximized", window.Maximized);
+  if (!window.Maximized && !window.Minimized) {
+    WriteInteger(doc, Window, "Left", window.Left);
+    WriteInteger(doc, Window, "Top", window.Top);
+    WriteInteger(doc, Window, "Width", window.Width);
+    WriteInteger(doc, Window, "Height", window.Height);
+  }
+  doc.Set(Window, "Split", FormatShare(window.BoardShare, 4));
+  doc.Set(Window, "ConsoleShare", FormatShare(window.ConsoleShare, 3));
+  WriteInteger(doc, Window, "BottomHeight", window.BottomHeight);
+  WriteInteger(doc, Window, "ChatHeight", window.ChatHeight);
+  return SaveIniFile(path, doc, error);
+}

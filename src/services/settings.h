@@ -1,0 +1,145 @@
+#pragma once
+// The program's settings as plain records, and the operations that read and
+// write them in the settings file. Every operation opens the file for its own
+// duration and nothing is cached; the caller (the window) keeps the records.
+// Passwords live in the records in plain text and reach the file only in
+// their protected form.
+
+#include "services/random.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One known server.
+struct TServerEntry {
+  std::string Name; // unique without regard to case
+  std::string Host; // host name, address or web-bridge URL
+  std::string Login;
+  std::string Password; // plain, in memory only
+  int32_t Port = 5000;
+  int32_t Timeseal = 0; // 0 none, 1 v1, 2 v2
+  bool EngineAccount = false;
+
+  bool operator==(const TServerEntry &) const = default;
+};
+
+// The built-in servers, in their fixed order: "Harrowgate", "FICS", "Brenvik".
+const std::vector<TServerEntry> &BuiltInServers();
+constexpr int BuiltInServerCount = 3;
+
+// Section "Server": the current server, as the session and the window use it.
+struct TServerSettings {
+  std::string ServerName;
+  std::string Host;
+  int32_t Port = 443;
+  int32_t Timeseal = 0;
+  std::string Login;
+  std::string Password; // plain
+  std::string LogPath;  // connection log; empty: off
+  bool EngineAccount = false;
+
+  bool operator==(const TServerSettings &) const = default;
+};
+
+// Section "Board".
+struct TBoardSettings {
+  bool ShowCoordinates = true;
+  bool ShowLegalMoves = true;
+  bool ShowLastMove = true;
+  bool ShowFrame = false;
+  bool ShowFigurines = true;
+  bool ShowEngineNotes = false;
+  bool ShowFen = true;
+  bool SoundOn = false;
+  int32_t FontFamily = 0;  // 0..1
+  int32_t ColorScheme = 1; // 0..2
+
+  bool operator==(const TBoardSettings &) const = default;
+};
+
+// Section "Engine" without "PGN": what the engine player is given.
+struct TBotSettings {
+  std::string EnginePath = "ostrel.exe";
+  int32_t Hash = 256;
+  int32_t Threads = 1;
+  bool LogUci = false;
+  std::string BookPath;
+  int32_t Kibitz = 2; // 0 nothing, 1 whisper, 2 kibitz
+  bool AcceptRated = true;
+  bool AcceptUnrated = true;
+  bool Ponder = false;
+  std::string AfterGame;
+
+  bool operator==(const TBotSettings &) const = default;
+};
+
+struct TSettings {
+  TServerSettings Server;
+  TBoardSettings Board;
+  TBotSettings Bot;
+  std::string PgnPath = "ostrel_ics.pgn";
+  std::vector<std::string> RecentCommands; // newest first, at most three
+
+  bool operator==(const TSettings &) const = default;
+};
+
+// Section "Window". Loading fills every field but Minimized; saving reads them all.
+struct TWindowSettings {
+  int32_t Width = 1230;
+  int32_t Height = 716;
+  bool HasPosition = false; // "Left" is stored; otherwise the window is centred
+  int32_t Left = 0;
+  int32_t Top = 0;
+  bool Maximized = false;
+  bool Minimized = false;
+  double BoardShare = 0.4066; // 0: automatic
+  double ConsoleShare = 0.503;
+  int32_t BottomHeight = 145;
+  int32_t ChatHeight = 152;
+};
+
+// A design size in pixels at the screen's pixels per inch, halves away from zero.
+int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch);
+
+// Reads "Server", "Board", "Engine" and "Console"; a file without "Server" is
+// a first start and gets the first-start server values written (random login
+// from random, or from the process generator when null). settings always ends
+// up usable; false (with the reason) when the file could not be read or the
+// first-start values not written.
+bool LoadSettings(const std::string &path, TSettings &settings, std::string *error = nullptr,
+                  TRandom *random = nullptr);
+// Writes "Server" (but the server list keys), "Board" and "Engine".
+bool SaveSettings(const std::string &path, const TSettings &settings, std::string *error = nullptr);
+
+// Reads "Window"; the pane heights are raised to their scaled minimums.
+bool LoadWindowSettings(const std::string &path, TWindowSettings &window,
+                        int32_t pixelsPerInch = 96, std::string *error = nullptr);
+// Writes "Console" (the recent commands) and "Window".
+bool SaveWindowSettings(const std::string &path, const std::vector<std::string> &recentCommands,
+                        const TWindowSettings &window, std::string *error = nullptr);
+
+// The server list: the "Server " sections, the built-in entries not offered
+// yet, and the current server with the values of "Server".
+std::vector<TServerEntry> LoadServerList(const std::string &path, const TServerSettings &current,
+                                         std::string *error = nullptr);
+bool SaveServerList(const std::string &path, const std::vector<TServerEntry> &list,
+                    std::string *error = nullptr);
+// Index of the entry named name without regard to ASCII case; -1 if none.
+int FindServer(const std::vector<TServerEntry> &list, const std::string &name);
+// Stores a newly accepted password in the server's own section, when it has one.
+bool SaveServerPassword(const std::string &path, const std::string &serverName,
+                        const std::string &password, std::string *error = nullptr);
+
+// An engine's saved options.
+std::string OptionsSection(const std::string &engineName);
+// Options the engine player sets itself and never takes from the file.
+bool IsManagedOption(const std::string &optionName);
+// The saved options in file order, managed names left out.
+std::vector<std::pair<std::string, std::string>> LoadEngineOptions(const std::string &path,
+                                                                   const std::string &engineName);
+// Writes the option, or deletes it when isDefault (the engine's default needs no entry).
+bool SaveEngineOption(const std::string &path, const std::string &engineName,
+                      const std::string &option, const std::string &value, bool isDefault,
+                      std::string *error = nullptr);
