@@ -232,3 +232,10 @@ void TAppCore::GameEnded(TIcsGame &game) {
     OnGameEnded(game);
   Bot.OnGameEnd(game);
 }
+
+TWakeSet TAppCore::WakeSet() const {
+  // Until every part reports its descriptors and deadlines, tick on a 10 ms grid.
+  TWakeSet wake;
+  wake.DeadlineMs = TickMs() + 10;
+  return wake;
+}

@@ -5,6 +5,7 @@
 // and the PGN file of the user's games. The window and the headless runner
 // each put their own front on it through the notifications below.
 
+#include "app/wakeup.h"
 #include "bot/bot.h"
 #include "chess/boardmodel.h"
 #include "ics/session.h"
@@ -50,6 +51,8 @@ public:
   // most every 50 ms the status line (OnStatusLine when it changed).
   void Tick();
   std::string StatusLine() const;
+  // What to wait for before the next Tick.
+  TWakeSet WakeSet() const;
   // Runs the bot exactly while the engine account is wanted and possible.
   void ApplyEngineAccount();
   void AppendPgn(TIcsGame &game);
