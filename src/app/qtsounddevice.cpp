@@ -15,19 +15,22 @@ namespace {
 constexpr int BufferMs = 40;
 constexpr int FeedIntervalMs = 10;
 constexpr int64_t BytesPerMs = 2 * WaveRate / 1000;
+const TAudioFailure StoppedWorking{EIO, "The audio output stopped working; sounds stay silent"};
+
+void DisposeSink(QAudioSink *sink) {
+  sink->stop();
+  // The sink's destructor runs the event loop once; inside a tick that could
+  // start another handler halfway, so leave it to the loop when there is one.
+  if (QThread::currentThread()->loopLevel() > 0)
+    sink->deleteLater();
+  else
+    delete sink;
+}
 
 class TQtAudioPort : public TAudioPort {
 public:
   TQtAudioPort(QAudioSink *sink, QIODevice *stream) : Sink(sink), Stream(stream) {}
-  ~TQtAudioPort() override {
-    Sink->stop();
-    // The sink's destructor runs the event loop once; inside a tick that
-    // could start another handler halfway, so leave it to the loop.
-    if (QThread::currentThread()->loopLevel() > 0)
-      Sink->deleteLater();
-    else
-      delete Sink;
-  }
+  ~TQtAudioPort() override { DisposeSink(Sink); }
   int64_t BytesFree() override { return Sink->bytesFree(); }
   int64_t Write(const char *data, int64_t size) override { return Stream->write(data, size); }
   bool Failed() override {
@@ -62,16 +65,16 @@ std::unique_ptr<TAudioPort> OpenQtAudioPort(TAudioFailure &failure) {
                            "\" cannot play 22050 Hz mono; sounds stay silent"};
     return nullptr;
   }
-  auto sink = std::make_unique<QAudioSink>(device, format);
+  auto *sink = new QAudioSink(device, format);
   sink->setBufferSize(BufferMs * BytesPerMs);
   QIODevice *stream = sink->start();
   if (!stream || sink->error() != QAudio::NoError) {
     failure = {EIO, "The audio output \"" + device.description().toStdString() +
                         "\" could not be opened; sounds stay silent"};
-    sink->stop();
+    DisposeSink(sink);
     return nullptr;
   }
-  return std::make_unique<TQtAudioPort>(sink.release(), stream);
+  return std::make_unique<TQtAudioPort>(sink, stream);
 }
 
 TQtSoundDevice::TQtSoundDevice(std::function<void(const std::string &)> onNote,
@@ -111,7 +114,7 @@ bool TQtSoundDevice::PlaySamples(const uint8_t *samples, size_t size) {
   Tone.assign(samples, samples + (size & ~size_t{1}));
   ToneAt = 0;
   Feed();
-  return !Port->Failed();
+  return Port && !Port->Failed();
 }
 
 bool TQtSoundDevice::PlayWaveFile(const std::vector<uint8_t> &, int &errorCode) {
@@ -123,6 +126,8 @@ void TQtSoundDevice::Feed() {
   if (!Port)
     return;
   if (Port->Failed()) {
+    // A later sound tries a fresh stream.
+    Note(StoppedWorking);
     ClosePort();
     return;
   }
@@ -148,8 +153,12 @@ void TQtSoundDevice::Feed() {
 }
 
 bool TQtSoundDevice::OpenPort() {
+  if (Port && Port->Failed()) {
+    Note(StoppedWorking);
+    ClosePort();
+  }
   if (Port)
-    return !Port->Failed();
+    return true;
   TAudioFailure failure;
   Port = Opener(failure);
   if (!Port) {
@@ -159,13 +168,11 @@ bool TQtSoundDevice::OpenPort() {
   LastErrorCode = 0;
   FeedTimer.start();
   Feed();
-  return true;
+  return Port != nullptr;
 }
 
 void TQtSoundDevice::ClosePort() {
   FeedTimer.stop();
-  if (Port && Port->Failed())
-    Note({EIO, "The audio output stopped working; sounds stay silent"});
   Port.reset();
   Tone.clear();
   ToneAt = 0;

@@ -161,6 +161,14 @@ TEST_F(QtSoundDevice, ABrokenStreamIsNotedOnceAndReopenedForALaterSound) {
   Service.Service();
   EXPECT_EQ(Log.Opened, 2);
   EXPECT_TRUE(Device.StreamOpen());
+
+  Log.Broken = true; // every stream from now on breaks at once
+  for (int period = 0; period < 100; ++period) {
+    Service.RequestSound(sndMove);
+    Service.Service();
+    Clock.Advance(50);
+  }
+  EXPECT_FALSE(Device.StreamOpen());
   EXPECT_EQ(Notes.size(), 1u);
 }
 
