@@ -56,4 +56,14 @@ file(GLOB beside ${prefix}/bin/ostrel_ics.*)
 if(beside)
   message(FATAL_ERROR "files written beside the installed program: ${beside}")
 endif()
+# --ini still wins, and the logs follow it.
+set(own ${WORK_DIR}/own)
+file(MAKE_DIRECTORY ${own})
+file(WRITE ${own}/mine.ini "[Server]\nName=Nowhere\nHost=127.0.0.1\nPort=1\nLog=mine.log\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_CONFIG_HOME HOME=${home}
+                        ${prefix}/bin/ostrel_ics --headless --ini ${own}/mine.ini
+                TIMEOUT 60 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT EXISTS ${own}/mine.log OR EXISTS ${config}/mine.log)
+  message(FATAL_ERROR "--ini did not take the log with it (exit ${result}):\n${output}")
+endif()
 message(STATUS "installed, validated, settings in ${config}")
