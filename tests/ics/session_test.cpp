@@ -386,10 +386,10 @@ TEST_F(SessionTest, TypedChatLinesAreSentAndCopied) {
 
   // A tell to the tournament manager typed in the console: its answers go
   // to the mamer chat and the console until the next prompt.
+  Server.Reply("tell mamer help", "Tourney commands: join, withdraw\n\rfics% ");
   Session.SendFromChat(&Session.Console(), "tell mamer help");
   EXPECT_EQ(mamer.Lines.back().Text, "Anna: help");
   EXPECT_EQ(Session.ReplyChat, &mamer);
-  ASSERT_TRUE(fakefics::SendBlock(Server, {"Tourney commands: join, withdraw"}));
   ASSERT_TRUE(WaitConsole("Tourney commands: join, withdraw"));
   EXPECT_EQ(mamer.Lines.back().Text, "Tourney commands: join, withdraw");
   ASSERT_TRUE(PollUntil([&] { return Session.ReplyChat == nullptr; }));
