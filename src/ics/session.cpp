@@ -283,14 +283,14 @@ void TIcsSession::HandleItem(const TNetItem &item) {
       break;
     if (item.Text.find("logged in again from another place") != std::string::npos)
       NoReconnect = true;
-  {
-    const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
-    ClassifyLine(item.Text, Scratch);
-    HandleEvent(Scratch);
-    if (answered && State == ssOnline)
-      PromptArrived();
-    break;
-  }
+    {
+      const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
+      ClassifyLine(item.Text, Scratch);
+      HandleEvent(Scratch);
+      if (answered && State == ssOnline)
+        PromptArrived();
+      break;
+    }
   }
 }
 

@@ -159,7 +159,7 @@ private:
     bool Move = false;
     bool Reply = false; // its answer goes to ReplyChat
   };
-  bool ReplyLineQueued = false; // prompts until it is written answer other lines
+  bool ReplyLineQueued = false;   // prompts until it is written answer other lines
   std::deque<TOutgoing> Outgoing; // waiting for the unanswered line
   std::vector<std::string> Held;  // typed before the login was done
   int64_t UnansweredAt = -1;      // when the unanswered line was written

@@ -271,6 +271,34 @@ TEST_F(ComputerAccount, PlaysAFullGameOverTcpWithTimesealTwo) {
   EXPECT_TRUE(server.Problems().empty());
 }
 
+TEST_F(ComputerAccount, PlaysOnAServerOfTheOriginalCodeWithItsClocksInSeconds) {
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringOptions options;
+  options.OriginalServer = true;
+  options.StartMs = 60000;
+  options.MaxPlies = 16;
+  sparring::TSparringPartner partner(server, options);
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "secret", true) +
+                         EngineSection() + "LogUci=1\n");
+  const std::string uciLog = Dir + "/ostrel_uci.log";
+  fs::remove(uciLog);
+  PlayOneGame(server, partner, Options({"--headless", "--ini", IniPath}));
+
+  // The engine was told the server's clocks in milliseconds: a minute at the
+  // first search, and never more than that.
+  std::ifstream log(uciLog);
+  std::vector<long long> whiteTimes;
+  for (std::string line; std::getline(log, line);)
+    if (const size_t at = line.find("> go wtime "); at != std::string::npos)
+      whiteTimes.push_back(std::atoll(line.c_str() + at + 11));
+  fs::remove(uciLog);
+  ASSERT_FALSE(whiteTimes.empty());
+  EXPECT_GE(whiteTimes.front(), 55000);
+  for (long long ms : whiteTimes)
+    EXPECT_LE(ms, 60000);
+  EXPECT_GE(whiteTimes.back(), 1000) << "the engine kept time on its clock";
+}
+
 TEST_F(ComputerAccount, PlaysAFullGameThroughTheWebBridge) {
   const auto &certificates = fakebridge::TestCertificates();
   ASSERT_TRUE(certificates.Ok) << certificates.Problem;

@@ -189,13 +189,25 @@ TEST_F(LoginTest, ARefusedNameIsSentOnce) {
     std::vector<std::string> Sent;
   };
   const TCase cases[] = {
-      {"nobody to ask", 0, true, nullptr,
-       "-- the server refused the login name \"Anna\"; not sending it again", {"Anna"}},
-      {"the user cancels", 0, true, "",
-       "-- the server refused the login name \"Anna\"; not sending it again", {"Anna"}},
+      {"nobody to ask",
+       0,
+       true,
+       nullptr,
+       "-- the server refused the login name \"Anna\"; not sending it again",
+       {"Anna"}},
+      {"the user cancels",
+       0,
+       true,
+       "",
+       "-- the server refused the login name \"Anna\"; not sending it again",
+       {"Anna"}},
       {"the user gives another name", 0, true, "Bert", nullptr, {"Anna", "Bert"}},
-      {"timeseal to a server without it", 2, false, "Bert",
-       "-- the server does not seem to speak timeseal: switch Timeseal off for this server", {}},
+      {"timeseal to a server without it",
+       2,
+       false,
+       "Bert",
+       "-- the server does not seem to speak timeseal: switch Timeseal off for this server",
+       {}},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -224,9 +236,7 @@ TEST_F(LoginTest, ARefusedNameIsSentOnce) {
       return false;
     };
     session.ConnectNow();
-    const auto settled = [&] {
-      return session.State == ssOffline || !passwordPrompts.empty();
-    };
+    const auto settled = [&] { return session.State == ssOffline || !passwordPrompts.empty(); };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!settled() && std::chrono::steady_clock::now() < deadline) {
       session.Poll();

@@ -176,7 +176,7 @@ private:
   bool Original = false;
   int64_t HeartbeatMs = 1000;
   bool DecodeTimeseal = true;
-  bool PromptSent = false; // on this connection: the client is logged in
+  bool PromptSent = false;         // on this connection: the client is logged in
   std::deque<std::string> Backlog; // complete lines not read by the loop yet
 
   std::thread Thread;
