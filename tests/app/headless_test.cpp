@@ -138,6 +138,29 @@ TEST_F(HeadlessProgram, SelfTestPrintsTheBoardAndTheSummaryAndNothingElse) {
   EXPECT_EQ(log.find("secret"), std::string::npos) << "the password reached the log";
 }
 
+TEST_F(HeadlessProgram, SelfTestPassesOnAServerOfTheOriginalCode) {
+  for (const bool guest : {false, true}) {
+    SCOPED_TRACE(guest ? "guest" : "registered");
+    fakefics::TFakeFicsServer server;
+    server.SetOriginalServer(true);
+    server.ScriptLogin(guest ? "guest" : "OstrelBot", guest ? "" : "secret");
+    std::string section = ServerSection("127.0.0.1", server.Port(), 0, "secret", false);
+    if (guest)
+      section.replace(section.find("Login=OstrelBot"), 15, "Login=");
+    WriteText(IniPath, section);
+    TChild child(Program, Options({"--selftest", "--ini", IniPath}));
+    const auto code = child.Wait(40000);
+    ASSERT_TRUE(code.has_value()) << child.Out();
+    EXPECT_EQ(*code, 0) << child.Err();
+    EXPECT_NE(child.Out().find("games 0, chats"), std::string::npos) << child.Out();
+    std::vector<std::string> received;
+    for (const auto &line : server.Received())
+      received.push_back(line.Text);
+    EXPECT_TRUE(
+        Contains(received, std::string("tell ") + (guest ? "guest" : "OstrelBot") + " hello"));
+  }
+}
+
 TEST_F(HeadlessProgram, SelfTestThatCannotLogInEndsWithoutOutput) {
   WriteText(IniPath, ServerSection("127.0.0.1", fakefics::UnusedLoopbackPort(), 0, "", false));
   TChildOptions options = Options({"--selftest", "--ini", IniPath});
