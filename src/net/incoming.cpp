@@ -116,6 +116,7 @@ bool TIncomingText::EndsInPrompt() const {
     return true;
   // The guest question of servers on the original code ends without a blank.
   constexpr std::string_view guestQuestion = "Press return to enter ";
+  const size_t start = std::min(PendingText.find_first_not_of('\r'), PendingText.size());
   return seen == 2 && last == ':' && beforeLast == '"' &&
-         std::string_view(PendingText).substr(0, guestQuestion.size()) == guestQuestion;
+         std::string_view(PendingText).substr(start, guestQuestion.size()) == guestQuestion;
 }
