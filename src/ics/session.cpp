@@ -286,7 +286,9 @@ void TIcsSession::HandleItem(const TNetItem &item) {
     {
       const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
       ClassifyLine(item.Text, Scratch);
-      HandleEvent(Scratch);
+      // A ping's text can follow a prompt on the same line.
+      if (Scratch.Kind != ieLine || Scratch.Text != "[G]")
+        HandleEvent(Scratch);
       if (answered && State == ssOnline)
         PromptArrived();
       break;
