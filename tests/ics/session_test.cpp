@@ -419,7 +419,9 @@ TEST_F(SessionTest, PlayedGameWithMovesClocksTakebackAndEnd) {
   Session.OnGameEnded = [&](TIcsGame &game) { ended.push_back(&game); };
   const auto boards = OpeningBoards(7, fakefics::vwWhitePlayer);
   ASSERT_TRUE(fakefics::SendBlock(Server, fakefics::MatchStart(boards[0], "1500", "1612")));
-  ASSERT_TRUE(PollUntil([&] { return Session.Games.size() == 1; }));
+  // The game appears with its start line; the board line may still be on its way.
+  ASSERT_TRUE(
+      PollUntil([&] { return Session.Games.size() == 1 && Session.Games[0]->ClockStamp != 0; }));
   TIcsGame &game = *Session.Games[0];
   EXPECT_EQ(game.PlayerName(0), "Anna (1500)");
   EXPECT_EQ(game.TabCaption(), "7 Anna-Bob");
