@@ -474,7 +474,7 @@ void TIcsSession::SendLoginName(const std::string &name) {
 
 // A second "login:" without a password question in between: the server
 // refused the name, and sending it again would only be refused again (and
-// looks like abuse to the server). False when the login is to end.
+// looks like abuse to the server). True when the login is to end.
 bool TIcsSession::NameRefused() {
   const std::string refused = LoginName().empty() ? "guest" : LoginName();
   if (Timeseal > 0 && NamesSent == 1 && LooksLikeHandle(refused)) {
