@@ -61,7 +61,7 @@ struct TBoardSettings {
 
 // Section "Engine" without "PGN": what the engine player is given.
 struct TBotSettings {
-  std::string EnginePath = "ostrel.exe";
+  std::string EnginePath; // empty: none chosen yet
   int32_t Hash = 256;
   int32_t Threads = 1;
   bool LogUci = false;
@@ -99,6 +99,10 @@ struct TWindowSettings {
   int32_t BottomHeight = 145;
   int32_t ChatHeight = 152;
 };
+
+// The engine a missing "Path" stands for: "stockfish" when it is installed
+// (on PATH or in the games folders), else none.
+std::string DefaultEnginePath();
 
 // A design size in pixels at the screen's pixels per inch, halves away from zero.
 int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch);
