@@ -196,6 +196,11 @@ void TAppCore::SessionState() {
         !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Password, &error))
       SetStatusMessage(error, true);
   }
+  if (Session.State == ssOnline && !Session.Guest) {
+    std::string error;
+    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, &error))
+      SetStatusMessage(error, true);
+  }
   ApplyEngineAccount();
   if (OnStateShown)
     OnStateShown();

@@ -37,7 +37,7 @@ void ReadServer(const TIniDoc &doc, TServerSettings &server) {
   server.Port = ReadInteger(doc, Server, "Port", 443);
   server.Timeseal = ReadClamped(doc, Server, "Timeseal", 0, 0, 2);
   server.Login = doc.Get(Server, "Login");
-  server.Password = UnprotectPassword(doc.Get(Server, "Password"));
+  server.Password = UnprotectPassword(doc.Get(Server, "Password"), {server.Host, server.Login});
   server.LogPath = doc.Get(Server, "Log");
   server.EngineAccount = ReadBool(doc, Server, "EngineAccount", false);
   server.ServerName = doc.Get(Server, "Name");
@@ -123,7 +123,7 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteInteger(doc, Server, "Port", server.Port);
   WriteInteger(doc, Server, "Timeseal", server.Timeseal);
   doc.Set(Server, "Login", server.Login);
-  doc.Set(Server, "Password", ProtectPassword(server.Password));
+  doc.Set(Server, "Password", ProtectPassword(server.Password, {server.Host, server.Login}));
   doc.Set(Server, "Log", server.LogPath);
   WriteBool(doc, Server, "EngineAccount", server.EngineAccount);
   doc.Set(Server, "Name", server.ServerName);
