@@ -202,7 +202,7 @@ void TAppCore::SessionState() {
   }
   if (Session.State == ssOnline && !Session.Guest) {
     std::string error;
-    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, &error))
+    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Password, &error))
       SetStatusMessage(error, true);
   }
   ApplyEngineAccount();

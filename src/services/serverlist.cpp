@@ -105,8 +105,8 @@ bool SaveServerPassword(const std::string &path, const std::string &serverName,
 }
 
 bool MovePasswordsToKeyring(const std::string &path, const std::string &serverName,
-                            std::string *error) {
-  if (!KeyringUsable())
+                            const std::string &acceptedPassword, std::string *error) {
+  if (acceptedPassword.empty() || !KeyringUsable())
     return true;
   TIniDoc doc;
   if (!LoadIniFile(path, doc, error))
@@ -117,8 +117,10 @@ bool MovePasswordsToKeyring(const std::string &path, const std::string &serverNa
     const std::string stored = doc.Get(section, "Password");
     if (!IsKeyFileForm(stored))
       continue;
+    // A stale password sealed for the same login must not replace the one
+    // the server just accepted.
     const std::string plain = UnprotectPassword(stored);
-    if (plain.empty())
+    if (plain != acceptedPassword)
       continue;
     const TKeyringAccount account{
         doc.Get(section, "Host", section == "Server" ? BuiltInServers()[2].Host : ""),

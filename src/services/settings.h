@@ -136,12 +136,13 @@ int FindServer(const std::vector<TServerEntry> &list, const std::string &name);
 bool SaveServerPassword(const std::string &path, const std::string &serverName,
                         const std::string &password, std::string *error = nullptr);
 
-// Moves the passwords of the server's sections ("Server" and its own entry)
-// that the key file seals into the keyring, each only once the keyring holds
+// After a login the server accepted: moves the password of the server's
+// sections ("Server" and its own entry) that the key file seals into the
+// keyring, each only when it is the accepted one and once the keyring holds
 // it; nothing happens without a usable keyring. False (with the reason) when
 // the file could not be read or written.
 bool MovePasswordsToKeyring(const std::string &path, const std::string &serverName,
-                            std::string *error = nullptr);
+                            const std::string &acceptedPassword, std::string *error = nullptr);
 
 // An engine's saved options.
 std::string OptionsSection(const std::string &engineName);

@@ -112,39 +112,44 @@ TEST_F(KeyringPresent, SettingsFileHoldsOnlyTheMarker) {
 }
 
 TEST_F(KeyringPresent, KeyFilePasswordsMoveAtLoginWithoutLoss) {
-  // Written while no keyring was there.
+  // Written while no keyring was there; the FICS entry holds an older password.
   SetKeyringUse(false);
   const std::string sealed = ProtectPassword("hunter2", Fics);
+  const std::string stale = ProtectPassword("old-password", Fics);
   ASSERT_TRUE(IsKeyFileForm(sealed));
-  const std::string before =
-      "[Server]\nName=FICS\nHost=freechess.org\nLogin=OstrelBot\nPassword=" + sealed +
-      "\n[Server FICS]\nHost=freechess.org\nLogin=OstrelBot\n"
-      "Password=" +
-      sealed +
-      "\n[Server Other]\nHost=other.example\n"
-      "Login=Me\nPassword=" +
-      sealed + "\n";
+  const std::string before = "[Server]\nName=FICS\nHost=freechess.org\nLogin=OstrelBot\n"
+                             "Password=" +
+                             sealed +
+                             "\n"
+                             "[Server FICS]\nHost=freechess.org\nLogin=OstrelBot\n"
+                             "Password=" +
+                             stale +
+                             "\n"
+                             "[Server Other]\nHost=other.example\nLogin=Me\n"
+                             "Password=" +
+                             sealed + "\n";
   WriteText(Path, before);
   SetKeyringUse(true, 10000);
 
-  // Read as before until the login succeeds.
+  // Read as before until a login succeeds, and a refused one moves nothing.
   TSettings loaded;
   ASSERT_TRUE(LoadSettings(Path, loaded));
   EXPECT_EQ(loaded.Server.Password, "hunter2");
+  ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS", "not-the-password"));
   EXPECT_EQ(ReadText(Path), before);
 
   std::string error;
-  ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS", &error)) << error;
+  ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS", "hunter2", &error)) << error;
   const TIniDoc doc = TIniDoc::Parse(ReadText(Path));
   EXPECT_EQ(doc.Get("Server", "Password"), "keyring:");
-  EXPECT_EQ(doc.Get("Server FICS", "Password"), "keyring:");
+  EXPECT_EQ(doc.Get("Server FICS", "Password"), stale) << "a stale password overwrote the good one";
   EXPECT_EQ(doc.Get("Server Other", "Password"), sealed) << "only the server logged in to moves";
   ASSERT_TRUE(LoadSettings(Path, loaded));
   EXPECT_EQ(loaded.Server.Password, "hunter2");
 
   // Nothing left to move: the file stays as it is.
   const std::string after = ReadText(Path);
-  ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS"));
+  ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS", "hunter2"));
   EXPECT_EQ(ReadText(Path), after);
   KeyringClear(Fics);
 }
@@ -229,7 +234,7 @@ TEST_F(KeyringAbsent, KeyFileSchemeStaysAndReadsOldFiles) {
   TSettings loaded;
   ASSERT_TRUE(LoadSettings(Path, loaded));
   EXPECT_EQ(loaded.Server.Password, "hunter2");
-  ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS"));
+  ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS", "hunter2"));
   EXPECT_EQ(ReadText(Path), before);
   ASSERT_TRUE(SaveSettings(Path, loaded));
   EXPECT_TRUE(IsKeyFileForm(TIniDoc::Parse(ReadText(Path)).Get("Server", "Password")));
