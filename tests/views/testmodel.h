@@ -4,6 +4,7 @@
 
 #include "chess/boardmodel.h"
 #include "chess/game.h"
+#include "chess/movegen.h"
 #include "chess/notation.h"
 
 #include <string>
@@ -32,6 +33,9 @@ public:
     return ply < static_cast<int>(Notes.size()) ? Notes[ply] : std::string();
   }
   std::string Title() override { return TitleText; }
+  std::string ResultText() override {
+    return HideResult ? std::string() : TBoardModel::ResultText();
+  }
 
   // Plays moves given in coordinate form from the current position.
   void Play(const std::vector<std::string> &moves) {
@@ -39,6 +43,25 @@ public:
       TMove m;
       if (ParseMove(Game.Pos, text, m))
         PlayMove(Game, m);
+    }
+  }
+
+  // Plays a reproducible game of pseudo-random legal moves; tries other seeds
+  // until one lasts the number of plies asked for.
+  void PlayLongGame(int plies) {
+    for (uint32_t seed = 1;; ++seed) {
+      NewGame(Game, {});
+      uint32_t state = seed;
+      TMoveList legal;
+      while (Game.PlyCount < plies) {
+        GenerateMoves(Game.Pos, legal);
+        if (legal.Count == 0)
+          break;
+        state = state * 1664525u + 1013904223u;
+        PlayMove(Game, legal.Moves[(state >> 8) % legal.Count]);
+      }
+      if (Game.PlyCount == plies)
+        return;
     }
   }
 
@@ -51,4 +74,5 @@ public:
   bool Low[2] = {false, false};
   std::vector<std::string> Notes;
   std::string TitleText;
+  bool HideResult = false;
 };
