@@ -110,6 +110,17 @@ int TSideView::HeaderHeight(QPainter &canvas, int y) {
   return a + d;
 }
 
+int TSideView::CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
+                           const QString &text, bool figurines) {
+  const auto found = cache.constFind(text);
+  if (found != cache.constEnd())
+    return *found;
+  canvas.setFont(font);
+  const int width = MoveTextWidth(canvas, text, figurines);
+  cache.insert(text, width);
+  return width;
+}
+
 std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   std::vector<TMoveTok> tokens;
   if (!Model)
@@ -120,6 +131,14 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   const int blackFirst = game.StartPos.SideToMove == 1 ? 1 : 0;
   const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
               noteFont = FontOf("ui", 9, true);
+  // Measuring is most of the cost of a paint, and the same texts come back
+  // at every clock tick.
+  const int key = FontFamily() * 2 + (figurines ? 1 : 0) + 4 * canvas.device()->logicalDpiY();
+  if (key != WidthKey || Widths[1].size() > 4000) {
+    WidthKey = key;
+    for (QHash<QString, int> &cache : Widths)
+      cache.clear();
+  }
   tokens.reserve(game.PlyCount * (notes ? 2 : 1));
   for (int i = 0; i < game.PlyCount; ++i) {
     TMoveTok token;
@@ -130,10 +149,8 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
       token.NumText = QString::number(number) + "...";
     token.MoveText = QString::fromStdString(game.Sans[i]);
     token.Ply = i;
-    canvas.setFont(numberFont);
-    token.Width = TextWidth(canvas, token.NumText);
-    canvas.setFont(moveFont);
-    token.Width += MoveTextWidth(canvas, token.MoveText, figurines);
+    token.Width = CachedWidth(Widths[0], canvas, numberFont, token.NumText, false) +
+                  CachedWidth(Widths[1], canvas, moveFont, token.MoveText, figurines);
     tokens.push_back(token);
     if (!notes)
       continue;
@@ -142,8 +159,7 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
       continue;
     TMoveTok noteToken;
     noteToken.MoveText = QString::fromStdString("{" + note + "}");
-    canvas.setFont(noteFont);
-    noteToken.Width = TextWidth(canvas, noteToken.MoveText);
+    noteToken.Width = CachedWidth(Widths[2], canvas, noteFont, noteToken.MoveText, false);
     tokens.push_back(noteToken);
   }
   canvas.setFont(numberFont);
@@ -171,14 +187,11 @@ void TSideView::PanelRender(QPainter &canvas) {
     y += TextHeight(canvas) + 2;
   }
   ApplyFont(canvas, "ui", 12, ColText);
-  const int h = TextHeight(canvas);
-  const int ascent = FontAscent(canvas);
-  const int space = TextWidth(canvas, QStringLiteral(" "));
-  const int row = std::max(h * 125 / 100, 1);
+  const int row = std::max(TextHeight(canvas) * 125 / 100, 1);
   const int listTop = y + row / 2;
   const QString bottom = BottomText(*Model);
 
-  const std::vector<TMoveTok> tokens = MoveTokens(canvas, width());
+  std::vector<TMoveTok> tokens = MoveTokens(canvas, width());
   RowCount = tokens.empty() ? 0 : tokens.back().Row + 1;
   const int visible = (height() - listTop) / row - (bottom.isEmpty() ? 0 : 1);
   if (visible < 1)
@@ -191,15 +204,45 @@ void TSideView::PanelRender(QPainter &canvas) {
   ScrollOffset = std::max(0, std::min(ScrollOffset, RowCount - visible));
   const int first = std::max(0, RowCount - visible - ScrollOffset);
 
+  // The rows are drawn once into an image of their own and reused while the
+  // same tokens fill the same rows (the header's clocks repaint far more often).
+  const int imageTop = listTop - row / 2;
+  const QSize imageSize(std::max(width(), 1), (visible + 1) * row);
+  if (tokens != ListTokens || first != ListFirst || ListImage.size() != imageSize ||
+      plies != ListPlies || WidthKey != ListWidthKey) {
+    ListTokens = std::move(tokens);
+    ListFirst = first;
+    ListPlies = plies;
+    ListWidthKey = WidthKey;
+    ListImage = QImage(imageSize, QImage::Format_RGB32);
+    ListImage.setDotsPerMeterX(BackBuffer.dotsPerMeterX());
+    ListImage.setDotsPerMeterY(BackBuffer.dotsPerMeterY());
+    ListImage.fill(ColBackground);
+    QPainter rows(&ListImage);
+    DrawRows(rows, first, visible, row, row / 2);
+  }
+  canvas.drawImage(0, imageTop, ListImage);
+
+  if (!bottom.isEmpty()) {
+    ApplyFont(canvas, "bold", 12, bottom == "Check" ? ColAlert : ColText);
+    TextOut(canvas, 0, std::min(visible, RowCount - first) * row + listTop + row / 3, bottom);
+  }
+}
+
+void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int listTop) {
   const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
               noteFont = FontOf("ui", 9, true);
+  canvas.setFont(numberFont);
+  const int h = TextHeight(canvas);
+  const int ascent = FontAscent(canvas);
+  const int space = TextWidth(canvas, QStringLiteral(" "));
   canvas.setFont(moveFont);
   const int moveAscent = FontAscent(canvas);
   canvas.setFont(noteFont);
   const int noteAscent = FontAscent(canvas);
   const bool figurines = Options().ShowFigurines;
   int x = 0, currentRow = -1;
-  for (const TMoveTok &token : tokens) {
+  for (const TMoveTok &token : ListTokens) {
     if (token.Row < first || token.Row >= first + visible)
       continue;
     if (token.Row != currentRow) {
@@ -216,7 +259,7 @@ void TSideView::PanelRender(QPainter &canvas) {
       canvas.setPen(ColText);
       const int end =
           DrawMoveText(canvas, start, top + ascent - moveAscent, token.MoveText, figurines);
-      if (token.Ply == plies - 1) {
+      if (token.Ply == ListPlies - 1) {
         canvas.setPen(QPen(ColAccent, 2));
         canvas.drawLine(start, top + h + 2, end, top + h + 2);
         canvas.setPen(QPen(ColText, 1));
@@ -227,10 +270,6 @@ void TSideView::PanelRender(QPainter &canvas) {
       TextOut(canvas, x, top + ascent - noteAscent, token.MoveText);
     }
     x += token.Width + space;
-  }
-  if (!bottom.isEmpty()) {
-    ApplyFont(canvas, "bold", 12, bottom == "Check" ? ColAlert : ColText);
-    TextOut(canvas, 0, std::min(visible, RowCount - first) * row + listTop + row / 3, bottom);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "views/panelview.h"
 
+#include <QHash>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -19,6 +21,8 @@ struct TMoveTok {
   int Ply = -1; // -1 for a note
   int Width = 0;
   int Row = 0;
+
+  bool operator==(const TMoveTok &) const = default;
 };
 
 class TSideView : public TPanelView {
@@ -46,5 +50,17 @@ protected:
 private:
   const TBoardSettings &Options() const;
   void SelectClockFont(QPainter &canvas, int side);
+  int CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
+                  const QString &text, bool figurines);
+  // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
+  void DrawRows(QPainter &canvas, int first, int visible, int row, int listTop);
+
   int64_t LastClockPaint = INT64_MIN / 2;
+  // Widths of numbers, moves and notes, valid for the fonts of WidthKey.
+  QHash<QString, int> Widths[3];
+  int WidthKey = -1;
+  // The move rows as last drawn.
+  QImage ListImage;
+  std::vector<TMoveTok> ListTokens;
+  int ListFirst = -1, ListPlies = -1, ListWidthKey = -1;
 };

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -307,4 +308,38 @@ TEST(FitText, CutsAtTheEndWithDots) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(FitText(canvas, c.Text, c.MaxChars * w).toStdString(), c.Fitted) << c.Text;
+}
+
+TEST_F(SideView, ReusedRowsMatchAFreshPaint) {
+  View.resize(240, 300);
+  Model.PlayLongGame(80);
+  Model.Notes.assign(90, "");
+  const auto fresh = [&] {
+    TSideView other(nullptr, &Model);
+    other.Settings = &Settings;
+    other.resize(View.size());
+    other.ScrollOffset = View.ScrollOffset;
+    other.SeenPlyCount = View.SeenPlyCount;
+    return other.RenderBuffer().copy();
+  };
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { Model.Play({"a2a3"}); },
+      [&] { Wheel(120); },
+      [&] {
+        Settings.ShowEngineNotes = true;
+        Model.Notes[Model.Game.PlyCount - 1] = "+1.20/14";
+      },
+      [&] { Model.Notes[Model.Game.PlyCount - 1] = "-0.35/16"; },
+      [&] { Settings.ShowFigurines = false; },
+      [&] { View.resize(300, 300); },
+      [&] { SetFontFamily(1); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    Render();
+    changes[i]();
+    const QImage reused = Render().copy();
+    EXPECT_EQ(reused, fresh()) << "after change " << i;
+  }
+  SetFontFamily(0);
 }
