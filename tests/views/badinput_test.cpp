@@ -37,7 +37,7 @@ public:
 
 } // namespace
 
-TEST(BadInput, ImpossiblePositionIsShownAndClickable) {
+TEST(ViewsBadInput, ImpossiblePositionIsShownAndClickable) {
   TTestModel model;
   TPosition &pos = model.Game.Pos;
   for (int8_t &square : pos.Board)
@@ -70,7 +70,7 @@ TEST(BadInput, ImpossiblePositionIsShownAndClickable) {
   SUCCEED();
 }
 
-TEST(BadInput, TinyWindowsStillPaintAndMapPoints) {
+TEST(ViewsBadInput, TinyWindowsStillPaintAndMapPoints) {
   TTestModel model;
   TBoardView view(nullptr, &model);
   TSideView side(nullptr, &model);
@@ -95,7 +95,7 @@ TEST(BadInput, TinyWindowsStillPaintAndMapPoints) {
   }
 }
 
-TEST(BadInput, FloodOfPositionsCoalescesIntoFewPaints) {
+TEST(ViewsBadInput, FloodOfPositionsCoalescesIntoFewPaints) {
   TTestModel model;
   TBoardView view(nullptr, &model);
   view.resize(400, 400);
@@ -113,7 +113,7 @@ TEST(BadInput, FloodOfPositionsCoalescesIntoFewPaints) {
   view.hide();
 }
 
-TEST(BadInput, SideViewWithAFullRecordAndEmptyTexts) {
+TEST(ViewsBadInput, SideViewWithAFullRecordAndEmptyTexts) {
   TTestModel model;
   model.PlayLongGame(400);
   for (int i = 0; i < 400; i += 7)

@@ -8,6 +8,7 @@
 #include "views/palette.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -257,5 +258,46 @@ TEST_F(BoardPaint, DragFramesRepaintOnlyWhatChangedAndStayRight) {
   ASSERT_TRUE(View.Dragging);
   const QImage painted = View.BackBuffer.copy();
   EXPECT_EQ(painted, View.RenderBuffer());
+  View.hide();
+}
+
+TEST_F(BoardPaint, KeyboardCursorOnlyWithFocus) {
+  Render(Start);
+  View.show();
+  View.activateWindow();
+  View.setFocus();
+  QApplication::processEvents();
+  const auto cursorPixels = [&] {
+    const QImage image = View.RenderBuffer();
+    const QRect e2 = View.SquareRect(ParseSquare("e2"));
+    int n = 0;
+    for (int x = e2.left(); x <= e2.right(); ++x)
+      n += image.pixelColor(x, e2.top() + 1) == ColCursor ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(cursorPixels(), 0);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&View, &enter);
+  ASSERT_TRUE(View.CursorShown);
+  ASSERT_TRUE(View.hasFocus());
+  EXPECT_GT(cursorPixels(), 40);
+  View.clearFocus();
+  EXPECT_EQ(cursorPixels(), 0) << "no cursor without the focus";
+  View.hide();
+}
+
+TEST_F(BoardPaint, ResizeTellsTheOwner) {
+  int calls = 0;
+  View.OnResized = [&](TBoardView *sender) {
+    EXPECT_EQ(sender, &View);
+    ++calls;
+  };
+  View.show();
+  QApplication::processEvents();
+  calls = 0;
+  View.resize(300, 200);
+  View.resize(300, 200);
+  View.resize(310, 200);
+  EXPECT_EQ(calls, 2);
   View.hide();
 }
