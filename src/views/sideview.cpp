@@ -96,9 +96,8 @@ int TSideView::HeaderHeight(QPainter &canvas, int y) {
       if (active) {
         const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
                           ColLightSquare.blue() >= 230;
-        canvas.fillRect(
-            QRect(QPoint(x - 6, top), QPoint(x + clockWidth + 6, top + TextHeight(canvas))),
-            pale ? QColor(218, 218, 218) : ColLightSquare);
+        canvas.fillRect(QRect(x - 6, top, clockWidth + 12, TextHeight(canvas)),
+                        pale ? QColor(218, 218, 218) : ColLightSquare);
       }
       const bool hidden = active && Model->LowTime(side) && (TickMs() / 500) % 2 == 1;
       if (!hidden)
