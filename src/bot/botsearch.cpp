@@ -176,7 +176,7 @@ void TIcsBot::HandleEngineLine(const std::string &line) {
     if (!ThinkGame)
       return;
     TIcsGame *game = StillListed(ThinkGame, ThinkSerial) ? ThinkGame : nullptr;
-    const std::vector<std::string> words = uucipipe::SplitWords(line);
+    const std::vector<std::string> words = SplitWords(line, WordBlankOrTab);
     const std::string ponderMove = words.size() >= 4 && words[2] == "ponder" ? words[3] : "";
     TMove move;
     if (words.size() >= 2 && game && game->IsPlaying() && game->Relation == 1 &&
