@@ -3,7 +3,7 @@
 // it (with --idle it only logs the account in, to watch it idle). Prints
 // "port <n>" once it listens and "result <closing line>" when the game is
 // over, then exits when the account has logged out (or after a time limit).
-#include "scripted_opponent.h"
+#include "demo/sparring.h"
 
 #include <cstdio>
 #include <cstdlib>
