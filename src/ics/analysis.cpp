@@ -206,8 +206,7 @@ TAnalysis ParseAnalysis(const TGame &game, std::string_view message) {
       score = next[0] == '-' ? "-M" + std::string(next.substr(1)) : "+M" + std::string(next);
     } else if ((lw == "time" || lw == "t") && hasUnits && IsDigits(next) && next.size() < 12) {
       char text[32];
-      std::snprintf(text, sizeof text, "%.1fs",
-                    double(std::atoll(std::string(next).c_str())) / 1000);
+      std::snprintf(text, sizeof text, "%.1fs", double(ToInt64(next, 0)) / 1000);
       time = text;
     } else if ((lw == "time" || lw == "t") && IsDecimal(next)) {
       time = std::string(next) + "s";
@@ -258,6 +257,6 @@ TAnalysis ParseAnalysis(const TGame &game, std::string_view message) {
   if (score.empty() || (depth.empty() && TrimBlanks(variation).empty()))
     return {};
   if (IsDigits(nps) && nps.size() < 16)
-    nps = FormatCount(std::atoll(nps.c_str()));
+    nps = FormatCount(ToInt64(nps, 0));
   return {FormatAnalysis(time, depth, score, nps, PvToSan(game, variation)), score};
 }
