@@ -52,12 +52,21 @@ function(ostrel_add_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
 endfunction()
 
-# Calls add_subdirectory for each listed folder that exists, so areas can land
-# one at a time.
+# ostrel_add_areas(<folder>... [FOR <switch>])
+# Adds each listed folder of the current directory. A folder without its
+# CMakeLists.txt stops the configure and names the switch that asked for it.
 function(ostrel_add_areas)
-  foreach(area ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/CMakeLists.txt)
-      add_subdirectory(${area})
+  cmake_parse_arguments(ARG "" "FOR" "" ${ARGN})
+  foreach(area ${ARG_UNPARSED_ARGUMENTS})
+    set(folder ${CMAKE_CURRENT_SOURCE_DIR}/${area})
+    if(NOT EXISTS ${folder}/CMakeLists.txt)
+      file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${folder})
+      if(ARG_FOR)
+        message(FATAL_ERROR "${ARG_FOR} is ON but ${where}/CMakeLists.txt does not exist: "
+                            "configure with -D${ARG_FOR}=OFF or restore ${where}")
+      endif()
+      message(FATAL_ERROR "${where}/CMakeLists.txt does not exist")
     endif()
+    add_subdirectory(${area})
   endforeach()
 endfunction()

@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 program=$build/src/app/ostrel_ics
-server=$build/tests/app/ostrel_demo_server
+server=$build/src/demo/ostrel_demo_server
 engine=${OSTREL_DEMO_ENGINE:-/usr/games/stockfish}
 for file in "$program" "$server" "$engine"; do
   if [[ ! -x $file ]]; then

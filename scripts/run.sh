@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and shows the program's main job without the internet:
-# Stockfish plays a game as the computer account on a local test server.
+# Builds the program and the demonstration server (no tests, no benchmarks)
+# and shows the program's main job without the internet: Stockfish plays a
+# game as the computer account on a local test server.
 # With arguments, runs ostrel_ics with them instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+bash scripts/build.sh build --target ostrel_ics --target ostrel_demo_server -DCMAKE_BUILD_TYPE=Release
 if [[ $# -gt 0 ]]; then exec build/src/app/ostrel_ics "$@"; fi
 exec bash scripts/demo.sh build

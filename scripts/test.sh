@@ -4,6 +4,9 @@
 # UndefinedBehaviorSanitizer, and a short run of each fuzzer.
 #   scripts/test.sh            all stages
 #   scripts/test.sh --quick    the release stage only
+# The full run also repeats the release tests with the process's monotonic
+# clock moved to just after start-up and to a month of uptime (Linux time
+# namespaces), so that no test rests on how long the machine has been up.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,6 +33,32 @@ done
 
 ((quick)) && exit 0
 
+# Runs the release tests with the monotonic and boot clocks reading about
+# $1 seconds: as root directly, otherwise in a user namespace of our own.
+tests_at_uptime() {
+  local target=$1 uptime offset
+  uptime=$(cut -d' ' -f1 /proc/uptime)
+  offset=$(awk -v target="$target" -v uptime="$uptime" 'BEGIN { printf "%d", target - uptime }')
+  local clocks=(--time --monotonic="$offset" --boottime="$offset")
+  local enter=()
+  if unshare "${clocks[@]}" true 2>/dev/null; then
+    enter=(unshare "${clocks[@]}")
+  elif unshare --user --map-root-user "${clocks[@]}" true 2>/dev/null; then
+    enter=(unshare --user --map-root-user "${clocks[@]}")
+  else
+    echo "skipped: this system allows no time namespace (needs root or unprivileged user namespaces)"
+    return 0
+  fi
+  echo "monotonic clock now at $("${enter[@]}" cut -d' ' -f1 /proc/uptime) s"
+  "${enter[@]}" ctest --test-dir build --output-on-failure -j "$jobs" -LE slow
+}
+
+stage "release tests at a monotonic clock near 60 s"
+tests_at_uptime 60
+
+stage "release tests at a monotonic clock near 30 days"
+tests_at_uptime $((30 * 86400))
+
 stage "sanitizer build and tests"
 CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOSTREL_SANITIZE=ON -DOSTREL_BENCH=OFF
@@ -46,7 +75,9 @@ for fuzzer in build-fuzz/fuzz/*; do
   seeds=()
   seed_dir=$(find fuzz -type d -name "$name" -path '*corpus*' | head -n 1)
   [[ -n "$seed_dir" ]] && seeds=("$seed_dir")
+  # Crash inputs land beside the fuzzer, never in the source tree.
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$root/build-fuzz/fuzz/$name-" \
     -print_final_stats=0 "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1 ||
     { tail -n 60 "$corpus.log"; echo "FAIL $name"; exit 1; }
   echo "ok  $name ($(grep -c '' "$corpus.log") log lines)"

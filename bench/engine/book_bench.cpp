@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -83,7 +84,8 @@ public:
     std::ofstream(Path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    Book.Open(Path);
+    if (!Book.Open(Path))
+      throw std::runtime_error("cannot open the benchmark's book " + Path);
   }
   ~TBookFixture() {
     Book.Close();

@@ -44,7 +44,7 @@ std::vector<std::string> ObservedGames() {
   unsigned seed = 2024;
   for (int g = 0; g < GameCount; ++g) {
     TPosition pos;
-    ParseFen(StandardFen, pos);
+    (void)ParseFen(StandardFen, pos); // the standard position always reads
     games[size_t(g)].push_back(BoardLine(pos, g + 1, "none", TMove{}));
     for (int ply = 0; ply < PliesPerGame; ++ply) {
       TMoveList moves;

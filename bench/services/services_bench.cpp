@@ -36,13 +36,18 @@ void LoadAllSettings(benchmark::State &state) {
   const std::string path = folder.Root + "/ostrel_ics.ini";
   TSettings settings;
   settings.Server.Password = "password";
-  SaveSettings(path, settings);
-  SaveWindowSettings(path, {"who", "finger"}, TWindowSettings{});
+  if (!SaveSettings(path, settings) ||
+      !SaveWindowSettings(path, {"who", "finger"}, TWindowSettings{})) {
+    state.SkipWithError("cannot write the settings file");
+    return;
+  }
   for (auto _ : state) {
     TSettings loaded;
     TWindowSettings window;
-    LoadSettings(path, loaded);
-    LoadWindowSettings(path, window);
+    if (!LoadSettings(path, loaded) || !LoadWindowSettings(path, window)) {
+      state.SkipWithError("cannot read the settings file");
+      break;
+    }
     benchmark::DoNotOptimize(loaded);
   }
 }

@@ -1,6 +1,7 @@
 #include "app/appcore.h"
 
 #include "base/clock.h"
+#include "base/text.h"
 #include "chess/pgn.h"
 #include "services/secret.h"
 
@@ -130,9 +131,7 @@ bool TAppCore::SaveSettings(std::string *error) {
 }
 
 bool TAppCore::DoConnect() {
-  std::string host = Session.Host;
-  host.erase(0, host.find_first_not_of(" \t"));
-  if (host.empty())
+  if (TrimBlanks(Session.Host).empty())
     return false;
   Session.Guest = false;
   Session.ConnectNow();

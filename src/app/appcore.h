@@ -44,8 +44,8 @@ public:
   // Reads the settings into the session, the bot and this object, and opens
   // the connection log they name. False (with the reason) when the file
   // could not be read; the defaults are in force then.
-  bool LoadSettings(std::string *error = nullptr);
-  bool SaveSettings(std::string *error = nullptr);
+  [[nodiscard]] bool LoadSettings(std::string *error = nullptr);
+  [[nodiscard]] bool SaveSettings(std::string *error = nullptr);
   // A file name without a folder lies in the program's folder.
   std::string BesideProgram(const std::string &path) const;
 

@@ -19,7 +19,8 @@ int RunChessDemo() {
   std::puts("Ostrel ICS: the chess core\n");
 
   TPosition start;
-  ParseFen(StandardFen, start);
+  if (!ParseFen(StandardFen, start))
+    return 1;
   const int depth = 5;
   const int64_t began = TickMs();
   const uint64_t nodes = Perft(start, depth);

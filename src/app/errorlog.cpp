@@ -1,7 +1,8 @@
 #include "app/errorlog.h"
 
+#include "base/text.h"
+
 #include <cstdio>
-#include <ctime>
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <memory>
@@ -19,12 +20,7 @@ std::string FormatErrorRecord(const std::string &stamp, const std::string &class
 }
 
 std::string LocalStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  return LocalTimeText("%Y-%m-%d %H:%M:%S");
 }
 
 std::vector<uintptr_t> StackAddresses() {

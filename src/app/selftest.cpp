@@ -1,6 +1,7 @@
 #include "app/selftest.h"
 
 #include "base/clock.h"
+#include "base/text.h"
 #include "chess/fen.h"
 
 #include <cstdlib>
@@ -16,9 +17,7 @@ std::string SelfTestCommand(int step) {
 
 int64_t SelfTestTimeoutMs() {
   if (const char *text = std::getenv(SelfTestTimeoutVariable)) {
-    char *end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end != text && *end == '\0' && value > 0)
+    if (const int64_t value = ToInt64(text, 0); value > 0)
       return value;
   }
   return 20000;

@@ -32,7 +32,7 @@ public:
   bool Activate();
   // Stops the search; the engine keeps running.
   void Deactivate();
-  bool StartEngine();
+  [[nodiscard]] bool StartEngine();
   void StopEngine();
   // The main loop's tick: the engine's lines, at most one new search, flags
   // and the keep-alive.

@@ -58,7 +58,7 @@ std::string EngineScoreText(const TUciInfo &info, const TPosition &pos, bool whi
 std::string EnginePvText(const TPosition &pos, std::string_view pv, size_t limit) {
   TPosition copy = pos;
   std::string text;
-  for (const std::string &word : uucipipe::SplitWords(pv)) {
+  for (const std::string &word : SplitWords(pv, WordBlankOrTab)) {
     if (text.size() >= limit)
       break;
     TMove move;

@@ -142,12 +142,11 @@ void TIcsBot::StartThinking(TIcsGame &game) {
 std::string TIcsBot::PositionCommand(TIcsGame &game, const std::string &extraMoves) const {
   std::string command = game.Game.StartFen != StandardFen ? "position fen " + game.Game.StartFen
                                                           : std::string("position startpos");
-  std::string moves = UciMoves(game.Game) + " " + extraMoves;
-  const size_t first = moves.find_first_not_of(' ');
-  if (first == std::string::npos)
+  const std::string moves = UciMoves(game.Game) + " " + extraMoves;
+  const std::string_view played = TrimBlanks(moves);
+  if (played.empty())
     return command;
-  moves = moves.substr(first, moves.find_last_not_of(' ') - first + 1);
-  return command + " moves " + moves;
+  return command + " moves " + std::string(played);
 }
 
 std::string TIcsBot::ClockText(TIcsGame &game) const {
@@ -176,7 +175,7 @@ void TIcsBot::HandleEngineLine(const std::string &line) {
     if (!ThinkGame)
       return;
     TIcsGame *game = StillListed(ThinkGame, ThinkSerial) ? ThinkGame : nullptr;
-    const std::vector<std::string> words = uucipipe::SplitWords(line);
+    const std::vector<std::string> words = SplitWords(line, WordBlankOrTab);
     const std::string ponderMove = words.size() >= 4 && words[2] == "ponder" ? words[3] : "";
     TMove move;
     if (words.size() >= 2 && game && game->IsPlaying() && game->Relation == 1 &&

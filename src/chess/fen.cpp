@@ -6,18 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 const std::string StandardFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 namespace {
-
-bool ParseInt(std::string_view word, int32_t &value) {
-  if (!word.empty() && word[0] == '+')
-    word.remove_prefix(1);
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  return !word.empty() && error == std::errc() && end == word.data() + word.size();
-}
 
 bool ParsePlacement(std::string_view placement, TPosition &pos) {
   int rank = 7, file = 0;
@@ -122,9 +114,9 @@ bool ParseFen(std::string_view text, TPosition &pos) {
   pos.SideToMove = NthWord(text, 2) == "b" ? 1 : 0;
   ParseCastling(NthWord(text, 3), pos);
   pos.EpSquare = CheckedEpSquare(pos, ParseSquare(NthWord(text, 4)));
-  if (!ParseInt(NthWord(text, 5), pos.HalfmoveClock))
+  if (!ParseInteger(NthWord(text, 5), pos.HalfmoveClock))
     pos.HalfmoveClock = 0;
-  if (!ParseInt(NthWord(text, 6), pos.FullmoveNumber) || pos.FullmoveNumber < 1)
+  if (!ParseInteger(NthWord(text, 6), pos.FullmoveNumber) || pos.FullmoveNumber < 1)
     pos.FullmoveNumber = 1;
   return !IsAttacked(pos, pos.KingSquare[1 - pos.SideToMove], pos.SideToMove);
 }

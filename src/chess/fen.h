@@ -9,7 +9,7 @@
 extern const std::string StandardFen;
 
 // False when the text is rejected; the position is then unusable.
-bool ParseFen(std::string_view text, TPosition &pos);
+[[nodiscard]] bool ParseFen(std::string_view text, TPosition &pos);
 // The first four FEN fields (no counters): equal keys are the same position.
 std::string PositionKey(const TPosition &pos);
 std::string PositionToFen(const TPosition &pos);

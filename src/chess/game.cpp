@@ -13,7 +13,7 @@ void NewGame(TGame &game, std::string_view fen) {
   if (!fen.empty() && ParseFen(fen, game.StartPos)) {
     game.StartFen = std::string(fen);
   } else {
-    ParseFen(StandardFen, game.StartPos);
+    (void)ParseFen(StandardFen, game.StartPos); // the standard position always reads
     game.StartFen = StandardFen;
   }
   game.Pos = game.StartPos;

@@ -1,5 +1,6 @@
 #include "chess/notation.h"
 
+#include "base/text.h"
 #include "chess/movegen.h"
 #include "chess/position.h"
 
@@ -52,15 +53,6 @@ std::string SanBody(const TPosition &pos, TMove m, const TMoveList &legal) {
     san += 'x';
   san += SquareName(m.To);
   return san;
-}
-
-std::string Trimmed(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-    ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-    --end;
-  return std::string(text.substr(begin, end - begin));
 }
 
 void EraseFirst(std::string &text, std::string_view part) {
@@ -157,7 +149,7 @@ bool FindSan(const TPosition &pos, const TMoveList &legal, const std::string &ke
 
 bool ParseMove(const TPosition &pos, std::string_view text, TMove &m) {
   m = TMove{};
-  const std::string trimmed = Trimmed(text);
+  const std::string trimmed(Trim(text));
   if (trimmed.empty())
     return false;
   TMoveList legal;

@@ -16,8 +16,9 @@ std::string MoveToServer(TMove m);
 std::string MoveToSan(const TPosition &pos, TMove m);
 // Reads the coordinate form, SAN or a loose form of it; m is all zero when
 // nothing fits.
-bool ParseMove(const TPosition &pos, std::string_view text, TMove &m);
+[[nodiscard]] bool ParseMove(const TPosition &pos, std::string_view text, TMove &m);
 // The tolerant reader behind ParseMove: s is already reduced by SanKey.
-bool ParseLooseMove(const TPosition &pos, const TMoveList &legal, std::string_view s, TMove &m);
+[[nodiscard]] bool ParseLooseMove(const TPosition &pos, const TMoveList &legal, std::string_view s,
+                                  TMove &m);
 // The text with blanks and !#+=? removed and digit zero read as letter O.
 std::string SanKey(std::string_view text);

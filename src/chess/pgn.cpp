@@ -1,11 +1,11 @@
 #include "chess/pgn.h"
 
+#include "base/text.h"
 #include "chess/fen.h"
 #include "chess/game.h"
 #include "chess/position.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -33,15 +33,6 @@ std::string CommentText(const std::string &comment) {
   for (char &c : text)
     if (c == '}')
       c = ')';
-  return text;
-}
-
-std::string TodayText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y.%m.%d", &local);
   return text;
 }
 
@@ -86,7 +77,7 @@ std::string WritePgn(const TGame &game, const std::string &white, const std::str
   };
   tag("Event", event);
   tag("Site", PgnSite());
-  tag("Date", TodayText());
+  tag("Date", LocalTimeText("%Y.%m.%d"));
   tag("Round", "-");
   tag("White", white);
   tag("Black", black);

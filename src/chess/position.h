@@ -33,7 +33,7 @@ constexpr int HomeRank(int side) {
 }
 std::string SquareName(TSquare s);
 // The square named by the first two characters, or -1.
-TSquare ParseSquare(std::string_view text);
+[[nodiscard]] TSquare ParseSquare(std::string_view text);
 
 enum TCastleRight : int32_t {
   crWhiteKingside = 1,

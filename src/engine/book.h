@@ -19,7 +19,7 @@ public:
 
   // Closes any open book first. False for a missing or empty file, a size that
   // is not a multiple of 16 bytes, first entries out of order or a read error.
-  bool Open(const std::string &path);
+  [[nodiscard]] bool Open(const std::string &path);
   void Close();
   bool IsOpen() const { return Stream >= 0; }
   int64_t EntryCount() const { return Count; }

@@ -1,5 +1,7 @@
 #include "engine/polyglotkey.h"
 
+#include "base/text.h"
+
 #include <string>
 #include <vector>
 
@@ -11,25 +13,11 @@ constexpr int CastlingBase = 768;
 constexpr int EnPassantBase = 772;
 constexpr int SideToMoveIndex = 780;
 
-std::vector<std::string_view> SplitFields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && text[pos] == ' ')
-      ++pos;
-    const size_t start = pos;
-    while (pos < text.size() && text[pos] != ' ')
-      ++pos;
-    if (pos > start)
-      fields.push_back(text.substr(start, pos - start));
-  }
-  return fields;
-}
-
 } // namespace
 
 std::optional<TPolyglotPosition> PolyglotPosition(std::string_view fen) {
-  const std::vector<std::string_view> fields = SplitFields(fen);
+  std::vector<std::string_view> fields;
+  SplitViews(fen, fields);
   if (fields.size() < 4)
     return std::nullopt;
   TPolyglotPosition result;

@@ -1,6 +1,7 @@
 #include "engine/uciengine.h"
 
 #include "base/clock.h"
+#include "base/text.h"
 
 #include <algorithm>
 
@@ -18,14 +19,6 @@ std::string ProgramName(const std::string &path) {
   if (dot != std::string::npos)
     name.erase(dot);
   return name;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos)
-    return {};
-  const size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -63,7 +56,7 @@ bool TEngine::Start(const std::string &path) {
   EngineName = ProgramName(path);
   StartTick = TickMs();
   if (!LogFileName.empty()) {
-    LogFile.Open(LogFileName);
+    (void)LogFile.Open(LogFileName); // without its log the engine still runs
     Log("#", "start " + path);
   }
   std::string error;
@@ -160,12 +153,12 @@ bool TEngine::WaitUciOk(int64_t timeoutMs) {
     Poll();
     while (ReadLine(line)) {
       if (StartsWith(line, "id name ")) {
-        EngineName = std::string(Trimmed(std::string_view(line).substr(8)));
+        EngineName = std::string(Trim(std::string_view(line).substr(8)));
       } else if (StartsWith(line, "option name ")) {
         TUciOption option;
         if (ParseOptionLine(line, option))
           Options.push_back(std::move(option));
-      } else if (Trimmed(line) == "uciok") {
+      } else if (Trim(line) == "uciok") {
         return true;
       }
     }
@@ -182,7 +175,7 @@ bool TEngine::WaitReady(int64_t timeoutMs) {
   while (true) {
     Poll();
     while (ReadLine(line)) {
-      if (Trimmed(line) == "readyok")
+      if (Trim(line) == "readyok")
         return true;
     }
     if (!Running() || TickMs() - start >= timeoutMs)

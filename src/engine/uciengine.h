@@ -45,15 +45,10 @@ struct TUciInfo {
   int32_t CurrMoveNumber = -1;
 };
 
-namespace uucipipe {
-// The maximal runs of characters other than blank and tab.
-std::vector<std::string> SplitWords(std::string_view text);
-} // namespace uucipipe
-
 // "option name <name> type <kind> [default ..] [min ..] [max ..] [var ..]..."
-bool ParseOptionLine(std::string_view line, TUciOption &option);
+[[nodiscard]] bool ParseOptionLine(std::string_view line, TUciOption &option);
 // "info ..."; false only when the line is not an info line at all.
-bool ParseInfoLine(std::string_view line, TUciInfo &info);
+[[nodiscard]] bool ParseInfoLine(std::string_view line, TUciInfo &info);
 
 class TEngine {
 public:
@@ -67,7 +62,7 @@ public:
   TEngine &operator=(const TEngine &) = delete;
 
   // Stops a running engine first. True when the program runs afterwards.
-  bool Start(const std::string &path);
+  [[nodiscard]] bool Start(const std::string &path);
   bool Running();
   // One line to the engine (a line break inside it becomes a blank); dropped
   // when no engine runs.

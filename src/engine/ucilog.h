@@ -16,7 +16,7 @@ public:
   TUciLog &operator=(const TUciLog &) = delete;
 
   // Creates the file anew; false when it cannot be created.
-  bool Open(const std::string &fileName);
+  [[nodiscard]] bool Open(const std::string &fileName);
   bool IsOpen() const { return File != nullptr; }
   void Write(int64_t elapsedMs, std::string_view mark, std::string_view text);
   void Close();

@@ -1,36 +1,16 @@
+#include "base/text.h"
 #include "engine/uciengine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// A whole word as a decimal integer with an optional sign.
-template <typename T> bool ParseDecimal(std::string_view text, T &value) {
-  const bool plus = !text.empty() && text[0] == '+';
-  if (plus)
-    text.remove_prefix(1);
-  if (text.empty() || (plus && text[0] == '-'))
-    return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
-template <typename T> T DecimalOr(std::string_view text, T fallback) {
-  T value{};
-  return ParseDecimal(text, value) ? value : fallback;
-}
 
 // An option limit beyond 32 bits is clamped rather than read as 0: a "max"
 // of 0 below the "min" would leave nothing to choose.
 int32_t OptionLimit(std::string_view text) {
   int64_t value = 0;
-  if (ParseDecimal(text, value))
+  if (ParseInteger(text, value))
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
   const bool negative = !text.empty() && text[0] == '-';
@@ -68,23 +48,8 @@ TUciOptionKind KindOf(const std::string &word) {
 
 } // namespace
 
-std::vector<std::string> uucipipe::SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && IsBlank(text[pos]))
-      ++pos;
-    const size_t start = pos;
-    while (pos < text.size() && !IsBlank(text[pos]))
-      ++pos;
-    if (pos > start)
-      words.emplace_back(text.substr(start, pos - start));
-  }
-  return words;
-}
-
 bool ParseOptionLine(std::string_view line, TUciOption &option) {
-  const std::vector<std::string> words = uucipipe::SplitWords(line);
+  const std::vector<std::string> words = SplitWords(line, WordBlankOrTab);
   if (words.size() < 4 || words[0] != "option" || words[1] != "name")
     return false;
   size_t pos = 2;
@@ -120,7 +85,7 @@ bool ParseOptionLine(std::string_view line, TUciOption &option) {
 
 bool ParseInfoLine(std::string_view line, TUciInfo &info) {
   info = TUciInfo();
-  const std::vector<std::string> words = uucipipe::SplitWords(line);
+  const std::vector<std::string> words = SplitWords(line, WordBlankOrTab);
   if (words.empty() || words[0] != "info")
     return false;
   size_t i = 1;
@@ -135,7 +100,7 @@ bool ParseInfoLine(std::string_view line, TUciInfo &info) {
         if ((words[i] == "cp" || words[i] == "mate") && scoreValue) {
           info.HasScore = true;
           info.ScoreIsMate = words[i] == "mate";
-          info.Score = DecimalOr<int32_t>(words[i + 1], 0);
+          info.Score = ToInt(words[i + 1], 0);
           i += 2;
         } else if (words[i] == "lowerbound") {
           info.Bound = 1;
@@ -157,21 +122,21 @@ bool ParseInfoLine(std::string_view line, TUciInfo &info) {
       break;
     if (hasValue) {
       if (word == "depth")
-        info.Depth = DecimalOr<int32_t>(value, -1);
+        info.Depth = ToInt(value, -1);
       else if (word == "seldepth")
-        info.SelDepth = DecimalOr<int32_t>(value, -1);
+        info.SelDepth = ToInt(value, -1);
       else if (word == "multipv")
-        info.MultiPV = DecimalOr<int32_t>(value, 1);
+        info.MultiPV = ToInt(value, 1);
       else if (word == "nodes")
-        info.Nodes = DecimalOr<int64_t>(value, -1);
+        info.Nodes = ToInt64(value, -1);
       else if (word == "nps")
-        info.Nps = DecimalOr<int64_t>(value, -1);
+        info.Nps = ToInt64(value, -1);
       else if (word == "time")
-        info.TimeMs = DecimalOr<int64_t>(value, -1);
+        info.TimeMs = ToInt64(value, -1);
       else if (word == "currmove")
         info.CurrMove = std::string(value);
       else if (word == "currmovenumber")
-        info.CurrMoveNumber = DecimalOr<int32_t>(value, -1);
+        info.CurrMoveNumber = ToInt(value, -1);
     }
     i += 2;
   }

@@ -30,4 +30,5 @@ public:
 // GUI thread, so in effect with the program, even when it is killed). A path
 // without a folder is looked up in PATH and the games folders. On failure: nullptr and the system's
 // reason in error.
-std::unique_ptr<TEngineStream> StartChildProcess(const std::string &path, std::string &error);
+[[nodiscard]] std::unique_ptr<TEngineStream> StartChildProcess(const std::string &path,
+                                                               std::string &error);

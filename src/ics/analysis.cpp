@@ -21,32 +21,10 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsBlank(text[i]))
-      ++i;
-    const size_t start = i;
-    while (i < text.size() && !IsBlank(text[i]))
-      ++i;
-    if (i > start)
-      words.push_back(text.substr(start, i - start));
-  }
+  SplitViews(text, words, WordBlankOrTab);
   return words;
-}
-
-std::string Trim(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin]))
-    ++begin;
-  while (end > begin && IsBlank(text[end - 1]))
-    --end;
-  return std::string(text.substr(begin, end - begin));
 }
 
 // Moves read from pos on, in SAN; k counts them.
@@ -154,7 +132,7 @@ std::string FormatScore(std::string_view word) {
     const std::string_view digits = signedDigits ? word.substr(1) : word;
     if (digits.size() > 10)
       return result;
-    long long value = std::strtoll(std::string(digits).c_str(), nullptr, 10);
+    long long value = ToInt64(digits, 0);
     if (value > 2147483647LL)
       return result;
     if (word[0] == '-')
@@ -187,7 +165,7 @@ std::string PvToSan(const TGame &game, std::string_view text) {
   const std::string sanBefore = ReadMoves(before, words, fromBefore);
   const std::string sanNow = ReadMoves(game.Pos, words, fromNow);
   if (fromBefore == 0 && fromNow == 0)
-    return Trim(text);
+    return std::string(TrimBlanks(text));
   return fromBefore >= fromNow ? sanBefore : sanNow;
 }
 
@@ -228,8 +206,7 @@ TAnalysis ParseAnalysis(const TGame &game, std::string_view message) {
       score = next[0] == '-' ? "-M" + std::string(next.substr(1)) : "+M" + std::string(next);
     } else if ((lw == "time" || lw == "t") && hasUnits && IsDigits(next) && next.size() < 12) {
       char text[32];
-      std::snprintf(text, sizeof text, "%.1fs",
-                    double(std::atoll(std::string(next).c_str())) / 1000);
+      std::snprintf(text, sizeof text, "%.1fs", double(ToInt64(next, 0)) / 1000);
       time = text;
     } else if ((lw == "time" || lw == "t") && IsDecimal(next)) {
       time = std::string(next) + "s";
@@ -277,9 +254,9 @@ TAnalysis ParseAnalysis(const TGame &game, std::string_view message) {
 
   if (variation.empty())
     variation = looseMoves;
-  if (score.empty() || (depth.empty() && Trim(variation).empty()))
+  if (score.empty() || (depth.empty() && TrimBlanks(variation).empty()))
     return {};
   if (IsDigits(nps) && nps.size() < 16)
-    nps = FormatCount(std::atoll(nps.c_str()));
+    nps = FormatCount(ToInt64(nps, 0));
   return {FormatAnalysis(time, depth, score, nps, PvToSan(game, variation)), score};
 }

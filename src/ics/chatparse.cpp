@@ -65,7 +65,7 @@ bool ParseHandleParts(std::string_view text, size_t &pos, std::string &name, siz
       ++end;
     if (end < text.size() && text[end] == ']') {
       // A number too long for the server's game numbers still ends the bracket.
-      number = ficsproto::ToInt(text.substr(at + 1, end - at - 1), -1);
+      number = ToInt(text.substr(at + 1, end - at - 1), -1);
       at = end + 1;
     }
   }

@@ -14,15 +14,6 @@ bool SameText(std::string_view a, std::string_view b) {
          });
 }
 
-std::string Trim(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-    ++begin;
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-    --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
 bool IsNumber(std::string_view text) {
   return !text.empty() && text.size() < 10 &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -32,7 +23,8 @@ bool IsNumber(std::string_view text) {
 void SplitFirstWord(std::string_view text, std::string &word, std::string &rest) {
   const size_t blank = text.find(' ');
   word = std::string(text.substr(0, blank));
-  rest = blank == std::string_view::npos ? std::string() : Trim(text.substr(blank + 1));
+  rest = blank == std::string_view::npos ? std::string()
+                                         : std::string(TrimBlanks(text.substr(blank + 1)));
 }
 
 } // namespace
@@ -168,13 +160,13 @@ void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
     SendCommand("tell " + chat->Key.substr(3) + " " + text, false);
   } else if (key == "shout") {
     if (text.size() >= 6 && SameText(std::string_view(text).substr(0, 6), "shout ")) {
-      SendFromChat(chat, Trim(std::string_view(text).substr(6)));
+      SendFromChat(chat, std::string(TrimBlanks(std::string_view(text).substr(6))));
       return;
     }
     SendCommand("shout " + text, false);
   } else if (key.compare(0, 5, "game:") == 0) {
     const std::string number = chat->Key.substr(5);
-    TIcsGame *game = IsNumber(number) ? FindGame(std::stoi(number)) : nullptr;
+    TIcsGame *game = IsNumber(number) ? FindGame(ToInt(number, -1)) : nullptr;
     SendCommand((game && game->IsPlaying() ? "say " : "kibitz ") + text, false);
   }
   AddChatLine(*chat, ServerHandle + ": " + text, int32_t(ServerHandle.size()) * 256 + 1);
@@ -183,13 +175,13 @@ void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
 void TIcsSession::EchoOutgoing(const std::string &command) {
   if (State != ssOnline)
     return;
-  const std::string cmd = Trim(command);
+  const std::string cmd(TrimBlanks(command));
   if (cmd.empty())
     return;
   std::string verb, rest;
   if (cmd[0] == '!') {
     verb = "shout";
-    rest = Trim(std::string_view(cmd).substr(1));
+    rest = TrimBlanks(std::string_view(cmd).substr(1));
   } else {
     SplitFirstWord(cmd, verb, rest);
     verb = LowerAscii(verb);

@@ -95,7 +95,7 @@ void ClassifyLine(std::string_view line, TIcsEvent &event) {
   if (s[0] == '<' && ParseSeek(s, event))
     return;
   if (s[0] == '{') {
-    ParseGameLine(s, event);
+    (void)ParseGameLine(s, event); // any other brace line stays a plain line
     return;
   }
   if (StartsWith(s, "Creating: ")) {

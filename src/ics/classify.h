@@ -17,9 +17,4 @@ bool StripPrompts(std::string &text);
 bool BeginsWithPrompt(std::string_view text);
 // A handle with its title groups and an optional "[number]" from pos on; pos
 // moves past them on success. number is -1 without a bracket.
-bool ParseHandle(std::string_view text, size_t &pos, std::string &name, int &number);
-
-namespace ficsproto {
-// Words separated by blanks only (tabs belong to the word).
-std::vector<std::string> SplitWords(std::string_view text);
-} // namespace ficsproto
+[[nodiscard]] bool ParseHandle(std::string_view text, size_t &pos, std::string &name, int &number);

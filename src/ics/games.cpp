@@ -1,4 +1,5 @@
 #include "base/clock.h"
+#include "base/text.h"
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
@@ -323,10 +324,7 @@ void TIcsSession::GameNotices(const std::string &text) {
     const size_t start = removing.size();
     const size_t end = text.find(' ', start);
     const std::string number = text.substr(start, end == std::string::npos ? end : end - start);
-    int gameNo = -1;
-    if (!number.empty() && number.size() < 10 &&
-        number.find_first_not_of("0123456789") == std::string::npos)
-      gameNo = std::stoi(number);
+    const int gameNo = ToInt(number, -1);
     TIcsGame *game = FindGame(gameNo);
     if (game && text.find("observation list") != std::string::npos && !game->IsPlaying()) {
       game->Ended = true;

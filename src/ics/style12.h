@@ -32,7 +32,7 @@ struct TStyle12 {
   int Lag = 0;
 };
 
-bool ParseStyle12(std::string_view line, TStyle12 &record);
+[[nodiscard]] bool ParseStyle12(std::string_view line, TStyle12 &record);
 std::string Style12ToFen(const TStyle12 &record);
 // "1:02.5", "0:02.153", "1:00:05" → milliseconds; -1 when not a clock text.
 int64_t ParseClock(std::string_view text);

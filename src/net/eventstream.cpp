@@ -1,21 +1,11 @@
 #include "net/eventstream.h"
 
+#include "base/text.h"
+
 namespace {
 
 constexpr std::string_view DataField = "data:";
 constexpr std::string_view EventField = "event:";
-
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 std::string_view DataValue(std::string_view line) {
   line.remove_prefix(DataField.size());

@@ -5,16 +5,16 @@
 #include <string>
 
 // Whole-buffer reads and writes on a descriptor, retried after signals.
-bool ReadExactly(int fd, void *data, size_t size);
-bool WriteAll(int fd, const void *data, size_t size);
+[[nodiscard]] bool ReadExactly(int fd, void *data, size_t size);
+[[nodiscard]] bool WriteAll(int fd, const void *data, size_t size);
 
 // Reads the file into text. On failure *missing tells whether the file simply
 // does not exist, and *error gives the reason.
-bool ReadWholeFile(const std::string &path, std::string &text, bool *missing = nullptr,
-                   std::string *error = nullptr);
+[[nodiscard]] bool ReadWholeFile(const std::string &path, std::string &text,
+                                 bool *missing = nullptr, std::string *error = nullptr);
 
 // Writes text to a new file in the same folder, flushes it to disk and renames
 // it over path, so readers and crashes see either the old or the new file.
 // The old file's permissions are kept; a new file gets mode less the umask.
-bool WriteFileAtomic(const std::string &path, const std::string &text, std::string *error = nullptr,
-                     unsigned mode = 0644);
+[[nodiscard]] bool WriteFileAtomic(const std::string &path, const std::string &text,
+                                   std::string *error = nullptr, unsigned mode = 0644);

@@ -1,19 +1,12 @@
 #include "services/inifile.h"
 
+#include "base/text.h"
 #include "services/atomicfile.h"
 
 namespace {
 
 constexpr std::string_view Blanks = " \t";
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(Blanks);
-  if (first == std::string_view::npos)
-    return {};
-  const size_t last = text.find_last_not_of(Blanks);
-  return text.substr(first, last - first + 1);
-}
 
 bool IsControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -44,7 +37,7 @@ std::string EncodeValue(std::string_view value) {
 }
 
 std::string DecodeValue(std::string_view stored) {
-  std::string_view value = Trim(stored);
+  std::string_view value = TrimBlanks(stored);
   if (IsQuoted(value))
     value = value.substr(1, value.size() - 2);
   return std::string(value);
@@ -52,7 +45,7 @@ std::string DecodeValue(std::string_view stored) {
 
 bool KeyStorable(std::string_view key) {
   return !key.empty() && key.find('=') == std::string_view::npos && key.front() != ';' &&
-         key.front() != '#' && key.front() != '[' && Trim(key).size() == key.size();
+         key.front() != '#' && key.front() != '[' && TrimBlanks(key).size() == key.size();
 }
 
 } // namespace
@@ -60,7 +53,7 @@ bool KeyStorable(std::string_view key) {
 TIniDoc::TLine TIniDoc::ParseLine(std::string_view raw) {
   TLine line;
   line.Raw = std::string(raw);
-  const std::string_view body = Trim(raw);
+  const std::string_view body = TrimBlanks(raw);
   if (body.empty() || body.front() == ';' || body.front() == '#')
     return line;
   if (body.front() == '[' && body.back() == ']' && body.size() >= 2) {
@@ -72,7 +65,7 @@ TIniDoc::TLine TIniDoc::ParseLine(std::string_view raw) {
   if (equals == std::string_view::npos || equals == 0)
     return line;
   line.Kind = lkKey;
-  line.Name = std::string(Trim(body.substr(0, equals)));
+  line.Name = std::string(TrimBlanks(body.substr(0, equals)));
   line.Value = DecodeValue(body.substr(equals + 1));
   return line;
 }
@@ -182,7 +175,7 @@ bool TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
 
   auto [begin, end] = SectionRange(sectionName);
   if (begin < 0) {
-    if (!Lines.empty() && !Trim(Lines.back().Raw).empty())
+    if (!Lines.empty() && !TrimBlanks(Lines.back().Raw).empty())
       Lines.push_back(NewLine(""));
     Lines.push_back(NewLine('[' + sectionName + ']'));
     Lines.push_back(std::move(line));

@@ -63,6 +63,7 @@ private:
 
 // A missing file reads as an empty document. False (and the reason) when the
 // file exists but cannot be read.
-bool LoadIniFile(const std::string &path, TIniDoc &doc, std::string *error = nullptr);
+[[nodiscard]] bool LoadIniFile(const std::string &path, TIniDoc &doc, std::string *error = nullptr);
 // Replaces the file as a whole; on failure the old file is left untouched.
-bool SaveIniFile(const std::string &path, const TIniDoc &doc, std::string *error = nullptr);
+[[nodiscard]] bool SaveIniFile(const std::string &path, const TIniDoc &doc,
+                               std::string *error = nullptr);

@@ -5,15 +5,6 @@
 #include <charconv>
 #include <cmath>
 
-std::optional<int32_t> ParseInteger(std::string_view text) {
-  int32_t value = 0;
-  const char *end = text.data() + text.size();
-  const auto [stop, code] = std::from_chars(text.data(), end, value, 10);
-  if (text.empty() || code != std::errc() || stop != end)
-    return std::nullopt;
-  return value;
-}
-
 std::optional<double> ParseShare(std::string_view text) {
   double value = 0;
   const char *end = text.data() + text.size();
@@ -34,7 +25,7 @@ std::string FormatShare(double value, int decimals) {
 
 int32_t ReadInteger(const TIniDoc &doc, std::string_view section, std::string_view key,
                     int32_t fallback) {
-  return ParseInteger(doc.Get(section, key)).value_or(fallback);
+  return ToInt(doc.Get(section, key), fallback);
 }
 
 bool ReadBool(const TIniDoc &doc, std::string_view section, std::string_view key, bool fallback) {

@@ -8,10 +8,8 @@
 #include <string>
 #include <string_view>
 
-// A decimal 32-bit integer, "-" for negatives, nothing else around it.
-std::optional<int32_t> ParseInteger(std::string_view text);
 // A number with a point as the decimal separator; finite values only.
-std::optional<double> ParseShare(std::string_view text);
+[[nodiscard]] std::optional<double> ParseShare(std::string_view text);
 // value with the given number of decimals and a point.
 std::string FormatShare(double value, int decimals);
 

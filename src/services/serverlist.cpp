@@ -39,7 +39,7 @@ int FindServer(const std::vector<TServerEntry> &list, const std::string &name) {
 std::vector<TServerEntry> LoadServerList(const std::string &path, const TServerSettings &current,
                                          std::string *error) {
   TIniDoc doc;
-  LoadIniFile(path, doc, error);
+  (void)LoadIniFile(path, doc, error); // unreadable: the list is empty, error says why
   std::vector<TServerEntry> list;
   for (const std::string &section : doc.Sections())
     if (IsEntrySection(section))
@@ -159,7 +159,7 @@ bool IsManagedOption(const std::string &optionName) {
 std::vector<std::pair<std::string, std::string>> LoadEngineOptions(const std::string &path,
                                                                    const std::string &engineName) {
   TIniDoc doc;
-  LoadIniFile(path, doc);
+  (void)LoadIniFile(path, doc); // unreadable: no stored options
   auto pairs = doc.Pairs(OptionsSection(engineName));
   std::erase_if(pairs, [](const auto &pair) { return IsManagedOption(pair.first); });
   return pairs;

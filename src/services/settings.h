@@ -112,29 +112,31 @@ int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch);
 // from random, or from the process generator when null). settings always ends
 // up usable; false (with the reason) when the file could not be read or the
 // first-start values not written.
-bool LoadSettings(const std::string &path, TSettings &settings, std::string *error = nullptr,
-                  TRandom *random = nullptr);
+[[nodiscard]] bool LoadSettings(const std::string &path, TSettings &settings,
+                                std::string *error = nullptr, TRandom *random = nullptr);
 // Writes "Server" (but the server list keys), "Board" and "Engine".
-bool SaveSettings(const std::string &path, const TSettings &settings, std::string *error = nullptr);
+[[nodiscard]] bool SaveSettings(const std::string &path, const TSettings &settings,
+                                std::string *error = nullptr);
 
 // Reads "Window"; the pane heights are raised to their scaled minimums.
-bool LoadWindowSettings(const std::string &path, TWindowSettings &window,
-                        int32_t pixelsPerInch = 96, std::string *error = nullptr);
+[[nodiscard]] bool LoadWindowSettings(const std::string &path, TWindowSettings &window,
+                                      int32_t pixelsPerInch = 96, std::string *error = nullptr);
 // Writes "Console" (the recent commands) and "Window".
-bool SaveWindowSettings(const std::string &path, const std::vector<std::string> &recentCommands,
-                        const TWindowSettings &window, std::string *error = nullptr);
+[[nodiscard]] bool SaveWindowSettings(const std::string &path,
+                                      const std::vector<std::string> &recentCommands,
+                                      const TWindowSettings &window, std::string *error = nullptr);
 
 // The server list: the "Server " sections, the built-in entries not offered
 // yet, and the current server with the values of "Server".
 std::vector<TServerEntry> LoadServerList(const std::string &path, const TServerSettings &current,
                                          std::string *error = nullptr);
-bool SaveServerList(const std::string &path, const std::vector<TServerEntry> &list,
-                    std::string *error = nullptr);
+[[nodiscard]] bool SaveServerList(const std::string &path, const std::vector<TServerEntry> &list,
+                                  std::string *error = nullptr);
 // Index of the entry named name without regard to ASCII case; -1 if none.
 int FindServer(const std::vector<TServerEntry> &list, const std::string &name);
 // Stores a newly accepted password in the server's own section, when it has one.
-bool SaveServerPassword(const std::string &path, const std::string &serverName,
-                        const std::string &password, std::string *error = nullptr);
+[[nodiscard]] bool SaveServerPassword(const std::string &path, const std::string &serverName,
+                                      const std::string &password, std::string *error = nullptr);
 
 // After a login the server accepted: moves the password of the server's
 // sections ("Server" and its own entry) that the key file seals into the
@@ -152,6 +154,6 @@ bool IsManagedOption(const std::string &optionName);
 std::vector<std::pair<std::string, std::string>> LoadEngineOptions(const std::string &path,
                                                                    const std::string &engineName);
 // Writes the option, or deletes it when isDefault (the engine's default needs no entry).
-bool SaveEngineOption(const std::string &path, const std::string &engineName,
-                      const std::string &option, const std::string &value, bool isDefault,
-                      std::string *error = nullptr);
+[[nodiscard]] bool SaveEngineOption(const std::string &path, const std::string &engineName,
+                                    const std::string &option, const std::string &value,
+                                    bool isDefault, std::string *error = nullptr);

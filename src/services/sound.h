@@ -49,10 +49,10 @@ std::vector<uint8_t> MakeWave(TSound sound);
 class TSoundDevice {
 public:
   virtual ~TSoundDevice() = default;
-  virtual bool Open() = 0;
+  [[nodiscard]] virtual bool Open() = 0;
   virtual void Close() = 0;
   // Loops silence so a sound written later starts at once.
-  virtual bool StartSilence() = 0;
+  [[nodiscard]] virtual bool StartSilence() = 0;
   // Stops whatever plays and plays samples (raw PCM); the caller restarts the silence.
   virtual bool PlaySamples(const uint8_t *samples, size_t size) = 0;
   // The system's plain player, given the whole WAV; waits until it has played.

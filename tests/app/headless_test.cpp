@@ -4,10 +4,12 @@
 #include "chess/fen.h"
 #include "chess/notation.h"
 #include "child_process.h"
+#include "demo/sparring.h"
 #include "fake_webbridge.h"
 #include "fics_scenes.h"
-#include "scripted_opponent.h"
+#include "partners.h"
 #include "test_certificates.h"
+#include "wait.h"
 
 #include <cerrno>
 #include <chrono>
@@ -40,13 +42,8 @@ void WriteText(const std::string &path, const std::string &text) {
 }
 
 template <typename TCondition> bool WaitUntil(TCondition condition, int64_t timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return testsupport::WaitUntil(
+      condition, [] {}, timeoutMs, 20);
 }
 
 bool ProcessGone(int pid) {
@@ -234,8 +231,7 @@ class ComputerAccount : public HeadlessProgram {
 protected:
   void SetUp() override {
     HeadlessProgram::SetUp();
-    if (!fs::exists(Stockfish))
-      GTEST_SKIP() << "Stockfish is not installed";
+    OSTREL_REQUIRE_PROGRAM(Stockfish);
   }
 
   // Runs the program until the partner's game is over, then stops it with

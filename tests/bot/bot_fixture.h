@@ -7,8 +7,10 @@
 #include "bot/bot.h"
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "demo/boardline.h"
 #include "fake_fics.h"
 #include "script_engine.h"
+#include "wait.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -53,41 +55,17 @@ struct TServerGame {
 
   TServerGame() { NewGame(Record, StandardFen); }
 
-  fakefics::TBoardLine Line(const std::string &pretty, int64_t takenMs) const {
-    fakefics::TBoardLine line;
-    const TPosition &pos = Record.Pos;
-    for (int rank = 7; rank >= 0; --rank) {
-      std::string text;
-      for (int file = 0; file < 8; ++file) {
-        const int piece = pos.Board[MakeSquare(file, rank)];
-        char c = piece == 0 ? '-' : PieceLetters[size_t(piece < 0 ? -piece : piece)];
-        if (piece < 0)
-          c = char(c - 'A' + 'a');
-        text += c;
-      }
-      line.Ranks[7 - rank] = text;
-    }
-    line.ToMove = pos.SideToMove == 0 ? 'W' : 'B';
-    line.DoublePawn = (LastMove.Flags & mfDoublePush) ? FileOf(LastMove.To) : -1;
-    line.Castling = pos.Castling;
-    line.Irreversible = pos.HalfmoveClock;
-    line.GameNo = GameNo;
-    line.White = UserSide == 0 ? UserHandle : Opponent;
-    line.Black = UserSide == 1 ? UserHandle : Opponent;
-    line.Relation = pos.SideToMove == UserSide ? 1 : -1;
-    line.InitialMinutes = InitialMinutes;
-    line.IncrementSeconds = IncrementSeconds;
-    line.WhiteMs = WhiteMs;
-    line.BlackMs = BlackMs;
-    line.MoveNo = pos.FullmoveNumber;
-    if (!pretty.empty()) {
-      line.PrettyMove = pretty;
-      line.VerboseMove = "o/" + MoveToUci(LastMove);
-      char taken[32];
-      std::snprintf(taken, sizeof taken, "(%lld:%02lld.%03lld)", (long long)(takenMs / 60000),
-                    (long long)(takenMs / 1000 % 60), (long long)(takenMs % 1000));
-      line.TimeTaken = taken;
-    }
+  // The board line after LastMove, or the game's first line when `moved` is false.
+  fakefics::TBoardLine Line(bool moved, int64_t takenMs) const {
+    sparring::TBoardPlayers players;
+    players.GameNo = GameNo;
+    players.White = UserSide == 0 ? UserHandle : Opponent;
+    players.Black = UserSide == 1 ? UserHandle : Opponent;
+    players.ViewerSide = UserSide;
+    players.Minutes = InitialMinutes;
+    players.Increment = IncrementSeconds;
+    fakefics::TBoardLine line = sparring::BoardLineOf(Record, moved ? &LastMove : nullptr, players,
+                                                      WhiteMs, BlackMs, takenMs);
     line.ClockTicking = Ticking;
     return line;
   }
@@ -96,6 +74,10 @@ struct TServerGame {
 class BotFixture : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The session logs in on the same clock the test later advances, so no
+    // time stamp taken during the login comes from the machine's uptime.
+    if (ManualTime)
+      SetClockSource(&Clock);
     Server.ScriptLogin(UserHandle, "secret");
     Session.Host = "127.0.0.1";
     Session.Port = Server.Port();
@@ -107,8 +89,6 @@ protected:
     Session.ConnectNow();
     ASSERT_TRUE(PumpUntil([this] { return Session.State == ssOnline; }));
     DrainCommands();
-    if (ManualTime)
-      SetClockSource(&Clock);
 
     Bot.Settings.EnginePath = Bot.ProgramFile; // any file that exists
     Bot.Settings.Kibitz = 2;
@@ -138,14 +118,8 @@ protected:
   }
 
   template <typename TCondition> bool PumpUntil(TCondition condition, int64_t timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::WaitUntil(
+        condition, [this] { Pump(); }, timeoutMs);
   }
 
   // The commands the server received since the last call: a marker command
@@ -199,7 +173,7 @@ protected:
       Served.LastMove = move;
       PlayMove(Served.Record, move);
     }
-    ASSERT_TRUE(Server.SendLine(Served.Line(san.empty() ? "" : san, takenMs).ToLine()));
+    ASSERT_TRUE(Server.SendLine(Served.Line(!san.empty(), takenMs).ToLine()));
     const std::string key = PositionKey(Served.Record.Pos);
     ASSERT_TRUE(PumpUntil([&] {
       TIcsGame *game = Session.FindGame(Served.GameNo);

@@ -2,6 +2,7 @@
 // knows, and a game that left the book does not ask it again.
 
 #include "bot_fixture.h"
+#include "partners.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,7 @@ const char *Polyglot = "/usr/games/polyglot";
 class BotBook : public BotFixture {
 protected:
   void SetUp() override {
-    if (!std::filesystem::exists(Polyglot))
-      GTEST_SKIP() << "polyglot is not installed";
+    OSTREL_REQUIRE_PROGRAM(Polyglot);
     BotFixture::SetUp();
     BookFile = (std::filesystem::temp_directory_path() / "ostrel_bot_book.bin").string();
     const std::string command = std::string(Polyglot) +

@@ -5,6 +5,7 @@
 #include "bot_fixture.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
+#include "partners.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,8 +24,7 @@ class BotStockfish : public BotFixture {
 protected:
   BotStockfish() { ManualTime = false; }
   void SetUp() override {
-    if (!std::filesystem::exists(Stockfish))
-      GTEST_SKIP() << "stockfish is not installed";
+    OSTREL_REQUIRE_PROGRAM(Stockfish);
     BotFixture::SetUp();
     Bot.EngineStreamFactory = nullptr;
     Bot.Settings.EnginePath = Stockfish;

@@ -120,19 +120,6 @@ TEST(Fen, EnPassantSquareKeptOnlyWhenACaptureIsPossible) {
     EXPECT_EQ(NthWord(PositionKey(PositionOf(c.Fen)), 4), c.Ep) << c.Fen;
 }
 
-TEST(Fen, NthWordSplitsOnBlanksOnly) {
-  struct TCase {
-    const char *Text;
-    int N;
-    const char *Word;
-  };
-  const TCase cases[] = {{"a b c", 1, "a"},     {"a b c", 3, "c"},     {"a b c", 4, ""},
-                         {"  a   b  ", 2, "b"}, {"a\tb c", 1, "a\tb"}, {"", 1, ""},
-                         {"word", 0, ""},       {"word", -1, ""}};
-  for (const TCase &c : cases)
-    EXPECT_EQ(NthWord(c.Text, c.N), c.Word) << c.Text << " " << c.N;
-}
-
 TEST(Fen, SquareNamesAndParsing) {
   EXPECT_EQ(SquareName(0), "a1");
   EXPECT_EQ(SquareName(119), "h8");

@@ -1,4 +1,3 @@
-#include "base/text.h"
 #include "chess/boardmodel.h"
 #include "chess/game.h"
 #include "chess/pgn.h"
@@ -257,46 +256,6 @@ TEST(BoardModel, IsWhitePlyFollowsTheStartingSide) {
   NewGame(model.Game, "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
   EXPECT_FALSE(model.IsWhitePly(0));
   EXPECT_TRUE(model.IsWhitePly(1));
-}
-
-TEST(SmallFunctions, FormatClock) {
-  struct TCase {
-    int64_t Ms;
-    const char *Text;
-  };
-  const TCase cases[] = {{19'999, "0:19.9"},     {20'000, "0:20"},         {3'599'999, "59:59"},
-                         {3'600'000, "1:00:00"}, {-5, "0:00.0"},           {0, "0:00.0"},
-                         {65'432, "1:05"},       {36'000'000, "10:00:00"}, {1'999, "0:01.9"}};
-  for (const TCase &c : cases)
-    EXPECT_EQ(FormatClock(c.Ms), c.Text) << c.Ms;
-}
-
-TEST(SmallFunctions, FormatCount) {
-  struct TCase {
-    int64_t Count;
-    const char *Text;
-  };
-  const TCase cases[] = {
-      {9'999, "9999"},       {10'000, "10k"},          {999'999, "999k"}, {1'000'000, "1.0M"},
-      {12'333'333, "12.3M"}, {1'500'000'000, "1.50G"}, {0, "0"},          {999'999'999, "1000.0M"}};
-  for (const TCase &c : cases)
-    EXPECT_EQ(FormatCount(c.Count), c.Text) << c.Count;
-}
-
-TEST(SmallFunctions, UnquoteAndClamp) {
-  struct TCase {
-    const char *Text;
-    const char *Result;
-  };
-  const TCase cases[] = {{"  \"C:\\Program Files\\engine.exe\"  ", "C:\\Program Files\\engine.exe"},
-                         {"\"", "\""},
-                         {" \" ", "\""},
-                         {"\"\"", ""},
-                         {"plain", "plain"},
-                         {"\t\r\nword\n", "word"},
-                         {"\"half", "\"half"}};
-  for (const TCase &c : cases)
-    EXPECT_EQ(Unquote(c.Text), c.Result) << c.Text;
 }
 
 } // namespace

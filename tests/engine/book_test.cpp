@@ -1,5 +1,6 @@
 #include "engine/book.h"
 #include "engine/polyglotkey.h"
+#include "partners.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,8 +341,7 @@ TEST_F(Book, SurvivesItsFileChangingWhileOpen) {
 class PolyglotMadeBook : public Book {
 protected:
   void SetUp() override {
-    if (!fs::exists(Polyglot))
-      GTEST_SKIP() << "polyglot is not installed";
+    OSTREL_REQUIRE_PROGRAM(Polyglot);
     Path = TempPath("made.bin").string();
     const std::string command = std::string(Polyglot) +
                                 " make-book -pgn '" OSTREL_SOURCE_DIR

@@ -148,7 +148,7 @@ TEST(EngineProcess, ProgramWithoutFolderIsLookedUpInPath) {
   engine.Send("hello");
   EXPECT_EQ(ReadUntil(engine, "hel"), "hello");
   // cat echoes "quit" rather than ending: no need to wait for the kill.
-  TManualClock clock;
+  TManualClock clock(TickMs()); // continues the real clock the engine started on
   TScopedClock scope(clock);
   engine.Stop();
 }
@@ -203,7 +203,7 @@ TEST(EngineProcess, EngineThatNeverAnswersUciokTimesOut) {
   TEngine engine;
   ASSERT_TRUE(engine.Start(FakeWith("silent")));
   {
-    TManualClock clock;
+    TManualClock clock(TickMs());
     TScopedClock scope(clock);
     const int64_t before = TickMs();
     EXPECT_FALSE(engine.WaitUciOk(10'000));
@@ -230,7 +230,7 @@ TEST(EngineProcess, EngineThatIgnoresQuitIsKilled) {
     ASSERT_TRUE(engine.WaitUciOk(PatienceMs));
     pid = AskPid(engine);
     ASSERT_GT(pid, 0);
-    TManualClock clock;
+    TManualClock clock(TickMs());
     TScopedClock scope(clock);
     const int64_t before = TickMs();
     engine.Stop();

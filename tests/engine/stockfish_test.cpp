@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "engine/uciengine.h"
+#include "partners.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,7 @@ namespace {
 const std::string Stockfish = "/usr/games/stockfish";
 
 TEST(Stockfish, HandshakeSearchAndStop) {
-  if (!std::filesystem::exists(Stockfish))
-    GTEST_SKIP() << "stockfish is not installed";
+  OSTREL_REQUIRE_PROGRAM(Stockfish);
   const std::string log =
       (std::filesystem::temp_directory_path() / "ostrel_stockfish_uci.log").string();
   {

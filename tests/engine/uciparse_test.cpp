@@ -8,21 +8,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-TEST(SplitWords, CutsAtBlanksAndTabsOnly) {
-  struct Case {
-    std::string text;
-    Words words;
-  } cases[] = {
-      {"", {}},
-      {" \t ", {}},
-      {"info depth 5", {"info", "depth", "5"}},
-      {"\tinfo  \t depth\t5 ", {"info", "depth", "5"}},
-      {"a\rb\nc", {"a\rb\nc"}},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(uucipipe::SplitWords(c.text), c.words) << '"' << c.text << '"';
-}
-
 struct OptionCase {
   std::string line;
   std::string name;
@@ -259,7 +244,7 @@ TEST(UciParsers, SurviveRandomAndEnormousLines) {
       line += std::string(" ") + vocabulary[random() % std::size(vocabulary)];
     TUciOption option;
     TUciInfo info;
-    ParseOptionLine(line, option);
+    (void)ParseOptionLine(line, option); // any answer, as long as it returns
     EXPECT_TRUE(ParseInfoLine(line, info) || line.rfind("option", 0) == 0);
   }
 

@@ -240,15 +240,4 @@ TEST(ParseHandle, TakesNameTitlesAndBracketNumber) {
   }
 }
 
-TEST(SplitWords, BlanksOnlySeparate) {
-  const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {"", {}},
-      {"   ", {}},
-      {" a  b ", {"a", "b"}},
-      {"a\tb c", {"a\tb", "c"}},
-  };
-  for (const auto &[text, words] : cases)
-    EXPECT_EQ(ficsproto::SplitWords(text), words) << text;
-}
-
 } // namespace

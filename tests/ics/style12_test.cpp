@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "fake_fics.h"
 #include "ics/classify.h"
 #include "ics/style12.h"
@@ -118,7 +119,7 @@ TEST(ParseStyle12, NumbersThatAreNotNumbersTakeTheirDefaults) {
   board.TimeTaken = "()";
   std::string line = board.ToLine();
   auto replaceToken = [&line](int index, const std::string &value) {
-    std::vector<std::string> words = ficsproto::SplitWords(line);
+    std::vector<std::string> words = SplitWords(line);
     words[static_cast<size_t>(index)] = value;
     line.clear();
     for (const std::string &word : words)

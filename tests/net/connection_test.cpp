@@ -1,6 +1,7 @@
 #include "base/clock.h"
 #include "fake_fics.h"
 #include "net/connection.h"
+#include "netitems.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -17,30 +18,9 @@ namespace {
 
 using namespace std::string_literals;
 using fakefics::TFakeFicsServer;
-using TItems = std::vector<std::pair<TNetItemKind, std::string>>;
-
-constexpr auto WaitLimit = std::chrono::seconds(5);
-
-// Takes items until `done` holds for what was taken, or the wait runs out.
-template <typename TDone> TItems CollectUntil(TIcsNet &net, TDone done) {
-  TItems items;
-  const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-  while (!done(items) && std::chrono::steady_clock::now() < deadline) {
-    TNetItem item;
-    if (net.PopItem(item))
-      items.emplace_back(item.Kind, item.Text);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return items;
-}
-
-TItems CollectUntilKind(TIcsNet &net, TNetItemKind kind, size_t count = 1) {
-  return CollectUntil(net, [&](const TItems &items) {
-    return size_t(std::count_if(items.begin(), items.end(),
-                                [&](const auto &item) { return item.first == kind; })) >= count;
-  });
-}
+using testsupport::CollectUntil;
+using testsupport::CollectUntilKind;
+using testsupport::TItems;
 
 bool Contains(const TItems &items, TNetItemKind kind, const std::string &text) {
   return std::find(items.begin(), items.end(), std::make_pair(kind, text)) != items.end();

@@ -4,6 +4,7 @@
 #include "net/connection.h"
 #include "net/httperrors.h"
 #include "net/webbridge.h"
+#include "netitems.h"
 #include "test_certificates.h"
 
 #include <cerrno>
@@ -22,31 +23,10 @@ namespace {
 
 using fakebridge::TFakeWebBridge;
 using fakefics::TFakeFicsServer;
-using TItems = std::vector<std::pair<TNetItemKind, std::string>>;
-
-constexpr auto WaitLimit = std::chrono::seconds(5);
-
-template <typename TDone> TItems CollectUntil(TIcsNet &net, TDone done) {
-  TItems items;
-  const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-  while (!done(items) && std::chrono::steady_clock::now() < deadline) {
-    TNetItem item;
-    if (net.PopItem(item))
-      items.emplace_back(item.Kind, item.Text);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return items;
-}
-
-TItems CollectUntilKind(TIcsNet &net, TNetItemKind kind) {
-  return CollectUntil(
-      net, [&](const TItems &items) { return !items.empty() && items.back().first == kind; });
-}
-
-TItems CollectCount(TIcsNet &net, size_t count) {
-  return CollectUntil(net, [&](const TItems &items) { return items.size() >= count; });
-}
+using testsupport::CollectCount;
+using testsupport::CollectUntil;
+using testsupport::CollectUntilKind;
+using testsupport::TItems;
 
 int ThreadCount() {
   int count = 0;

@@ -2,8 +2,10 @@
 #include "services/settings.h"
 #include "test_helpers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
@@ -32,7 +34,14 @@ TEST(SettingsSave, KillingTheWriterAtAnyPointLeavesAWholeFile) {
   const std::string path = dir.File("ostrel_ics.ini");
   const TSettings first = Variant('a');
   const TSettings second = Variant('b');
+  const auto saveBegan = std::chrono::steady_clock::now();
   ASSERT_TRUE(SaveSettings(path, first));
+  // Kill points spread over a few whole saves however fast this machine
+  // writes, so some rounds end after a save has completed.
+  const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - saveBegan)
+                          .count();
+  const uint32_t killWindowUs = uint32_t(std::clamp<int64_t>(4 * saveUs, 60'000, 2'000'000));
 
   std::mt19937 random(std::random_device{}());
   int seenSecond = 0;
@@ -45,14 +54,14 @@ TEST(SettingsSave, KillingTheWriterAtAnyPointLeavesAWholeFile) {
       close(ready[0]);
       [[maybe_unused]] const ssize_t sent = write(ready[1], "r", 1);
       for (int i = 0;; ++i)
-        SaveSettings(path, i % 2 ? first : second);
+        (void)SaveSettings(path, i % 2 ? first : second); // until it is killed
     }
     close(ready[1]);
     pollfd started{ready[0], POLLIN, 0};
     ASSERT_EQ(poll(&started, 1, 10'000), 1) << "the writer did not start";
     close(ready[0]);
     // The pause picks the kill point; nothing is being waited for.
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 60'000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % killWindowUs));
     kill(writer, SIGKILL);
     int status = 0;
     waitpid(writer, &status, 0);
@@ -64,6 +73,7 @@ TEST(SettingsSave, KillingTheWriterAtAnyPointLeavesAWholeFile) {
     seenSecond += loaded == second;
   }
   RecordProperty("RoundsEndingOnTheSecondVersion", seenSecond);
+  EXPECT_GT(seenSecond, 0) << "no kill came after a completed save: the writer never ran";
 }
 
 } // namespace

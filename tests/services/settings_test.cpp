@@ -111,7 +111,7 @@ TEST_P(SettingsFile, GuestLoginNumbersStayInRange) {
     TTempDir dir;
     TSettings settings;
     TRandom random(seed);
-    LoadSettings(dir.File("s.ini"), settings, nullptr, &random);
+    ASSERT_TRUE(LoadSettings(dir.File("s.ini"), settings, nullptr, &random));
     const int number = std::stoi(settings.Server.Login.substr(10));
     ASSERT_TRUE(number >= 1000 && number <= 9999) << settings.Server.Login;
   }

@@ -9,6 +9,7 @@
 
 #include "chess/game.h"
 #include "chess/position.h"
+#include "demo/boardline.h"
 #include "fake_fics.h"
 
 #include <atomic>
@@ -42,14 +43,8 @@ struct TSparringOptions {
 // the first move generated. False when there is no legal move.
 bool PickReply(const TPosition &pos, TMove &move);
 
-// The board line of a game position as the account sees it.
-fakefics::TBoardLine BoardFor(const TGame &game, TMove lastMove, const TSparringOptions &options,
-                              int64_t whiteMs, int64_t blackMs, int64_t takenMs);
-
-// The same as the server's text, with the castling rights and the count of
-// reversible plies of the position (the plain board line has fixed ones).
-std::string BoardText(const TGame &game, TMove lastMove, const TSparringOptions &options,
-                      int64_t whiteMs, int64_t blackMs, int64_t takenMs);
+// Who plays the partner's game, for its board lines.
+TBoardPlayers PlayersOf(const TSparringOptions &options);
 
 // The server's closing line for a finished record, or empty while it goes on.
 std::string EndLine(const TGame &game, const TSparringOptions &options);

@@ -1,35 +1,18 @@
-#include "scripted_opponent.h"
+#include "demo/sparring.h"
 
+#include "base/clock.h"
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
 #include "fics_scenes.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 namespace sparring {
 namespace {
 
 constexpr int PieceValue[7] = {0, 1, 3, 3, 5, 9, 0};
-
-std::string TimeText(int64_t ms, bool seconds) {
-  char text[32];
-  if (seconds) {
-    std::snprintf(text, sizeof text, "(%lld:%02lld)", (long long)(ms / 60000),
-                  (long long)(ms / 1000 % 60));
-    return text;
-  }
-  std::snprintf(text, sizeof text, "(%lld:%02lld.%03lld)", (long long)(ms / 60000),
-                (long long)(ms / 1000 % 60), (long long)(ms % 1000));
-  return text;
-}
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
@@ -59,74 +42,16 @@ bool PickReply(const TPosition &pos, TMove &move) {
   return true;
 }
 
-fakefics::TBoardLine BoardFor(const TGame &game, TMove lastMove, const TSparringOptions &options,
-                              int64_t whiteMs, int64_t blackMs, int64_t takenMs) {
-  fakefics::TBoardLine line;
-  const TPosition &pos = game.Pos;
-  for (int rank = 7; rank >= 0; --rank) {
-    std::string text;
-    for (int file = 0; file < 8; ++file) {
-      const int piece = pos.Board[MakeSquare(file, rank)];
-      char c = piece == 0 ? '-' : PieceLetters[size_t(std::abs(piece))];
-      if (piece < 0)
-        c = char(c - 'A' + 'a');
-      text += c;
-    }
-    line.Ranks[7 - rank] = text;
-  }
-  const int accountSide = options.AccountWhite ? 0 : 1;
-  line.ToMove = pos.SideToMove == 0 ? 'W' : 'B';
-  line.DoublePawn = (lastMove.Flags & mfDoublePush) ? FileOf(lastMove.To) : -1;
-  line.GameNo = options.GameNo;
-  line.White = options.AccountWhite ? options.Account : options.Name;
-  line.Black = options.AccountWhite ? options.Name : options.Account;
-  line.Relation = pos.SideToMove == accountSide ? 1 : -1;
-  line.InitialMinutes = options.Minutes;
-  line.IncrementSeconds = options.Increment;
-  line.WhiteMs = options.OriginalServer ? whiteMs / 1000 : whiteMs;
-  line.BlackMs = options.OriginalServer ? blackMs / 1000 : blackMs;
-  line.OldServer = options.OriginalServer;
-  line.MoveNo = pos.FullmoveNumber;
-  line.Flip = !options.AccountWhite;
-  if (game.PlyCount > 0) {
-    line.PrettyMove = game.Sans[size_t(game.PlyCount - 1)];
-    const std::string uci = MoveToUci(lastMove);
-    line.VerboseMove =
-        (lastMove.Flags & mfCastle)
-            ? MoveToServer(lastMove)
-            : std::string(1, PieceLetters[size_t(std::abs(int(pos.Board[lastMove.To])))]) + "/" +
-                  uci.substr(0, 2) + "-" + uci.substr(2, 2);
-    line.TimeTaken = TimeText(takenMs, options.OriginalServer);
-    line.ClockTicking = true;
-  }
-  return line;
-}
-
-std::string BoardText(const TGame &game, TMove lastMove, const TSparringOptions &options,
-                      int64_t whiteMs, int64_t blackMs, int64_t takenMs) {
-  const std::string line = BoardFor(game, lastMove, options, whiteMs, blackMs, takenMs).ToLine();
-  std::vector<std::string> tokens;
-  for (size_t at = 0; at <= line.size();) {
-    size_t end = line.find(' ', at);
-    if (end == std::string::npos)
-      end = line.size();
-    tokens.push_back(line.substr(at, end - at));
-    at = end + 1;
-  }
-  // "<12>", eight ranks, the side, the double push file, then the four
-  // castling rights and the reversible plies.
-  const int rights = game.Pos.Castling;
-  const int bits[4] = {crWhiteKingside, crWhiteQueenside, crBlackKingside, crBlackQueenside};
-  for (int i = 0; i < 4; ++i)
-    tokens[size_t(11 + i)].assign(1, (rights & bits[i]) ? '1' : '0');
-  tokens[15] = std::to_string(game.Pos.HalfmoveClock);
-  std::string text;
-  for (const std::string &token : tokens) {
-    if (!text.empty())
-      text += ' ';
-    text += token;
-  }
-  return text;
+TBoardPlayers PlayersOf(const TSparringOptions &options) {
+  TBoardPlayers players;
+  players.GameNo = options.GameNo;
+  players.White = options.AccountWhite ? options.Account : options.Name;
+  players.Black = options.AccountWhite ? options.Name : options.Account;
+  players.ViewerSide = options.AccountWhite ? 0 : 1;
+  players.Minutes = options.Minutes;
+  players.Increment = options.Increment;
+  players.SecondsClocks = options.OriginalServer;
+  return players;
 }
 
 std::string EndLine(const TGame &game, const TSparringOptions &options) {
@@ -204,7 +129,7 @@ void TSparringPartner::Loop() {
       }
       // The account's flag falls on the server's clock, as on a real one.
       if (Playing && !Over && AccountToMove()) {
-        const int64_t left = (Options.AccountWhite ? WhiteMs : BlackMs) - (NowMs() - TurnStart);
+        const int64_t left = (Options.AccountWhite ? WhiteMs : BlackMs) - (TickMs() - TurnStart);
         if (left < 0)
           Finish("{Game " + std::to_string(Options.GameNo) + " (" +
                  (Options.AccountWhite ? Options.Account + " vs. " + Options.Name
@@ -259,12 +184,12 @@ void TSparringPartner::Handle(const std::string &text) {
   for (const TMove move : moves) {
     if (MoveToServer(move) != text && MoveToUci(move) != text)
       continue;
-    const int64_t now = NowMs();
+    const int64_t now = TickMs();
     const int64_t taken = now - TurnStart;
     (Options.AccountWhite ? WhiteMs : BlackMs) -= taken - Options.Increment * 1000;
     PlayMove(Record, move);
     LastMove = move;
-    Send(BoardText(Record, LastMove, Options, WhiteMs, BlackMs, taken));
+    Send(BoardLineOf(Record, &LastMove, PlayersOf(Options), WhiteMs, BlackMs, taken).ToLine());
     Server.SendPrompt();
     if (const std::string end = EndLine(Record, Options); !end.empty()) {
       Finish(end);
@@ -275,9 +200,9 @@ void TSparringPartner::Handle(const std::string &text) {
     PlayMove(Record, reply);
     LastMove = reply;
     (Options.AccountWhite ? BlackMs : WhiteMs) -= 100 - Options.Increment * 1000;
-    Send(BoardText(Record, LastMove, Options, WhiteMs, BlackMs, 100));
+    Send(BoardLineOf(Record, &LastMove, PlayersOf(Options), WhiteMs, BlackMs, 100).ToLine());
     Server.SendPrompt();
-    TurnStart = NowMs();
+    TurnStart = TickMs();
     if (const std::string end = EndLine(Record, Options); !end.empty())
       Finish(end);
     return;
@@ -288,21 +213,22 @@ void TSparringPartner::StartGame() {
   Playing = true;
   WhiteMs = BlackMs = Options.StartMs;
   NewGame(Record, StandardFen);
-  fakefics::TBoardLine board = BoardFor(Record, {}, Options, WhiteMs, BlackMs, 0);
+  fakefics::TBoardLine board =
+      BoardLineOf(Record, nullptr, PlayersOf(Options), WhiteMs, BlackMs, 0);
   for (const std::string &line : fakefics::MatchStart(board, Options.AccountWhite ? "1700" : "1500",
                                                       Options.AccountWhite ? "1500" : "1700"))
     Send(line);
   Server.SendPrompt();
-  TurnStart = NowMs();
+  TurnStart = TickMs();
   if (!Options.AccountWhite) {
     TMove reply;
     PickReply(Record.Pos, reply);
     PlayMove(Record, reply);
     LastMove = reply;
     WhiteMs -= 100;
-    Send(BoardText(Record, LastMove, Options, WhiteMs, BlackMs, 100));
+    Send(BoardLineOf(Record, &LastMove, PlayersOf(Options), WhiteMs, BlackMs, 100).ToLine());
     Server.SendPrompt();
-    TurnStart = NowMs();
+    TurnStart = TickMs();
   }
 }
 

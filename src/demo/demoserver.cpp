@@ -3,10 +3,10 @@
 // it (with --idle it only logs the account in, to watch it idle). Prints
 // "port <n>" once it listens and "result <closing line>" when the game is
 // over, then exits when the account has logged out (or after a time limit).
-#include "scripted_opponent.h"
+#include "base/text.h"
+#include "demo/sparring.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 int main(int argc, char **argv) {
@@ -32,14 +32,20 @@ int main(int argc, char **argv) {
       return 2;
     }
     const std::string value = argv[++i];
+    const int64_t seconds = ToInt64(value, -1);
+    if ((key == "--seconds" || key == "--limit") && (seconds < 1 || seconds > 86400)) {
+      std::fprintf(stderr, "%s: %s takes whole seconds from 1 to 86400, not \"%s\"\n", argv[0],
+                   key.c_str(), value.c_str());
+      return 2;
+    }
     if (key == "--account")
       options.Account = value;
     else if (key == "--password")
       options.Password = value;
     else if (key == "--seconds")
-      options.StartMs = std::atoll(value.c_str()) * 1000;
+      options.StartMs = seconds * 1000;
     else
-      limitMs = std::atoll(value.c_str()) * 1000;
+      limitMs = seconds * 1000;
   }
   options.Minutes = int((options.StartMs + 59999) / 60000);
   fakefics::TFakeFicsServer server;

@@ -1,0 +1,73 @@
+#include "demo/boardline.h"
+
+#include "chess/notation.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sparring {
+namespace {
+
+std::string TimeText(int64_t ms, bool seconds) {
+  char text[32];
+  if (seconds) {
+    std::snprintf(text, sizeof text, "(%lld:%02lld)", (long long)(ms / 60000),
+                  (long long)(ms / 1000 % 60));
+    return text;
+  }
+  std::snprintf(text, sizeof text, "(%lld:%02lld.%03lld)", (long long)(ms / 60000),
+                (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+  return text;
+}
+
+std::string VerboseText(const TPosition &after, TMove move) {
+  if (move.Flags & mfCastle)
+    return MoveToServer(move);
+  const std::string uci = MoveToUci(move);
+  const char piece = PieceLetters[size_t(std::abs(int(after.Board[move.To])))];
+  return std::string(1, piece) + "/" + uci.substr(0, 2) + "-" + uci.substr(2, 2);
+}
+
+} // namespace
+
+fakefics::TBoardLine BoardLineOf(const TGame &game, const TMove *lastMove,
+                                 const TBoardPlayers &players, int64_t whiteMs, int64_t blackMs,
+                                 int64_t takenMs) {
+  fakefics::TBoardLine line;
+  const TPosition &pos = game.Pos;
+  for (int rank = 7; rank >= 0; --rank) {
+    std::string text;
+    for (int file = 0; file < 8; ++file) {
+      const int piece = pos.Board[MakeSquare(file, rank)];
+      char c = piece == 0 ? '-' : PieceLetters[size_t(std::abs(piece))];
+      if (piece < 0)
+        c = char(c - 'A' + 'a');
+      text += c;
+    }
+    line.Ranks[7 - rank] = text;
+  }
+  line.ToMove = pos.SideToMove == 0 ? 'W' : 'B';
+  line.DoublePawn = lastMove && (lastMove->Flags & mfDoublePush) ? FileOf(lastMove->To) : -1;
+  line.Castling = pos.Castling;
+  line.Irreversible = pos.HalfmoveClock;
+  line.GameNo = players.GameNo;
+  line.White = players.White;
+  line.Black = players.Black;
+  line.Relation = pos.SideToMove == players.ViewerSide ? 1 : -1;
+  line.InitialMinutes = players.Minutes;
+  line.IncrementSeconds = players.Increment;
+  line.WhiteMs = players.SecondsClocks ? whiteMs / 1000 : whiteMs;
+  line.BlackMs = players.SecondsClocks ? blackMs / 1000 : blackMs;
+  line.OldServer = players.SecondsClocks;
+  line.MoveNo = pos.FullmoveNumber;
+  line.Flip = players.ViewerSide == 1;
+  if (lastMove && game.PlyCount > 0) {
+    line.PrettyMove = game.Sans[size_t(game.PlyCount - 1)];
+    line.VerboseMove = VerboseText(pos, *lastMove);
+    line.TimeTaken = TimeText(takenMs, players.SecondsClocks);
+    line.ClockTicking = true;
+  }
+  return line;
+}
+
+} // namespace sparring
