@@ -3,6 +3,9 @@
 #include "app/commandline.h"
 #include "app/errorlog.h"
 #include "app/headless.h"
+#ifdef OSTREL_GUI
+#include "app/windowapp.h"
+#endif
 
 #include <clocale>
 #include <cstdio>
@@ -40,6 +43,10 @@ int main(int argc, char **argv) {
     return RunChessDemo();
   const std::string programFile = OwnFile(argv[0]);
   try {
+#ifdef OSTREL_GUI
+    if (!commandLine.Headless && DisplayAvailable())
+      return RunWindow(commandLine, programFile, argc, argv);
+#endif
     return RunHeadless(commandLine, programFile);
   } catch (const std::exception &error) {
     // Only what escapes the main loop gets here (setting up, shutting down).
