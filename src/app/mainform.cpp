@@ -49,7 +49,10 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   QFont uiFont;
   ApplyFont(uiFont, "ui", 10);
   setFont(uiFont);
-  setMinimumSize(800, 560);
+  // The design minimum at this screen's density, but never more than the screen.
+  const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 560);
+  setMinimumSize(std::min(Scaled(800), std::max(800, screenRect.width())),
+                 std::min(Scaled(560), std::max(560, screenRect.height())));
 
   AskQuestion = [this](const QString &caption, const QString &text) {
     return ShowMessageBox(this, caption, text, true);

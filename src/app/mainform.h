@@ -46,6 +46,8 @@ public:
   bool ConfirmLeavingGames(const std::string &action);
   void ApplyEngineAccount();
   void OnSessionState();
+  // The main tick: the self-test step, the core, and the 50 ms refresh.
+  void Tick();
   // The game of the selected game tab, or none.
   TIcsGame *CurrentGame();
 
@@ -142,7 +144,6 @@ private:
   void CreateMenus();
   void BuildViews();
   void WireCore();
-  void Tick();
   TWakeSet WakeSet() const;
   void Arrange();
   void RailPaint(QPainter &painter);

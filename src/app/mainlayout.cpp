@@ -113,10 +113,10 @@ void TMainForm::CreateControls() {
     title->setPalette(colours);
   }
 
-  Rail->MinSize = 200;
-  ChatSplit->MinSize = 60;
-  ConsoleSplit->MinSize = 80;
-  AnalysisSplit->MinSize = 120;
+  Rail->MinSize = Scaled(200);
+  ChatSplit->MinSize = Scaled(60);
+  ConsoleSplit->MinSize = Scaled(80);
+  AnalysisSplit->MinSize = Scaled(120);
   Rail->OnPaint = [this](QPainter &painter) { RailPaint(painter); };
   for (TSplitterBar *splitter : {ChatSplit, ConsoleSplit, AnalysisSplit})
     splitter->OnPaint = [this, splitter](QPainter &painter) { LinePaint(splitter, painter); };

@@ -70,7 +70,7 @@ void TTickDriver::Watch(const std::vector<int> &descriptors) {
   Notifiers.clear();
   Watched = descriptors;
   for (int descriptor : descriptors) {
-    auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read, this);
     connect(notifier.get(), &QSocketNotifier::activated, this, &TTickDriver::Wake);
     Notifiers.push_back(std::move(notifier));
   }

@@ -7,9 +7,15 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <algorithm>
 #include <clocale>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,10 +49,42 @@ bool Named(const char *variable) {
   return value && *value;
 }
 
+// A local X server answers on its socket; a display on another host is
+// taken on trust.
+bool LocalXServerAnswers(const std::string &display) {
+  const size_t colon = display.rfind(':');
+  if (colon == std::string::npos)
+    return false;
+  const std::string host = display.substr(0, colon);
+  if (!host.empty() && host != "unix")
+    return true;
+  std::string number = display.substr(colon + 1);
+  number = number.substr(0, number.find('.'));
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  for (bool abstract : {false, true}) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+      return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + offset, path.data(),
+                std::min(path.size(), sizeof address.sun_path - 1 - offset));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr *>(&address), length) == 0;
+    ::close(fd);
+    if (answered)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 bool DisplayAvailable() {
-  return Named("DISPLAY") || Named("WAYLAND_DISPLAY") || Named("QT_QPA_PLATFORM");
+  if (Named("WAYLAND_DISPLAY") || Named("QT_QPA_PLATFORM"))
+    return true;
+  return Named("DISPLAY") && LocalXServerAnswers(std::getenv("DISPLAY"));
 }
 
 int RunWindow(const TCommandLine &commandLine, const std::string &programFile, int argc,
