@@ -1,13 +1,15 @@
 #include "app/mainform.h"
 
 #include "app/errorlog.h"
-#include "app/pendinglook.h"
 #include "app/selftest.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/clock.h"
 #include "dialogs/messagebox.h"
+#include "views/fonts.h"
+#include "views/palette.h"
+#include "views/statusview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QStatusTipEvent>
 #include <QTimer>
 #include <cstdio>
 
@@ -43,12 +44,9 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   setWindowTitle("Ostrel ICS");
   QPalette colours = palette();
   colours.setColor(QPalette::Window, ColBackground);
-  colours.setColor(QPalette::WindowText, ColText);
   setPalette(colours);
   setAutoFillBackground(true);
-  QFont uiFont;
-  ApplyFont(uiFont, "ui", 10);
-  setFont(uiFont);
+  ApplyFont(*this, "ui", 10, ColText);
   // The design minimum at this screen's density, but never more than the screen.
   const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 560);
   setMinimumSize(std::min(Scaled(800), std::max(800, screenRect.width())),
@@ -107,9 +105,10 @@ void TMainForm::WireCore() {
     SetStatusMessage(text, alert);
   };
   Core.OnStatusLine = [this](const std::string &line) {
-    if (line == RightText)
+    const QString text = Q(line);
+    if (text == StatusView->RightText)
       return;
-    RightText = line;
+    StatusView->RightText = text;
     RepaintStatus();
   };
   Core.OnStateShown = [this] { OnSessionState(); };
@@ -129,14 +128,13 @@ void TMainForm::WireCore() {
 }
 
 void TMainForm::BuildViews() {
-  // Stand-ins hold the views' places until the view classes are in.
-  StatusView = new QWidget(pnlStatus);
-  QFontMetrics metrics(font());
-  pnlStatus->setFixedHeight(metrics.height() * 260 / 100);
+  StatusView = new TStatusView(pnlStatus);
+  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
+  // Stand-ins hold the places of the views that are not in yet.
   BoardView = new QWidget(pnlBoard);
   SideView = new QWidget(pnlMoves);
   ChatView = new QWidget(pnlChatText);
-  for (QWidget *view : {StatusView, BoardView, SideView, ChatView}) {
+  for (QWidget *view : {BoardView, SideView, ChatView}) {
     view->setAutoFillBackground(true);
     view->installEventFilter(this);
   }
@@ -195,18 +193,14 @@ int TMainForm::SelfTestExitCode() const {
 }
 
 void TMainForm::SetStatusMessage(const std::string &text, bool alert) {
-  StatusText = text;
-  StatusAlert = alert;
+  StatusView->StatusText = Q(text);
+  StatusView->StatusAlert = alert;
   RepaintStatus();
 }
 
 void TMainForm::RepaintStatus() {
   if (StatusView)
     StatusView->update();
-}
-
-void TMainForm::OnAppHint() {
-  RepaintStatus();
 }
 
 void TMainForm::OnBoardResized() {
@@ -216,7 +210,7 @@ void TMainForm::OnBoardResized() {
 }
 
 void TMainForm::OnSessionState() {
-  RightText = Core.Session.StatusText();
+  StatusView->RightText = Q(Core.Session.StatusText());
   RepaintStatus();
   setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
   if (tabGames->Tabs->currentIndex() < 0)
@@ -285,18 +279,6 @@ void TMainForm::ShowCurrentTab() {
     BoardView->update();
   if (SideView)
     SideView->update();
-}
-
-bool TMainForm::event(QEvent *event) {
-  if (event->type() == QEvent::StatusTip) {
-    const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
-    if (tip != HintText) {
-      HintText = tip;
-      OnAppHint();
-    }
-    return true;
-  }
-  return QMainWindow::event(event);
 }
 
 void TMainForm::showEvent(QShowEvent *event) {

@@ -60,8 +60,6 @@ public:
   void ApplySavedSizes();
   void RailMoved(TSplitterBar *sender);
 
-  // The text of the application's hint (the control under the mouse), or empty.
-  const QString &AppHint() const { return HintText; }
   // The exit code for a self-test run.
   int SelfTestExitCode() const;
   // Scaled design size at this window's screen.
@@ -116,7 +114,7 @@ public:
 
   QWidget *BoardView = nullptr;
   QWidget *SideView = nullptr;
-  QWidget *StatusView = nullptr;
+  TStatusView *StatusView = nullptr;
   QWidget *ChatView = nullptr;
 
   QMenu *miServer = nullptr, *miGame = nullptr, *miEngine = nullptr, *miOptions = nullptr,
@@ -128,13 +126,7 @@ public:
           *miPlaySettings = nullptr, *miFlip = nullptr, *miSep4 = nullptr, *miAppearance = nullptr,
           *miKeys = nullptr, *miAbout = nullptr;
 
-  // The status line's parts as last shown (the status view mirrors them).
-  std::string StatusText;
-  bool StatusAlert = false;
-  std::string RightText;
-
 protected:
-  bool event(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
@@ -154,7 +146,6 @@ private:
   void RefreshChatTabs();
   void ShowCurrentTab();
   void RepaintStatus();
-  void OnAppHint();
   void OnBoardResized();
   bool FormCloseQuery();
   void NotYetAvailable(const QString &what);
@@ -177,7 +168,6 @@ private:
   void DoAbout();
 
   std::unique_ptr<TSelfTest> SelfTest;
-  QString HintText;
   // Sizes of the regions that the rules keep (pixels).
   int BoardWidth = 0;
   int ConsoleHeight = 145;

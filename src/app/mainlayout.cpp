@@ -1,10 +1,11 @@
 #include "app/mainform.h"
-#include "app/pendinglook.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/round.h"
+#include "views/palette.h"
+#include "views/statusview.h"
 
 #include <QGuiApplication>
 #include <QLabel>

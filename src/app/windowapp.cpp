@@ -4,9 +4,11 @@
 #include "app/errorlog.h"
 #include "app/mainform.h"
 #include "dialogs/messagebox.h"
+#include "views/assets.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
 #include <algorithm>
 #include <clocale>
 #include <cstddef>
@@ -99,13 +101,30 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
 
+  // The look can be taken from a folder instead of the program's own resources.
+  const char *assetFolder = std::getenv("OSTREL_ASSETS");
+  std::string assetError;
+  const bool assetsLoaded = assetFolder && *assetFolder
+                                ? LoadAssetsFrom(QString::fromLocal8Bit(assetFolder), assetError)
+                                : LoadAssets(assetError);
+  if (!assetsLoaded)
+    std::fprintf(stderr, "ostrel_ics: %s\n", assetError.c_str());
+
   int exitCode = 0;
   {
     TMainForm form(iniPath, baseFile, commandLine.SelfTest);
     form.show();
+    if (!assetsLoaded && !commandLine.SelfTest)
+      QTimer::singleShot(0, &form, [&form, &assetError] {
+        ShowMessageBox(
+            &form, "Ostrel ICS",
+            QString::fromStdString(assetError + "\nThe program goes on with plain substitutes."),
+            false);
+      });
     exitCode = application.exec();
     if (commandLine.SelfTest)
       exitCode = form.SelfTestExitCode();
   }
+  FreeAssets();
   return exitCode;
 }

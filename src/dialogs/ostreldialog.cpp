@@ -1,6 +1,7 @@
 #include "dialogs/ostreldialog.h"
 
-#include "app/pendinglook.h"
+#include "views/fonts.h"
+#include "views/palette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusTipEvent>
 #include <QTimer>
 
 namespace {
@@ -149,16 +149,6 @@ QPushButton *TOstrelDialog::AddButton(QWidget *parent, int col, int row, int wid
   if (modalResult != mrNone)
     connect(button, &QPushButton::clicked, this, [this, modalResult] { done(modalResult); });
   return button;
-}
-
-bool TOstrelDialog::event(QEvent *event) {
-  // Hints belong in the main window's status line, not in a tooltip.
-  if (event->type() == QEvent::StatusTip && parentWidget()) {
-    QStatusTipEvent forwarded(static_cast<QStatusTipEvent *>(event)->tip());
-    QApplication::sendEvent(parentWidget()->window(), &forwarded);
-    return true;
-  }
-  return QDialog::event(event);
 }
 
 void TOstrelDialog::keyPressEvent(QKeyEvent *event) {

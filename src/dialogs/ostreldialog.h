@@ -50,7 +50,6 @@ public:
   int LineHeight = 0;
 
 protected:
-  bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void reject() override;
 

@@ -1,6 +1,7 @@
 #include "dialogs/styleform.h"
 
-#include "app/pendinglook.h"
+#include "views/fonts.h"
+#include "views/palette.h"
 
 #include <QApplication>
 #include <QLabel>

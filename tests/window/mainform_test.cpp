@@ -2,10 +2,12 @@
 // closes, and as its tick fills the status line.
 
 #include "app/mainform.h"
+#include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/clock.h"
 #include "services/inifile.h"
+#include "views/statusview.h"
 
 #include <QAction>
 #include <QFile>
@@ -88,9 +90,10 @@ private slots:
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - offline"));
     const std::string host = ReadKey(IniPath, "Server", "Host");
     QVERIFY(!host.empty());
-    QCOMPARE(form.StatusText, "F2 connects to " + host + ". F1 shows the keys.");
-    QVERIFY(!form.StatusAlert);
-    QCOMPARE(form.RightText, std::string("offline"));
+    QCOMPARE(form.StatusView->StatusText,
+             QString::fromStdString("F2 connects to " + host + ". F1 shows the keys."));
+    QVERIFY(!form.StatusView->StatusAlert);
+    QCOMPARE(form.StatusView->RightText, QString("offline"));
     QCOMPARE(form.tabChats->Tabs->count(), 1);
     QCOMPARE(form.tabChats->Tabs->tabText(0), QString("Shouts"));
     QCOMPARE(form.ChatTabList.size(), size_t(1));
@@ -214,7 +217,7 @@ private slots:
     clock.Advance(50);
     form.Tick();
     QCoreApplication::processEvents();
-    QCOMPARE(form.RightText, std::string("offline"));
+    QCOMPARE(form.StatusView->RightText, QString("offline"));
     const int before = counter.Paints;
     for (int i = 0; i < 4; ++i) {
       clock.Advance(50);
@@ -226,11 +229,11 @@ private slots:
     form.Core.Session.ReconnectAt = TickMs() + 5000;
     clock.Advance(49);
     form.Tick();
-    QCOMPARE(form.RightText, std::string("offline"));
+    QCOMPARE(form.StatusView->RightText, QString("offline"));
     clock.Advance(1);
     form.Tick();
     QCoreApplication::processEvents();
-    QCOMPARE(form.RightText, std::string("offline, connecting again soon"));
+    QCOMPARE(form.StatusView->RightText, QString("offline, connecting again soon"));
     QVERIFY(counter.Paints > before);
   }
 
@@ -240,14 +243,19 @@ private slots:
     form.Core.Session.SetState(ssConnecting);
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - connecting to chess.example"));
     QVERIFY(!form.miConnect->isEnabled());
-    QCOMPARE(form.RightText, std::string("connecting to chess.example"));
+    QCOMPARE(form.StatusView->RightText, QString("connecting to chess.example"));
   }
 
   void HintsGoToTheStatusLineOnly() {
     TMainForm &form = Make();
-    QStatusTipEvent tip("Drag to give more or less room to the chats");
-    QCoreApplication::sendEvent(&form, &tip);
-    QCOMPARE(form.AppHint(), QString("Drag to give more or less room to the chats"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseMove(form.ChatSplit);
+    QCOMPARE(form.StatusView->HintText, QString("Drag to give more or less room to the chats"));
+    QTest::mouseMove(form.ConsoleSplit);
+    QCOMPARE(form.StatusView->HintText, QString("Drag to give more or less room to the console"));
+    QTest::mouseMove(form.pnlStatus);
+    QVERIFY(form.StatusView->HintText.isEmpty());
     QVERIFY(form.lblFen->toolTip().isEmpty() && form.edtConsole->toolTip().isEmpty());
     QVERIFY(!form.edtConsole->statusTip().isEmpty());
   }
