@@ -75,11 +75,12 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   std::string error;
   if (!Core.LoadSettings(&error))
     SetStatusMessage(error, true);
+  miLog->setChecked(!Core.Settings.Server.LogPath.empty());
   LoadWindowSettings();
   BottomResize();
   FormResize();
   FitSide();
-  lblFen->setVisible(Core.Settings.Board.ShowFen);
+  ApplyAppearance();
 
   Timer = new TTickDriver([this] { Tick(); }, [this] { return WakeSet(); }, this);
   Timer->SetEnabled(true);
@@ -156,14 +157,11 @@ void TMainForm::Tick() {
       SelfTestMode = false;
       QTimer::singleShot(0, this, &QWidget::close);
     }
+    const int64_t lastRefresh = Core.LastRefresh;
     Core.Tick();
-    const int64_t now = TickMs();
-    if (now - LastRefresh >= 50) {
-      LastRefresh = now;
-      TIcsGame *game = CurrentGame();
-      if (game && game->ClockRunning && !game->IsOver() && SideView)
-        SideView->update();
-    }
+    // The core's 50 ms gate opened: the shown clock counts down.
+    if (Core.LastRefresh != lastRefresh && ShowsRunningClock() && SideView)
+      SideView->update();
   } catch (const std::exception &caught) {
     const std::string logPath = SiblingFile(Core.ProgramFile, "_error.log");
     const std::string className = ExceptionClassName(caught);
@@ -179,10 +177,8 @@ TWakeSet TMainForm::WakeSet() const {
     if (wake.DeadlineMs < 0 || at < wake.DeadlineMs)
       wake.DeadlineMs = at;
   };
-  // The shown clock counts down on the 50 ms refresh.
-  if (TIcsGame *game = const_cast<TMainForm *>(this)->CurrentGame())
-    if (game->ClockRunning && !game->IsOver())
-      dueBy(LastRefresh + 50);
+  if (ShowsRunningClock())
+    dueBy(Core.LastRefresh + 50);
   if (SelfTestMode)
     dueBy(TickMs() + 10);
   return wake;
@@ -190,6 +186,20 @@ TWakeSet TMainForm::WakeSet() const {
 
 int TMainForm::SelfTestExitCode() const {
   return SelfTest && SelfTest->Passed ? 0 : 1;
+}
+
+void TMainForm::ApplyAppearance() {
+  const TBoardSettings &board = Core.Settings.Board;
+  SetFontFamily(board.FontFamily);
+  SetBoardColors(board.ColorScheme);
+  ApplyFont(*this, "ui", 10, ColText);
+  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
+  lblFen->setVisible(board.ShowFen);
+  FormResize();
+  ApplyBoardShare();
+  for (QWidget *view : {static_cast<QWidget *>(StatusView), BoardView, SideView, ChatView})
+    if (view)
+      view->update();
 }
 
 void TMainForm::SetStatusMessage(const std::string &text, bool alert) {
@@ -223,11 +233,16 @@ void TMainForm::ApplyEngineAccount() {
   Core.ApplyEngineAccount();
 }
 
-TIcsGame *TMainForm::CurrentGame() {
+TIcsGame *TMainForm::CurrentGame() const {
   const int index = tabGames->Tabs->currentIndex();
   if (index < 0 || size_t(index) >= GameTabList.size())
     return nullptr;
   return GameTabList[size_t(index)];
+}
+
+bool TMainForm::ShowsRunningClock() const {
+  TIcsGame *game = CurrentGame();
+  return game && game->ClockRunning && !game->IsOver();
 }
 
 void TMainForm::UpdateMenus() {

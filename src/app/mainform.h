@@ -49,7 +49,11 @@ public:
   // The main tick: the self-test step, the core, and the 50 ms refresh.
   void Tick();
   // The game of the selected game tab, or none.
-  TIcsGame *CurrentGame();
+  TIcsGame *CurrentGame() const;
+  // The shown game's clock runs: it is repainted on the 50 ms refresh.
+  bool ShowsRunningClock() const;
+  // Fonts, board colours and what the board shows, from the settings.
+  void ApplyAppearance();
 
   // Layout rules (the regions and their shares).
   void FormResize();
@@ -81,7 +85,6 @@ public:
   bool RailHover = false;
   bool LayoutGuard = false;
   bool ShownOnce = false;
-  int64_t LastRefresh = 0;
   std::string LastStatusLine;
 
   TTickDriver *Timer = nullptr;
