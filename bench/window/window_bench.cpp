@@ -167,29 +167,23 @@ std::optional<TResult> Measure(Display *display, const TCandidate &candidate, bo
   return result;
 }
 
-// Starts Xvfb on a free display; its pid, or -1.
+// Starts Xvfb on the first display without a lock file; its pid, or -1.
 pid_t StartXvfb() {
-  int ready[2];
-  if (pipe(ready) != 0)
-    return -1;
+  int number = 100;
+  while (number < 200 && fs::exists(fs::path("/tmp") / (".X" + std::to_string(number) + "-lock")))
+    ++number;
+  std::string name = ":";
+  name += std::to_string(number);
   const pid_t pid = fork();
   if (pid == 0) {
-    close(ready[0]);
-    const std::string fd = std::to_string(ready[1]);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten",
-           "tcp", nullptr);
+    execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+           nullptr);
     _exit(127);
   }
-  close(ready[1]);
-  char number[16] = {};
-  const ssize_t got = read(ready[0], number, sizeof number - 1);
-  close(ready[0]);
-  if (got <= 0)
-    return -1;
-  setenv("DISPLAY", (":" + std::string(number, strcspn(number, "\n"))).c_str(), 1);
+  setenv("DISPLAY", name.c_str(), 1);
   return pid;
 }
 
@@ -227,7 +221,7 @@ int main(int argc, char **argv) {
     }
   }
   Display *display = nullptr;
-  for (int attempt = 0; attempt < 50 && !display; ++attempt) {
+  for (int attempt = 0; attempt < 250 && !display; ++attempt) {
     display = XOpenDisplay(nullptr);
     if (!display)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -95,6 +95,14 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
       commandLine.IniPath.empty() ? SiblingFile(programFile, ".ini") : commandLine.IniPath;
   const std::string baseFile =
       commandLine.IniPath.empty() ? programFile : SiblingFile(commandLine.IniPath, "");
+  // Without a session bus the toolkit would start one through X11 autolaunch
+  // (a daemon that outlives the program) only to look for accessibility
+  // services; with no bus there are none to find.
+  if (!Named("DBUS_SESSION_BUS_ADDRESS")) {
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  }
   QCoreApplication::setApplicationName("Ostrel ICS");
   TApplication application(argc, argv, SiblingFile(baseFile, "_error.log"));
   // The toolkit takes the user's locale; numbers in files never do.
