@@ -28,6 +28,9 @@ public:
       : QApplication(argc, argv), ErrorLog(std::move(errorLog)) {}
 
   bool notify(QObject *receiver, QEvent *event) override {
+    // Hints show in the status line only, never as tooltips.
+    if (event->type() == QEvent::ToolTip)
+      return true;
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception &caught) {
