@@ -74,6 +74,9 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
   Session.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
     return OnPasswordPrompt && OnPasswordPrompt(prompt, password);
   };
+  Session.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
+    return OnLoginPrompt && OnLoginPrompt(prompt, name);
+  };
   Session.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
                                   const std::string &score) {
     if (OnEngineReport)

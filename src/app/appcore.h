@@ -84,6 +84,7 @@ public:
   std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
       OnEngineReport;
   std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
+  std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;
   // The session's state changed (after the password was stored and the
   // engine account applied).
   std::function<void()> OnStateShown;

@@ -111,6 +111,12 @@ void THeadless::Wire() {
     password = typed.value_or("");
     return !password.empty();
   };
+  Core.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
+    if (Quiet() || !Input.IsTerminal())
+      return false;
+    name = Input.ReadAnswer(prompt + ": ").value_or("");
+    return !name.empty();
+  };
   Core.OnStateShown = [this] {
     if (Core.Session.State == ssOnline)
       WasOnline = true;

@@ -59,12 +59,20 @@ std::optional<std::string> TTerminalInput::NextLine() {
 }
 
 std::optional<std::string> TTerminalInput::ReadSecret(const std::string &prompt) {
+  return Ask(prompt, true);
+}
+
+std::optional<std::string> TTerminalInput::ReadAnswer(const std::string &prompt) {
+  return Ask(prompt, false);
+}
+
+std::optional<std::string> TTerminalInput::Ask(const std::string &prompt, bool hidden) {
   if (!Terminal || !Open)
     return std::nullopt;
   // Echo goes off before the question is shown, so an answer typed at once
   // is neither echoed nor thrown away.
   termios saved{};
-  const bool haveModes = tcgetattr(STDIN_FILENO, &saved) == 0;
+  const bool haveModes = hidden && tcgetattr(STDIN_FILENO, &saved) == 0;
   if (haveModes) {
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);

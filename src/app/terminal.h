@@ -17,8 +17,11 @@ public:
   // Asks on the terminal with echo off and waits for the answer. Nothing when
   // standard input is no terminal, or at the end of input or a signal.
   std::optional<std::string> ReadSecret(const std::string &prompt);
+  // The same with echo on.
+  std::optional<std::string> ReadAnswer(const std::string &prompt);
 
 private:
+  std::optional<std::string> Ask(const std::string &prompt, bool hidden);
   bool Fill(bool wait);
   std::optional<std::string> TakeLine();
 

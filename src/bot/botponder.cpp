@@ -45,7 +45,8 @@ void TIcsBot::OnGameUpdate(TIcsGame &game) {
     AwaitEcho = false;
     const int64_t serverMs =
         MovedPly < MaxPlies ? ParseClock(game.MoveTimes[size_t(MovedPly)]) : -1;
-    if (serverMs >= 0)
+    // A move time in whole seconds says nothing about a lag of milliseconds.
+    if (serverMs >= 0 && Session.MsClocks)
       Lag = NextLagEstimate(Lag, serverMs - MovedThinkMs);
   }
   const std::string fen = PositionToFen(game.Game.Pos);

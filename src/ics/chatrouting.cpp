@@ -146,6 +146,12 @@ void TIcsSession::ChatEvent(const TIcsEvent &event) {
 
 void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
   if (!chat || chat->Key.empty()) {
+    // The user's own way out: no reconnect follows, as after Disconnect.
+    if (SameText(Trim(text), "quit") && State != ssOffline) {
+      AddChatLine(Console(), "> " + text, 0);
+      Disconnect();
+      return;
+    }
     SendCommand(text, true);
     EchoOutgoing(text);
     return;
@@ -156,6 +162,7 @@ void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
     if (key == "tell:mamer") {
       ReplyChat = chat;
       ReplyAlsoConsole = false;
+      MarkReplyLine();
     }
   } else if (key.compare(0, 3, "ch:") == 0) {
     SendCommand("tell " + chat->Key.substr(3) + " " + text, false);
@@ -221,6 +228,7 @@ void TIcsSession::EchoOutgoing(const std::string &command) {
     if (SameText(key, "tell:mamer")) {
       ReplyChat = &chat;
       ReplyAlsoConsole = true;
+      MarkReplyLine();
     }
   }
 }

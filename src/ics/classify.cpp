@@ -67,6 +67,11 @@ bool StripPrompts(std::string &text) {
   return removed > 0;
 }
 
+bool BeginsWithPrompt(std::string_view text) {
+  bool onlyPrompts = false;
+  return PromptPrefix(text, onlyPrompts) > 0 || onlyPrompts;
+}
+
 void ClassifyLine(std::string_view line, TIcsEvent &event) {
   Reset(event);
   bool onlyPrompts = false;
@@ -112,10 +117,12 @@ void ClassifyLine(std::string_view line, TIcsEvent &event) {
     event.Kind = iePassword;
     return;
   }
-  constexpr std::string_view guestPrefix = "Press return to enter the server as \"";
-  if (StartsWith(s, guestPrefix)) {
+  // "the server" on FICS proper, "the FICS" on servers of the original code.
+  constexpr std::string_view guestPrefix = "Press return to enter ";
+  if (const size_t as = s.find(" as \"");
+      as != std::string_view::npos && as >= guestPrefix.size() && StartsWith(s, guestPrefix)) {
     event.Kind = ieGuestName;
-    const std::string_view rest = s.substr(guestPrefix.size());
+    const std::string_view rest = s.substr(as + 5);
     event.Player = rest.substr(0, rest.find('"'));
     return;
   }

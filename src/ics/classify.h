@@ -13,6 +13,8 @@ void ClassifyLine(std::string_view line, TIcsEvent &event);
 // Removes leading command prompts ("fics% "); true when something was
 // removed or the text was a bare prompt (then it becomes empty).
 bool StripPrompts(std::string &text);
+// The text begins with a command prompt (or is one).
+bool BeginsWithPrompt(std::string_view text);
 // A handle with its title groups and an optional "[number]" from pos on; pos
 // moves past them on success. number is -1 without a bracket.
 bool ParseHandle(std::string_view text, size_t &pos, std::string &name, int &number);

@@ -88,7 +88,7 @@ bool TIcsGame::CanUserMove() {
 }
 
 void TIcsGame::SubmitMove(TMove m, bool) {
-  Session.SendCommand(MoveToServer(m), false);
+  Session.SendMove(MoveToServer(m));
 }
 
 std::string TIcsGame::PlayerName(int side) {

@@ -1,10 +1,30 @@
 #include "ics/session.h"
 
 #include "base/clock.h"
+#include "base/text.h"
 #include "ics/classify.h"
+#include "ics/protoparse.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+
+namespace {
+
+int64_t SecondsToMs(int64_t seconds) {
+  constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 1000;
+  return std::clamp(seconds, -limit, limit) * 1000;
+}
+
+// A handle the servers accept: letters only, at most 17 of them.
+bool LooksLikeHandle(std::string_view name) {
+  if (name.empty() || name.size() > 17)
+    return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+} // namespace
 
 TIcsSession::TIcsSession() {
   auto console = std::make_unique<TIcsChat>();
@@ -83,6 +103,12 @@ void TIcsSession::Connect() {
   LoginSent = false;
   PasswordSent = false;
   SentTypedPassword = false;
+  PasswordAsked = false;
+  GuestAnswered = false;
+  NamesSent = 0;
+  GuestHandle.clear();
+  IgnoreNextPrompt = false;
+  MsClocks = false;
   NoReconnect = false;
   ServerHandle.clear();
   if (Host.find("://") != std::string::npos)
@@ -115,6 +141,7 @@ void TIcsSession::Disconnect() {
     Net.SendLine("quit");
   Net.Disconnect();
   ShowLeftovers();
+  DropUnsent();
   Notice("-- disconnected");
   SetState(ssOffline);
 }
@@ -138,14 +165,93 @@ void TIcsSession::ShowLeftovers() {
 }
 
 void TIcsSession::SendCommand(const std::string &text, bool echo) {
-  if (!Net.Connected()) {
+  // Written during the login, a line would be taken as the login name or
+  // the password.
+  if (State == ssConnecting || State == ssLoggingIn) {
+    if (echo)
+      AddChatLine(Console(), "> " + text, 0);
+    Held.push_back(text);
+    Notice("-- held until the login is done");
+    return;
+  }
+  if (State != ssOnline || !Net.Connected()) {
     Notice("-- not connected");
     return;
   }
   if (echo)
     AddChatLine(Console(), "> " + text, 0);
-  Net.SendLine(text);
-  LastSendTick = TickMs();
+  Queue(text, false);
+}
+
+void TIcsSession::SendMove(const std::string &text) {
+  if (State != ssOnline || !Net.Connected()) {
+    Notice("-- not connected");
+    return;
+  }
+  Queue(text, true);
+}
+
+void TIcsSession::Queue(const std::string &text, bool move) {
+  if (move) {
+    const auto firstOther = std::find_if(Outgoing.begin(), Outgoing.end(),
+                                         [](const TOutgoing &line) { return !line.Move; });
+    Outgoing.insert(firstOther, TOutgoing{text, true});
+  } else {
+    Outgoing.push_back(TOutgoing{text, false});
+  }
+  SendQueued();
+}
+
+// The line goes to the connection only now, so timeseal stamps it with the
+// moment it is really written.
+void TIcsSession::SendQueued() {
+  if (Outgoing.empty())
+    return;
+  if (UnansweredAt >= 0 && TickMs() - UnansweredAt < PaceTimeoutMs)
+    return;
+  Net.SendLine(Outgoing.front().Text);
+  if (Outgoing.front().Reply)
+    ReplyLineQueued = false;
+  Outgoing.pop_front();
+  UnansweredAt = TickMs();
+  LastSendTick = UnansweredAt;
+}
+
+void TIcsSession::PromptArrived() {
+  if (IgnoreNextPrompt) {
+    IgnoreNextPrompt = false;
+    return;
+  }
+  UnansweredAt = -1;
+  SendQueued();
+}
+
+void TIcsSession::DropUnsent() {
+  for (const TOutgoing &line : Outgoing)
+    Notice("-- not sent: " + line.Text);
+  for (const std::string &line : Held)
+    Notice("-- not sent: " + line);
+  Outgoing.clear();
+  Held.clear();
+  UnansweredAt = -1;
+  ReplyLineQueued = false;
+}
+
+// The reply chat's line may still wait in the queue: the prompts that answer
+// the lines before it must not end the reply.
+void TIcsSession::MarkReplyLine() {
+  ReplyLineQueued = !Outgoing.empty();
+  if (ReplyLineQueued)
+    Outgoing.back().Reply = true;
+}
+
+int64_t TIcsSession::NextDeadlineMs() const {
+  int64_t next = IsReconnectPending() ? ReconnectAt : -1;
+  if (!Outgoing.empty() && UnansweredAt >= 0) {
+    const int64_t paced = UnansweredAt + PaceTimeoutMs;
+    next = next < 0 ? paced : std::min(next, paced);
+  }
+  return next;
 }
 
 void TIcsSession::Poll() {
@@ -154,6 +260,7 @@ void TIcsSession::Poll() {
     ReconnectAt = 0;
     Connect();
   }
+  SendQueued();
   TNetItem item;
   while (Net.PopItem(item))
     HandleItem(item);
@@ -176,14 +283,22 @@ void TIcsSession::HandleItem(const TNetItem &item) {
       break;
     if (item.Text.find("logged in again from another place") != std::string::npos)
       NoReconnect = true;
-    ClassifyLine(item.Text, Scratch);
-    HandleEvent(Scratch);
-    break;
+    {
+      const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
+      ClassifyLine(item.Text, Scratch);
+      // A ping's text can follow a prompt on the same line.
+      if (Scratch.Kind != ieLine || Scratch.Text != "[G]")
+        HandleEvent(Scratch);
+      if (answered && State == ssOnline)
+        PromptArrived();
+      break;
+    }
   }
 }
 
 void TIcsSession::HandleClosed() {
   Net.Disconnect();
+  DropUnsent();
   if (State != ssOffline)
     Notice("-- connection closed");
   if ((State == ssOnline || ReconnectCount > 0) && !NoReconnect) {
@@ -208,34 +323,46 @@ void TIcsSession::HandleClosed() {
 void TIcsSession::HandleEvent(const TIcsEvent &event) {
   switch (event.Kind) {
   case iePrompt:
-    ReplyChat = nullptr;
+    if (!ReplyLineQueued)
+      ReplyChat = nullptr;
     if (State == ssLoggingIn && LoginSent)
-      LoggedIn(LoginName());
+      LoggedIn(LoginName().empty() && !GuestHandle.empty() ? GuestHandle : LoginName());
     break;
   case ieLogin:
-    SetState(ssLoggingIn);
-    if (LoginName().empty()) {
-      Net.SendLine("guest");
-      Net.SendLine("");
-    } else {
-      Net.SendLine(LoginName());
-    }
-    LoginSent = true;
-    AddChatLine(Console(), event.Text, 0);
+    LoginPrompt(event);
     break;
   case iePassword:
     AddChatLine(Console(), event.Text, 0);
+    PasswordAsked = true;
     PasswordRule();
     break;
   case ieGuestName:
     AddChatLine(Console(), event.Text, 0);
+    // Answered when asked: a server that reads one line per pass would keep
+    // an answer sent ahead waiting for its next pass.
+    if (State == ssLoggingIn && LoginName().empty() && !GuestAnswered) {
+      GuestHandle = event.Player;
+      GuestAnswered = true;
+      Net.SendLine("");
+    }
     break;
   case ieSessionStart:
     AddChatLine(Console(), event.Text, 0);
-    if (State != ssOnline)
+    if (State != ssOnline) {
       LoggedIn(event.Player);
+      IgnoreNextPrompt = true;
+    }
     break;
   case ieStyle12:
+    if (!MsClocks) {
+      TIcsEvent scaled = event;
+      scaled.Style12.WhiteTime = SecondsToMs(event.Style12.WhiteTime);
+      scaled.Style12.BlackTime = SecondsToMs(event.Style12.BlackTime);
+      GameEvent(scaled);
+      break;
+    }
+    GameEvent(event);
+    break;
   case ieGameStart:
   case ieGameEnd:
     GameEvent(event);
@@ -252,6 +379,10 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
   case ieSeekClear:
     break;
   case ieLine:
+    if (event.Text == "ms set.")
+      MsClocks = true;
+    DefaultRule(event);
+    break;
   case ieChallenge:
   case ieOffer:
     DefaultRule(event);
@@ -311,10 +442,59 @@ void TIcsSession::LoggedIn(const std::string &handle) {
     PasswordToSave = true;
   }
   SetState(ssOnline);
+  UnansweredAt = -1;
   for (const char *command : SetupCommands)
-    Net.SendLine(command);
+    Queue(command, false);
   if (!LoginName().empty())
-    Net.SendLine("resume");
+    Queue("resume", false);
+  std::vector<std::string> held;
+  held.swap(Held);
+  for (const std::string &line : held)
+    Queue(line, false);
+}
+
+void TIcsSession::LoginPrompt(const TIcsEvent &event) {
+  SetState(ssLoggingIn);
+  AddChatLine(Console(), event.Text, 0);
+  if (LoginSent && !PasswordAsked) {
+    if (NameRefused())
+      Disconnect();
+    return;
+  }
+  SendLoginName(LoginName());
+}
+
+void TIcsSession::SendLoginName(const std::string &name) {
+  Net.SendLine(name.empty() ? "guest" : name);
+  LoginSent = true;
+  PasswordAsked = false;
+  GuestAnswered = false;
+  ++NamesSent;
+}
+
+// A second "login:" without a password question in between: the server
+// refused the name, and sending it again would only be refused again (and
+// looks like abuse to the server). True when the login is to end.
+bool TIcsSession::NameRefused() {
+  const std::string refused = LoginName().empty() ? "guest" : LoginName();
+  if (Timeseal > 0 && NamesSent == 1 && LooksLikeHandle(refused)) {
+    Notice("-- the server does not seem to speak timeseal: switch Timeseal off for this server");
+    return true;
+  }
+  std::string name;
+  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) ||
+      ficsproto::Trim(name).empty()) {
+    Notice("-- the server refused the login name \"" + refused + "\"; not sending it again");
+    return true;
+  }
+  name = std::string(ficsproto::Trim(name));
+  // The stored password belongs to the name it was stored for.
+  if (LowerAscii(name) != LowerAscii(Login))
+    Password.clear();
+  Guest = LowerAscii(name) == "guest";
+  Login = Guest ? std::string() : name;
+  SendLoginName(LoginName());
+  return false;
 }
 
 void TIcsSession::FreeRetired() {

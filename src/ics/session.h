@@ -10,6 +10,7 @@
 #include "net/connection.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +37,15 @@ public:
   bool IsReconnectPending() const;
   std::string LoginName() const;
   TIcsChat &Console();
+  // Once online, command lines are paced: at most one is unanswered at a
+  // time, the next goes at the server's prompt or after PaceTimeoutMs. While
+  // logging in they are held until the login is done.
   void SendCommand(const std::string &text, bool echo);
+  // A move goes ahead of every queued line that is no move.
+  void SendMove(const std::string &text);
+  // The tick at which Poll has work without new input (a paced line or a
+  // reconnect); -1 when there is none.
+  int64_t NextDeadlineMs() const;
   bool SetLogFile(const std::string &fileName, std::string *error = nullptr);
   // A server line: blank lines are collapsed and never start a chat.
   void AddLine(TIcsChat &chat, const std::string &text);
@@ -84,6 +93,10 @@ public:
   std::vector<std::unique_ptr<TIcsChat>> Chats;
   bool EnginePlays = false;
   int64_t LastSendTick = 0;
+  // Board-line times are milliseconds once this connection's server answered
+  // "ms set."; before that they are seconds. A session that never connected
+  // takes them as milliseconds.
+  bool MsClocks = true;
 
   std::function<void()> OnStateChange;
   std::function<void(TIcsChat &chat, const std::string &text)> OnChatLine;
@@ -93,6 +106,9 @@ public:
   std::function<void(TIcsGame &game)> OnGameGone;
   // Asks the user for a password; false when the user cancelled.
   std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
+  // Asks the user for another login name after the server refused one;
+  // false when nobody can answer or the user cancelled.
+  std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;
   std::function<void(const TIcsEvent &event)> OnEvent;
   // A player of a game whispered or kibitzed; text is the analysis line (or
   // the bare message when it is no analysis), score may be empty.
@@ -103,6 +119,10 @@ public:
       "iset nowrap 1", "iset ms 1",  "iset seekremove 1", "iset seekinfo 1",
       "set style 12",  "set bell 0", "set width 240",     "set interface Ostrel ICS"};
   static constexpr int ReconnectDelays[5] = {5, 10, 20, 30, 60};
+  // Servers on the original code read one line per pass of their main loop
+  // and wait up to a second for the next pass; a prompt that has not come by
+  // then will not speed anything up.
+  static constexpr int64_t PaceTimeoutMs = 1000;
 
 private:
   void Notice(const std::string &text);
@@ -112,6 +132,14 @@ private:
   void DefaultRule(const TIcsEvent &event);
   void PasswordRule();
   void LoggedIn(const std::string &handle);
+  void LoginPrompt(const TIcsEvent &event);
+  bool NameRefused();
+  void SendLoginName(const std::string &name);
+  void Queue(const std::string &text, bool move);
+  void SendQueued();
+  void PromptArrived();
+  void DropUnsent();
+  void MarkReplyLine();
   void GameEvent(const TIcsEvent &event);
   void GameNotices(const std::string &text);
   void ChatEvent(const TIcsEvent &event);
@@ -120,6 +148,21 @@ private:
 
   bool PasswordSent = false;      // on this connection
   bool SentTypedPassword = false; // the last one sent was typed by the user
+  bool PasswordAsked = false;     // since the last login name was sent
+  bool GuestAnswered = false;
+  int32_t NamesSent = 0; // on this connection
+  std::string GuestHandle;
+  bool IgnoreNextPrompt = false; // the prompt that follows the session-start line
+
+  struct TOutgoing {
+    std::string Text;
+    bool Move = false;
+    bool Reply = false; // its answer goes to ReplyChat
+  };
+  bool ReplyLineQueued = false;   // prompts until it is written answer other lines
+  std::deque<TOutgoing> Outgoing; // waiting for the unanswered line
+  std::vector<std::string> Held;  // typed before the login was done
+  int64_t UnansweredAt = -1;      // when the unanswered line was written
   int32_t NextSerial = 1;
   TIcsEvent Scratch; // reused by Poll so each line does not allocate a record
   std::vector<std::unique_ptr<TIcsGame>> RetiredGames;

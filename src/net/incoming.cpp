@@ -112,5 +112,11 @@ bool TIncomingText::EndsInPrompt() const {
     (seen == 0 ? last : beforeLast) = c;
     ++seen;
   }
-  return seen == 2 && last == ' ' && (beforeLast == '%' || beforeLast == ':' || beforeLast == '>');
+  if (seen == 2 && last == ' ' && (beforeLast == '%' || beforeLast == ':' || beforeLast == '>'))
+    return true;
+  // The guest question of servers on the original code ends without a blank.
+  constexpr std::string_view guestQuestion = "Press return to enter ";
+  const size_t start = std::min(PendingText.find_first_not_of('\r'), PendingText.size());
+  return seen == 2 && last == ':' && beforeLast == '"' &&
+         std::string_view(PendingText).substr(start, guestQuestion.size()) == guestQuestion;
 }

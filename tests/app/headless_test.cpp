@@ -138,6 +138,29 @@ TEST_F(HeadlessProgram, SelfTestPrintsTheBoardAndTheSummaryAndNothingElse) {
   EXPECT_EQ(log.find("secret"), std::string::npos) << "the password reached the log";
 }
 
+TEST_F(HeadlessProgram, SelfTestPassesOnAServerOfTheOriginalCode) {
+  for (const bool guest : {false, true}) {
+    SCOPED_TRACE(guest ? "guest" : "registered");
+    fakefics::TFakeFicsServer server;
+    server.SetOriginalServer(true);
+    server.ScriptLogin(guest ? "guest" : "OstrelBot", guest ? "" : "secret");
+    std::string section = ServerSection("127.0.0.1", server.Port(), 0, "secret", false);
+    if (guest)
+      section.replace(section.find("Login=OstrelBot"), 15, "Login=");
+    WriteText(IniPath, section);
+    TChild child(Program, Options({"--selftest", "--ini", IniPath}));
+    const auto code = child.Wait(40000);
+    ASSERT_TRUE(code.has_value()) << child.Out();
+    EXPECT_EQ(*code, 0) << child.Err();
+    EXPECT_NE(child.Out().find("games 0, chats"), std::string::npos) << child.Out();
+    std::vector<std::string> received;
+    for (const auto &line : server.Received())
+      received.push_back(line.Text);
+    EXPECT_TRUE(
+        Contains(received, std::string("tell ") + (guest ? "guest" : "OstrelBot") + " hello"));
+  }
+}
+
 TEST_F(HeadlessProgram, SelfTestThatCannotLogInEndsWithoutOutput) {
   WriteText(IniPath, ServerSection("127.0.0.1", fakefics::UnusedLoopbackPort(), 0, "", false));
   TChildOptions options = Options({"--selftest", "--ini", IniPath});
@@ -269,6 +292,34 @@ TEST_F(ComputerAccount, PlaysAFullGameOverTcpWithTimesealTwo) {
   for (const auto &line : server.Received())
     EXPECT_TRUE(line.Framed) << line.Text;
   EXPECT_TRUE(server.Problems().empty());
+}
+
+TEST_F(ComputerAccount, PlaysOnAServerOfTheOriginalCodeWithItsClocksInSeconds) {
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringOptions options;
+  options.OriginalServer = true;
+  options.StartMs = 60000;
+  options.MaxPlies = 16;
+  sparring::TSparringPartner partner(server, options);
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "secret", true) +
+                         EngineSection() + "LogUci=1\n");
+  const std::string uciLog = Dir + "/ostrel_uci.log";
+  fs::remove(uciLog);
+  PlayOneGame(server, partner, Options({"--headless", "--ini", IniPath}));
+
+  // The engine was told the server's clocks in milliseconds: a minute at the
+  // first search, and never more than that.
+  std::ifstream log(uciLog);
+  std::vector<long long> whiteTimes;
+  for (std::string line; std::getline(log, line);)
+    if (const size_t at = line.find("> go wtime "); at != std::string::npos)
+      whiteTimes.push_back(std::atoll(line.c_str() + at + 11));
+  fs::remove(uciLog);
+  ASSERT_FALSE(whiteTimes.empty());
+  EXPECT_GE(whiteTimes.front(), 55000);
+  for (long long ms : whiteTimes)
+    EXPECT_LE(ms, 60000);
+  EXPECT_GE(whiteTimes.back(), 1000) << "the engine kept time on its clock";
 }
 
 TEST_F(ComputerAccount, PlaysAFullGameThroughTheWebBridge) {

@@ -154,7 +154,13 @@ protected:
     const std::string marker = "mark " + std::to_string(++Marks);
     Session.SendCommand(marker, false);
     std::vector<std::string> lines;
-    while (auto line = Server.NextLine()) {
+    // Lines are paced by the server's prompts, which only a poll reads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      Pump();
+      auto line = Server.NextLine(2);
+      if (!line)
+        continue;
       if (line->Text == marker)
         return lines;
       lines.push_back(line->Text);

@@ -208,6 +208,26 @@ TEST_F(BotMidGame, StopsTheSearchOfAGameTakenFromTheListUnseen) {
   EXPECT_EQ(Bot.StatusText(), "Engine8 waiting  lag 100 ms");
 }
 
+TEST_F(BotPlay, ClocksInSecondsReachTheEngineInMillisecondsAndMeasureNoLag) {
+  Session.MsClocks = false; // the server never answered "ms set."
+  Served.WhiteMs = Served.BlackMs = 60;
+  ASSERT_TRUE(Activate());
+  Board();
+  EXPECT_THAT(EngineLines(), ElementsAre("ucinewgame", "position startpos",
+                                         "go wtime 60000 btime 60000 winc 0 binc 0"));
+  Clock.Advance(1000);
+  EngineSays("bestmove g1f3");
+  EXPECT_THAT(DrainCommands(), ::testing::Contains("g1f3"));
+  // A move time of whole seconds cannot tell a lag of milliseconds.
+  Served.WhiteMs = 58;
+  Board("Nf3", 2000);
+  Board("d5");
+  EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves g1f3 d7d5",
+                                         "go wtime 58000 btime 60000 winc 0 binc 0"));
+  EXPECT_EQ(Bot.Lag, -1) << "no sample taken";
+  EXPECT_EQ(Game().ClockMs(0), 58000);
+}
+
 TEST_F(BotMidGame, TakesTheLagOffTheEnginesOwnIncrementOnly) {
   Served.IncrementSeconds = 2;
   Served.WhiteMs = 6000;

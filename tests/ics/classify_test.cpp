@@ -81,6 +81,8 @@ TEST(ClassifyLine, RealServerLines) {
       {"password: ", "iePassword"},
       {"  password:", "iePassword"},
       {"Press return to enter the server as \"GuestQWRT\":", "ieGuestName Player=GuestQWRT"},
+      {"Press return to enter the FICS as \"guest\":", "ieGuestName Player=guest"},
+      {"Press return to enter as \"x\":", "ieLine"},
       {"**** Starting FICS session as GuestQWRT(U) ****", "ieSessionStart Player=GuestQWRT"},
       {"**** Starting FICS session as Anna ****", "ieSessionStart Player=Anna"},
       {"**** Starting FICS session for Anna ****", "ieLine"},

@@ -386,10 +386,10 @@ TEST_F(SessionTest, TypedChatLinesAreSentAndCopied) {
 
   // A tell to the tournament manager typed in the console: its answers go
   // to the mamer chat and the console until the next prompt.
+  Server.Reply("tell mamer help", "Tourney commands: join, withdraw\n\rfics% ");
   Session.SendFromChat(&Session.Console(), "tell mamer help");
   EXPECT_EQ(mamer.Lines.back().Text, "Anna: help");
   EXPECT_EQ(Session.ReplyChat, &mamer);
-  ASSERT_TRUE(fakefics::SendBlock(Server, {"Tourney commands: join, withdraw"}));
   ASSERT_TRUE(WaitConsole("Tourney commands: join, withdraw"));
   EXPECT_EQ(mamer.Lines.back().Text, "Tourney commands: join, withdraw");
   ASSERT_TRUE(PollUntil([&] { return Session.ReplyChat == nullptr; }));
@@ -419,7 +419,9 @@ TEST_F(SessionTest, PlayedGameWithMovesClocksTakebackAndEnd) {
   Session.OnGameEnded = [&](TIcsGame &game) { ended.push_back(&game); };
   const auto boards = OpeningBoards(7, fakefics::vwWhitePlayer);
   ASSERT_TRUE(fakefics::SendBlock(Server, fakefics::MatchStart(boards[0], "1500", "1612")));
-  ASSERT_TRUE(PollUntil([&] { return Session.Games.size() == 1; }));
+  // The game appears with its start line; the board line may still be on its way.
+  ASSERT_TRUE(
+      PollUntil([&] { return Session.Games.size() == 1 && Session.Games[0]->ClockStamp != 0; }));
   TIcsGame &game = *Session.Games[0];
   EXPECT_EQ(game.PlayerName(0), "Anna (1500)");
   EXPECT_EQ(game.TabCaption(), "7 Anna-Bob");

@@ -18,12 +18,16 @@ int main(int argc, char **argv) {
       options.Challenge = false;
       continue;
     }
+    if (key == "--original") {
+      options.OriginalServer = true;
+      continue;
+    }
     const bool known =
         key == "--account" || key == "--password" || key == "--seconds" || key == "--limit";
     if (!known || i + 1 >= argc) {
       std::fprintf(stderr,
                    "usage: %s [--account NAME] [--password TEXT] [--seconds N] "
-                   "[--limit SECONDS] [--idle]\n",
+                   "[--limit SECONDS] [--idle] [--original]\n",
                    argv[0]);
       return 2;
     }

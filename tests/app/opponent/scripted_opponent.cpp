@@ -14,8 +14,13 @@ namespace {
 
 constexpr int PieceValue[7] = {0, 1, 3, 3, 5, 9, 0};
 
-std::string TimeText(int64_t ms) {
+std::string TimeText(int64_t ms, bool seconds) {
   char text[32];
+  if (seconds) {
+    std::snprintf(text, sizeof text, "(%lld:%02lld)", (long long)(ms / 60000),
+                  (long long)(ms / 1000 % 60));
+    return text;
+  }
   std::snprintf(text, sizeof text, "(%lld:%02lld.%03lld)", (long long)(ms / 60000),
                 (long long)(ms / 1000 % 60), (long long)(ms % 1000));
   return text;
@@ -78,8 +83,9 @@ fakefics::TBoardLine BoardFor(const TGame &game, TMove lastMove, const TSparring
   line.Relation = pos.SideToMove == accountSide ? 1 : -1;
   line.InitialMinutes = options.Minutes;
   line.IncrementSeconds = options.Increment;
-  line.WhiteMs = whiteMs;
-  line.BlackMs = blackMs;
+  line.WhiteMs = options.OriginalServer ? whiteMs / 1000 : whiteMs;
+  line.BlackMs = options.OriginalServer ? blackMs / 1000 : blackMs;
+  line.OldServer = options.OriginalServer;
   line.MoveNo = pos.FullmoveNumber;
   line.Flip = !options.AccountWhite;
   if (game.PlyCount > 0) {
@@ -90,7 +96,7 @@ fakefics::TBoardLine BoardFor(const TGame &game, TMove lastMove, const TSparring
             ? MoveToServer(lastMove)
             : std::string(1, PieceLetters[size_t(std::abs(int(pos.Board[lastMove.To])))]) + "/" +
                   uci.substr(0, 2) + "-" + uci.substr(2, 2);
-    line.TimeTaken = TimeText(takenMs);
+    line.TimeTaken = TimeText(takenMs, options.OriginalServer);
     line.ClockTicking = true;
   }
   return line;
@@ -151,6 +157,7 @@ std::string EndLine(const TGame &game, const TSparringOptions &options) {
 
 TSparringPartner::TSparringPartner(fakefics::TFakeFicsServer &server, TSparringOptions options)
     : Server(server), Options(std::move(options)) {
+  Server.SetOriginalServer(Options.OriginalServer, Options.HeartbeatMs);
   Server.ScriptLogin(Options.Account, Options.Password);
   NewGame(Record, StandardFen);
   Thread = std::thread([this] { Loop(); });

@@ -33,6 +33,9 @@ struct TSparringOptions {
   int64_t StartMs = 60000; // on each clock at the start
   int MaxPlies = 160;
   bool Challenge = true; // false: the account is only logged in and left idle
+  // A server on the original FICS code: clocks in seconds, one line per pass.
+  bool OriginalServer = false;
+  int64_t HeartbeatMs = 1000;
 };
 
 // The partner's reply in a position: mate, else the biggest capture, else

@@ -1,5 +1,6 @@
 #include "fake_fics.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -159,8 +160,19 @@ void TFakeFicsServer::Serve() {
       if (ClientFd >= 0 && !Stalled)
         watched[2].fd = ClientFd;
     }
-    if (::poll(watched, 3, -1) < 0 && errno != EINTR)
+    int waitMs = -1;
+    {
+      std::lock_guard<std::mutex> guard(Mutex);
+      if (Original && !Backlog.empty() && !Stalled)
+        waitMs = int(HeartbeatMs);
+    }
+    const int ready = ::poll(watched, 3, waitMs);
+    if (ready < 0 && errno != EINTR)
       return;
+    if (ready == 0) {
+      HandleNextLine();
+      continue;
+    }
     if (watched[0].revents & POLLIN) {
       char drain[64];
       [[maybe_unused]] ssize_t got = ::read(WakePipe[0], drain, sizeof drain);
@@ -188,6 +200,8 @@ void TFakeFicsServer::Accept() {
   Inbox.clear();
   Hello.reset();
   CommandsThisConnection = 0;
+  PromptSent = false;
+  Backlog.clear();
   SentTail.clear();
   PingsOutstanding = 0;
   PingAnswerCount = 0;
@@ -217,23 +231,47 @@ void TFakeFicsServer::ReadClient() {
     return;
   }
   std::string chunk(buffer, static_cast<size_t>(received));
-  std::vector<std::string> complete;
+  bool onePerPass;
   {
     std::lock_guard<std::mutex> guard(Mutex);
     Inbox += chunk;
     size_t feed;
     while ((feed = Inbox.find('\n')) != std::string::npos) {
-      complete.push_back(Inbox.substr(0, feed));
+      Backlog.push_back(Inbox.substr(0, feed));
       Inbox.erase(0, feed + 1);
     }
+    onePerPass = Original;
   }
-  for (std::string &raw : complete)
-    HandleLine(std::move(raw));
+  // The original server's loop reads one line for each wake-up; the rest
+  // waits for new bytes or the heartbeat.
+  do
+    HandleNextLine();
+  while (!onePerPass && [this] {
+    std::lock_guard<std::mutex> guard(Mutex);
+    return !Backlog.empty();
+  }());
+}
+
+void TFakeFicsServer::HandleNextLine() {
+  std::string raw;
+  {
+    std::lock_guard<std::mutex> guard(Mutex);
+    if (Backlog.empty())
+      return;
+    raw = std::move(Backlog.front());
+    Backlog.pop_front();
+  }
+  HandleLine(std::move(raw));
 }
 
 void TFakeFicsServer::HandleLine(std::string raw) {
   TReceivedLine line;
-  if (!raw.empty() && static_cast<unsigned char>(raw.back()) == 128) {
+  bool decode;
+  {
+    std::lock_guard<std::mutex> guard(Mutex);
+    decode = DecodeTimeseal;
+  }
+  if (decode && !raw.empty() && static_cast<unsigned char>(raw.back()) == 128) {
     std::optional<TReceivedLine> decoded = DecodeTimesealFrame(raw);
     std::lock_guard<std::mutex> guard(Mutex);
     if (!decoded) {
@@ -266,13 +304,33 @@ void TFakeFicsServer::HandleLine(std::string raw) {
     auto [first, last] = Replies.equal_range(line.Text);
     for (auto reply = first; reply != last; ++reply)
       WriteLocked(reply->second);
+    if (first == last)
+      AutoReply(line);
   }
   Changed.notify_all();
+}
+
+void TFakeFicsServer::AutoReply(const TReceivedLine &line) {
+  if (!PromptSent) {
+    const bool letters = std::all_of(line.Text.begin(), line.Text.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (Original && !letters)
+      WriteLocked("Sorry, names can only consist of lower and upper case letters.  Try again." +
+                  LineEnd + "login: ");
+    return;
+  }
+  if (line.Text == "iset ms 1")
+    WriteLocked((Original ? "com_iset: ms 1" : "ms set.") + LineEnd + "fics% ");
+  else
+    WriteLocked("fics% ");
 }
 
 bool TFakeFicsServer::WriteLocked(std::string_view bytes) {
   if (ClientFd < 0 || !ClientOpen)
     return false;
+  if (bytes.find("fics% ") != std::string_view::npos)
+    PromptSent = true;
   // Every ping in the stream, also one spread over two writes, wants an answer.
   const std::string_view ping("[G]\0", 4);
   std::string seen = SentTail + std::string(bytes);
@@ -414,6 +472,16 @@ void TFakeFicsServer::SetGreeting(std::string bytes) {
 void TFakeFicsServer::ScriptLogin(const std::string &handle, const std::string &password) {
   const std::string end = LineEnd;
   SetGreeting("\xff\xfc\x01Welcome to the fake FICS" + end + end + "login: ");
+  if (Original) {
+    if (password.empty()) {
+      Reply("guest", "Press return to enter the FICS as \"" + handle + "\":");
+      Reply("", "\xff\xfc\x01" + end + "fics% ");
+    } else {
+      Reply(handle, "\xff\xfb\x01password: ");
+      Reply(password, "\xff\xfc\x01" + end + "Welcome, " + handle + "." + end + "fics% ");
+    }
+    return;
+  }
   const std::string start = "\xff\xfc\x01" + end + "**** Starting FICS session as ";
   if (password.empty()) {
     Reply("guest", "Press return to enter the server as \"" + handle + "\":" + end);
@@ -422,6 +490,20 @@ void TFakeFicsServer::ScriptLogin(const std::string &handle, const std::string &
     Reply(handle, "\xff\xfb\x01password: ");
     Reply(password, start + handle + " ****" + end + "fics% ");
   }
+}
+
+void TFakeFicsServer::SetOriginalServer(bool on, int64_t heartbeatMs) {
+  {
+    std::lock_guard<std::mutex> guard(Mutex);
+    Original = on;
+    HeartbeatMs = heartbeatMs;
+  }
+  Wake();
+}
+
+void TFakeFicsServer::SetTimesealDecoding(bool on) {
+  std::lock_guard<std::mutex> guard(Mutex);
+  DecodeTimeseal = on;
 }
 
 } // namespace fakefics

@@ -4,6 +4,11 @@
 // ends, telnet option bytes, "[G]" pings), decodes timeseal frames so the
 // framing is checked end to end, and is scripted by each test. One client at
 // a time: a new connection replaces the previous one.
+//
+// Like FICS proper it answers "iset ms 1" with "ms set." and every command
+// it has no script for with its prompt, once the client is logged in. With
+// SetOriginalServer it behaves like a server built on the original FICS code
+// instead.
 
 #include <condition_variable>
 #include <cstdint>
@@ -126,11 +131,22 @@ public:
   // line) that names the guest `handle`.
   void ScriptLogin(const std::string &handle, const std::string &password);
 
+  // The original code's behaviour: "iset ms" unknown (clocks are for the test
+  // to write in seconds), its guest question without line end, no
+  // session-start line, login names of letters only, and one command line
+  // per pass of its loop, the next pass waiting heartbeatMs when no new bytes
+  // came. Set before ScriptLogin.
+  void SetOriginalServer(bool on, int64_t heartbeatMs = 1000);
+  // Off: timeseal frames are not decoded but taken as the bytes they are.
+  void SetTimesealDecoding(bool on);
+
 private:
   void Serve();
   void Accept();
   void ReadClient();
+  void HandleNextLine();
   void HandleLine(std::string raw);
+  void AutoReply(const TReceivedLine &line);
   bool WriteLocked(std::string_view bytes);
   void Wake();
 
@@ -157,6 +173,11 @@ private:
   std::vector<std::string> Faults;
   std::multimap<std::string, std::string> Replies;
   std::string Greeting;
+  bool Original = false;
+  int64_t HeartbeatMs = 1000;
+  bool DecodeTimeseal = true;
+  bool PromptSent = false;         // on this connection: the client is logged in
+  std::deque<std::string> Backlog; // complete lines not read by the loop yet
 
   std::thread Thread;
 };
