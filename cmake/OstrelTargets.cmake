@@ -24,7 +24,9 @@ function(ostrel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(properties TIMEOUT ${ARG_TIMEOUT})
+  # Tests never reach the desktop keyring of the person running them.
+  set(properties TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/ostrel-tests-have-no-bus")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()

@@ -21,6 +21,10 @@ std::string ComposeStatusLine(const std::string &botStatus, const std::string &s
   return botStatus + "  \u00B7  " + sessionStatus;
 }
 
+std::string StartMessage(const std::string &host) {
+  return "F2 connects to " + host + ". F1 shows the keys.";
+}
+
 std::string TAppCore::BesideProgram(const std::string &path) const {
   if (path.empty() || fs::path(path).has_parent_path())
     return path;
@@ -208,6 +212,11 @@ void TAppCore::SessionState() {
     std::string error;
     if (!SaveSettings(&error) ||
         !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Password, &error))
+      SetStatusMessage(error, true);
+  }
+  if (Session.State == ssOnline && !Session.Guest) {
+    std::string error;
+    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Password, &error))
       SetStatusMessage(error, true);
   }
   ApplyEngineAccount();

@@ -22,6 +22,10 @@ std::string SiblingFile(const std::string &programFile, const std::string &suffi
 // status; the session's status alone while the bot has nothing to say.
 std::string ComposeStatusLine(const std::string &botStatus, const std::string &sessionStatus);
 
+// The status message the window opens with: "F2 connects to " + the host as
+// loaded + ". F1 shows the keys.".
+std::string StartMessage(const std::string &host);
+
 // Appends a game's PGN text and one line break. A path without a folder lies
 // in the folder of programFile. False (with the reason) when the file cannot
 // be opened; errors while writing are not reported.

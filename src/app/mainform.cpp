@@ -7,8 +7,10 @@
 #include "app/tickdriver.h"
 #include "base/clock.h"
 #include "dialogs/messagebox.h"
+#include "views/boardview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
+#include "views/sideview.h"
 #include "views/statusview.h"
 
 #include <QApplication>
@@ -124,21 +126,26 @@ void TMainForm::WireCore() {
     std::erase(GameTabList, &game);
     UpdateMenus();
   };
-  Core.OnGameUpdate = [this](TIcsGame &) { UpdateMenus(); };
+  Core.OnGameUpdate = [this](TIcsGame &game) {
+    if (&game == CurrentGame()) {
+      BoardView->UpdatePosition();
+      SideView->update();
+    }
+    UpdateMenus();
+  };
   Core.OnGameEnded = [this](TIcsGame &) { UpdateMenus(); };
 }
 
 void TMainForm::BuildViews() {
   StatusView = new TStatusView(pnlStatus);
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  // Stand-ins hold the places of the views that are not in yet.
-  BoardView = new QWidget(pnlBoard);
-  SideView = new QWidget(pnlMoves);
+  BoardView = new TBoardView(pnlBoard, &Core.IdleModel);
+  BoardView->Settings = &Core.Settings.Board;
+  BoardView->OnResized = [this](TBoardView *) { OnBoardResized(); };
+  SideView = new TSideView(pnlMoves, &Core.IdleModel);
+  SideView->Settings = &Core.Settings.Board;
+  // The chat view comes with the tabs; a plain panel holds its place.
   ChatView = new QWidget(pnlChatText);
-  for (QWidget *view : {BoardView, SideView, ChatView}) {
-    view->setAutoFillBackground(true);
-    view->installEventFilter(this);
-  }
   Rail->OnDoubleClick = [this] {
     BoardShare = 0;
     ApplyBoardShare();
@@ -197,9 +204,8 @@ void TMainForm::ApplyAppearance() {
   lblFen->setVisible(board.ShowFen);
   FormResize();
   ApplyBoardShare();
-  for (QWidget *view : {static_cast<QWidget *>(StatusView), BoardView, SideView, ChatView})
-    if (view)
-      view->update();
+  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView, ChatView})
+    view->update();
 }
 
 void TMainForm::SetStatusMessage(const std::string &text, bool alert) {
@@ -290,10 +296,11 @@ void TMainForm::RefreshChatTabs() {
 
 void TMainForm::ShowCurrentTab() {
   Core.IdleModel.Headline = Core.Session.LoginName();
-  if (BoardView)
-    BoardView->update();
-  if (SideView)
-    SideView->update();
+  TBoardModel *model = CurrentGame();
+  if (!model)
+    model = &Core.IdleModel;
+  BoardView->SetModel(model);
+  SideView->SetModel(model);
 }
 
 void TMainForm::showEvent(QShowEvent *event) {

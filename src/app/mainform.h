@@ -115,8 +115,8 @@ public:
   QPlainTextEdit *memConsole = nullptr;
   QWidget *pnlStatus = nullptr;
 
-  QWidget *BoardView = nullptr;
-  QWidget *SideView = nullptr;
+  TBoardView *BoardView = nullptr;
+  TSideView *SideView = nullptr;
   TStatusView *StatusView = nullptr;
   QWidget *ChatView = nullptr;
 

@@ -4,7 +4,9 @@
 #include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/round.h"
+#include "views/boardview.h"
 #include "views/palette.h"
+#include "views/sideview.h"
 #include "views/statusview.h"
 
 #include <QGuiApplication>
@@ -211,8 +213,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
       BottomResize();
     } else if (watched == pnlSide)
       FitSide();
-    else if (watched == BoardView)
-      OnBoardResized();
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -334,8 +334,7 @@ void TMainForm::RailMoved(TSplitterBar *sender) {
 void TMainForm::RailPaint(QPainter &painter) {
   painter.fillRect(Rail->rect(), ColBackground);
   const int cx = Rail->width() / 2;
-  const int extent = BoardView ? std::min(BoardView->width(), BoardView->height()) : Rail->height();
-  const int h = std::min(Rail->height(), extent);
+  const int h = std::min(Rail->height(), BoardView->BoardExtent());
   painter.setPen(Qt::NoPen);
   painter.setRenderHint(QPainter::Antialiasing, true);
   if (RailHover)

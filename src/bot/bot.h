@@ -48,6 +48,10 @@ public:
   void StopSearch();
 
   std::string EngineName() const;
+  // The engine program's file: a bare name is looked up on PATH and in the
+  // games folders, a relative path starts from the settings file's folder.
+  // Empty when the setting is empty or the name is found nowhere.
+  std::string EngineProgram() const;
   // A relative path is taken from the program's folder.
   std::string ResolvePath(const std::string &path) const;
   // Options of the running engine that the user may set.
@@ -65,8 +69,8 @@ public:
   // Settings, copied in by the owner.
   TBotSettings Settings;
   std::string IniPath; // read for the engine's saved options
-  // The program's own file: relative engine and book paths start from its
-  // folder, and the UCI log is named after it.
+  // The program's own file: relative book paths start from its folder, and
+  // the UCI log is named after it.
   std::string ProgramFile;
   // Replaces the engine's child process (tests).
   TEngine::TStreamFactory EngineStreamFactory;

@@ -1,6 +1,7 @@
 // Starting, configuring and stopping the engine, and switching the bot on
 // and off.
 
+#include "base/programsearch.h"
 #include "bot/bot.h"
 
 #include <filesystem>
@@ -58,6 +59,12 @@ std::string TIcsBot::ResolvePath(const std::string &path) const {
   return (std::filesystem::path(ProgramFile).parent_path() / path).string();
 }
 
+std::string TIcsBot::EngineProgram() const {
+  const std::string &settingsFile = IniPath.empty() ? ProgramFile : IniPath;
+  return ResolveProgramPath(Settings.EnginePath,
+                            std::filesystem::path(settingsFile).parent_path().string());
+}
+
 std::string TIcsBot::EngineName() const {
   if (EngineProcess)
     return EngineProcess->Name();
@@ -85,7 +92,7 @@ bool TIcsBot::StartEngine() {
   if (EngineProcess && EngineProcess->Running())
     return true;
   StopEngine();
-  const std::string path = ResolvePath(Settings.EnginePath);
+  const std::string path = EngineProgram();
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
     Status(Settings.EnginePath.empty()

@@ -1,5 +1,7 @@
 #include "engine/uciprocess.h"
 
+#include "base/programsearch.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -37,12 +39,6 @@ std::string SystemMessage(int error) {
   return std::strerror(error);
 }
 
-bool IsExecutableFile(const std::string &path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
 // The absolute program path and the folder to run it in (empty: keep ours).
 bool ResolveProgram(const std::string &path, std::string &program, std::string &folder,
                     std::string &error) {
@@ -52,23 +48,12 @@ bool ResolveProgram(const std::string &path, std::string &program, std::string &
   }
   if (path.find('/') == std::string::npos) {
     const char *searchPath = std::getenv("PATH");
-    std::string dirs = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-      size_t end = dirs.find(':', start);
-      if (end == std::string::npos)
-        end = dirs.size();
-      const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-      const std::string candidate = dir + "/" + path;
-      if (IsExecutableFile(candidate)) {
-        program = candidate;
-        folder.clear();
-        return true;
-      }
-      start = end + 1;
-    }
-    error = SystemMessage(ENOENT);
-    return false;
+    program = FindOnSearchPath(path, searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin",
+                               GamesFolders());
+    folder.clear();
+    if (program.empty())
+      error = SystemMessage(ENOENT);
+    return !program.empty();
   }
   if (::access(path.c_str(), F_OK) != 0) {
     error = SystemMessage(errno);

@@ -28,6 +28,6 @@ public:
 // directory is the program's folder, no other descriptor is inherited, and
 // the child is killed when the thread that started it ends (the program's
 // GUI thread, so in effect with the program, even when it is killed). A path
-// without a folder is looked up in PATH. On failure: nullptr and the system's
+// without a folder is looked up in PATH and the games folders. On failure: nullptr and the system's
 // reason in error.
 std::unique_ptr<TEngineStream> StartChildProcess(const std::string &path, std::string &error);

@@ -49,6 +49,16 @@ uint16_t ParsePort(std::string_view text) {
   return value <= 65535 ? uint16_t(value) : 0;
 }
 
+// The failure in words, with what libcurl learnt about the certificate or the
+// refused connect.
+std::string FailureText(CURL *handle, CURLcode result) {
+  long verifyResult = 0;
+  long osError = 0;
+  curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+  curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+  return HttpErrorText(result, verifyResult, osError);
+}
+
 size_t IgnoreBody(char *, size_t size, size_t count, void *) {
   return size * count;
 }
@@ -248,15 +258,14 @@ std::string TWebBridgeTransport::ReadEventStream() {
     }
     curl_multi_poll(StreamRequest, nullptr, 0, StreamPollSliceMs, nullptr);
   }
+  const std::string failure = result == CURLE_OK ? std::string() : FailureText(request, result);
   curl_multi_remove_handle(StreamRequest, request);
   curl_easy_cleanup(request);
   curl_slist_free_all(headers);
 
   if (state.RefusedStatus != 0)
     return "the server answers HTTP " + std::to_string(state.RefusedStatus);
-  if (result != CURLE_OK)
-    return HttpErrorText(result);
-  return {};
+  return failure;
 }
 
 void TWebBridgeTransport::DispatchEvent(std::string_view name, std::string_view data) {
@@ -378,7 +387,7 @@ std::string TWebBridgeTransport::PostLine(const std::string &line, int64_t elaps
   curl_easy_setopt(PostConnection, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
   if (result != CURLE_OK)
-    return HttpErrorText(result);
+    return FailureText(PostConnection, result);
   long status = 0;
   curl_easy_getinfo(PostConnection, CURLINFO_RESPONSE_CODE, &status);
   if (status == 404)

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr std::string_view Prefix = "dpapi:";
+constexpr std::string_view KeyringMarker = "keyring:";
 constexpr unsigned char BlobVersion = 1;
 constexpr size_t KeySize = crypto_secretbox_KEYBYTES;
 constexpr char KdfContext[crypto_kdf_CONTEXTBYTES + 1] = "OstrelPw";
@@ -143,9 +144,15 @@ TSecretPlace SetSecretPlace(const TSecretPlace &place) {
   return previous;
 }
 
-std::string ProtectPassword(const std::string &plain) {
+bool IsKeyFileForm(const std::string &stored) {
+  return stored.compare(0, Prefix.size(), Prefix) == 0;
+}
+
+std::string ProtectPassword(const std::string &plain, const TKeyringAccount &account) {
   if (plain.empty())
     return {};
+  if (!account.Server.empty() && KeyringUsable() && KeyringStore(account, plain))
+    return std::string(KeyringMarker);
   TKey key;
   if (!DeriveKey(true, key))
     return {};
@@ -166,8 +173,14 @@ std::string ProtectPassword(const std::string &plain) {
   return stored;
 }
 
-std::string UnprotectPassword(const std::string &stored) {
-  if (stored.compare(0, Prefix.size(), Prefix) != 0)
+std::string UnprotectPassword(const std::string &stored, const TKeyringAccount &account) {
+  if (stored.compare(0, KeyringMarker.size(), KeyringMarker) == 0) {
+    std::string plain;
+    if (account.Server.empty() || KeyringLookup(account, plain) != kaFound)
+      plain.clear();
+    return plain;
+  }
+  if (!IsKeyFileForm(stored))
     return stored;
   const std::string_view hex = std::string_view(stored).substr(Prefix.size());
   if (hex.empty() || hex.size() % 2 != 0)

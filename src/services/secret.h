@@ -1,8 +1,12 @@
 #pragma once
-// Protection of stored passwords: "dpapi:" + upper-case hex of a blob that
-// only the same user on the same machine can open. The blob is a secretbox
+// Protection of stored passwords. With the desktop's keyring at hand the
+// password of a server login lives there and the settings file holds only
+// the marker "keyring:". Without one it is "dpapi:" + upper-case hex of a
+// blob that only the same user on the same machine can open: a secretbox
 // (random nonce inside) under a key derived from a random per-user key file
 // and the machine id. Nothing here ever logs or shows a password.
+
+#include "services/keyring.h"
 
 #include <string>
 
@@ -16,8 +20,13 @@ TSecretPlace DefaultSecretPlace();
 // Changes where the key is looked for (tests); returns the place used before.
 TSecretPlace SetSecretPlace(const TSecretPlace &place);
 
-// Empty for an empty password and when protection fails.
-std::string ProtectPassword(const std::string &plain);
-// A text without the exact prefix is a plain password and comes back as it is;
-// a protected text that cannot be opened here gives the empty text.
-std::string UnprotectPassword(const std::string &stored);
+// Empty for an empty password and when protection fails. The keyring is
+// used when account names a server and holds the password afterwards;
+// otherwise the key file seals it.
+std::string ProtectPassword(const std::string &plain, const TKeyringAccount &account = {});
+// A text without either exact prefix is a plain password and comes back as it
+// is; a protected text that cannot be opened here (the keyring is absent or
+// has no item for account) gives the empty text.
+std::string UnprotectPassword(const std::string &stored, const TKeyringAccount &account = {});
+// The stored text is sealed with the key file, not kept in the keyring.
+bool IsKeyFileForm(const std::string &stored);

@@ -22,7 +22,7 @@ TServerEntry ReadEntry(const TIniDoc &doc, const std::string &section) {
   entry.Port = ReadInteger(doc, section, "Port", 5000);
   entry.Timeseal = std::clamp(ReadInteger(doc, section, "Timeseal", 0), 0, 2);
   entry.Login = doc.Get(section, "Login");
-  entry.Password = UnprotectPassword(doc.Get(section, "Password"));
+  entry.Password = UnprotectPassword(doc.Get(section, "Password"), {entry.Host, entry.Login});
   entry.EngineAccount = ReadBool(doc, section, "EngineAccount", false);
   return entry;
 }
@@ -83,7 +83,7 @@ bool SaveServerList(const std::string &path, const std::vector<TServerEntry> &li
     WriteInteger(doc, section, "Port", entry.Port);
     WriteInteger(doc, section, "Timeseal", entry.Timeseal);
     doc.Set(section, "Login", entry.Login);
-    doc.Set(section, "Password", ProtectPassword(entry.Password));
+    doc.Set(section, "Password", ProtectPassword(entry.Password, {entry.Host, entry.Login}));
     WriteBool(doc, section, "EngineAccount", entry.EngineAccount);
   }
   doc.Delete("Server", "ListMade");
@@ -99,8 +99,40 @@ bool SaveServerPassword(const std::string &path, const std::string &serverName,
   const std::string section = std::string(EntryPrefix) + serverName;
   if (!doc.HasSection(section))
     return true;
-  doc.Set(section, "Password", ProtectPassword(password));
+  doc.Set(section, "Password",
+          ProtectPassword(password, {doc.Get(section, "Host"), doc.Get(section, "Login")}));
   return SaveIniFile(path, doc, error);
+}
+
+bool MovePasswordsToKeyring(const std::string &path, const std::string &serverName,
+                            const std::string &acceptedPassword, std::string *error) {
+  if (acceptedPassword.empty() || !KeyringUsable())
+    return true;
+  TIniDoc doc;
+  if (!LoadIniFile(path, doc, error))
+    return false;
+  bool moved = false;
+  for (const std::string &section :
+       {std::string("Server"), std::string(EntryPrefix) + serverName}) {
+    const std::string stored = doc.Get(section, "Password");
+    if (!IsKeyFileForm(stored))
+      continue;
+    // A stale password sealed for the same login must not replace the one
+    // the server just accepted.
+    const std::string plain = UnprotectPassword(stored);
+    if (plain != acceptedPassword)
+      continue;
+    const TKeyringAccount account{
+        doc.Get(section, "Host", section == "Server" ? BuiltInServers()[2].Host : ""),
+        doc.Get(section, "Login")};
+    // The sealed text stays until the keyring is known to hold the password.
+    const std::string reference = ProtectPassword(plain, account);
+    if (IsKeyFileForm(reference) || reference.empty())
+      continue;
+    doc.Set(section, "Password", reference);
+    moved = true;
+  }
+  return !moved || SaveIniFile(path, doc, error);
 }
 
 std::string OptionsSection(const std::string &engineName) {

@@ -1,5 +1,6 @@
 #include "services/settings.h"
 
+#include "base/programsearch.h"
 #include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/round.h"
@@ -23,11 +24,11 @@ int32_t ReadClamped(const TIniDoc &doc, const char *section, const char *key, in
 }
 
 void WriteFirstStart(TIniDoc &doc, TRandom &random) {
-  const TServerEntry &bridge = BuiltInServers()[2];
-  doc.Set(Server, "Name", bridge.Name);
-  doc.Set(Server, "Host", bridge.Host);
-  WriteInteger(doc, Server, "Port", bridge.Port);
-  WriteInteger(doc, Server, "Timeseal", bridge.Timeseal);
+  const TServerEntry &fics = BuiltInServers()[1];
+  doc.Set(Server, "Name", fics.Name);
+  doc.Set(Server, "Host", fics.Host);
+  WriteInteger(doc, Server, "Port", fics.Port);
+  WriteInteger(doc, Server, "Timeseal", fics.Timeseal);
   doc.Set(Server, "Login", "OstrelUser" + std::to_string(random.Range(1000, 9999)));
 }
 
@@ -36,7 +37,7 @@ void ReadServer(const TIniDoc &doc, TServerSettings &server) {
   server.Port = ReadInteger(doc, Server, "Port", 443);
   server.Timeseal = ReadClamped(doc, Server, "Timeseal", 0, 0, 2);
   server.Login = doc.Get(Server, "Login");
-  server.Password = UnprotectPassword(doc.Get(Server, "Password"));
+  server.Password = UnprotectPassword(doc.Get(Server, "Password"), {server.Host, server.Login});
   server.LogPath = doc.Get(Server, "Log");
   server.EngineAccount = ReadBool(doc, Server, "EngineAccount", false);
   server.ServerName = doc.Get(Server, "Name");
@@ -60,7 +61,7 @@ void ReadBoard(const TIniDoc &doc, TBoardSettings &board) {
 }
 
 void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
-  bot.EnginePath = doc.Get(Engine, "Path", "ostrel.exe");
+  bot.EnginePath = doc.HasKey(Engine, "Path") ? doc.Get(Engine, "Path") : DefaultEnginePath();
   bot.Hash = ReadInteger(doc, Engine, "Hash", 256);
   bot.Threads = ReadInteger(doc, Engine, "Threads", 1);
   bot.LogUci = ReadBool(doc, Engine, "LogUci", false);
@@ -82,6 +83,10 @@ const std::vector<TServerEntry> &BuiltInServers() {
       {"Brenvik", "https://brenvik.org", "", "", 443, 0, false},
   };
   return servers;
+}
+
+std::string DefaultEnginePath() {
+  return ResolveProgramPath("stockfish", "").empty() ? "" : "stockfish";
 }
 
 int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch) {
@@ -118,7 +123,7 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteInteger(doc, Server, "Port", server.Port);
   WriteInteger(doc, Server, "Timeseal", server.Timeseal);
   doc.Set(Server, "Login", server.Login);
-  doc.Set(Server, "Password", ProtectPassword(server.Password));
+  doc.Set(Server, "Password", ProtectPassword(server.Password, {server.Host, server.Login}));
   doc.Set(Server, "Log", server.LogPath);
   WriteBool(doc, Server, "EngineAccount", server.EngineAccount);
   doc.Set(Server, "Name", server.ServerName);

@@ -61,7 +61,7 @@ struct TBoardSettings {
 
 // Section "Engine" without "PGN": what the engine player is given.
 struct TBotSettings {
-  std::string EnginePath = "ostrel.exe";
+  std::string EnginePath; // empty: none chosen yet
   int32_t Hash = 256;
   int32_t Threads = 1;
   bool LogUci = false;
@@ -100,6 +100,10 @@ struct TWindowSettings {
   int32_t ChatHeight = 152;
 };
 
+// The engine a missing "Path" stands for: "stockfish" when it is installed
+// (on PATH or in the games folders), else none.
+std::string DefaultEnginePath();
+
 // A design size in pixels at the screen's pixels per inch, halves away from zero.
 int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch);
 
@@ -131,6 +135,14 @@ int FindServer(const std::vector<TServerEntry> &list, const std::string &name);
 // Stores a newly accepted password in the server's own section, when it has one.
 bool SaveServerPassword(const std::string &path, const std::string &serverName,
                         const std::string &password, std::string *error = nullptr);
+
+// After a login the server accepted: moves the password of the server's
+// sections ("Server" and its own entry) that the key file seals into the
+// keyring, each only when it is the accepted one and once the keyring holds
+// it; nothing happens without a usable keyring. False (with the reason) when
+// the file could not be read or written.
+bool MovePasswordsToKeyring(const std::string &path, const std::string &serverName,
+                            const std::string &acceptedPassword, std::string *error = nullptr);
 
 // An engine's saved options.
 std::string OptionsSection(const std::string &engineName);

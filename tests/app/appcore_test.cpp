@@ -264,4 +264,15 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   EXPECT_EQ(again.Server.Password, "pa55word");
 }
 
+TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
+  std::string error;
+  ASSERT_TRUE(Core->LoadSettings(&error)) << error;
+  EXPECT_EQ(Core->Session.Host, "freechess.org");
+  EXPECT_EQ(Core->Session.Port, 5000);
+  EXPECT_EQ(Core->Session.Timeseal, 2);
+  EXPECT_EQ(Core->Session.Login.rfind("OstrelUser", 0), 0u);
+  EXPECT_EQ(Core->Settings.Server.ServerName, "FICS");
+  EXPECT_EQ(StartMessage(Core->Session.Host), "F2 connects to freechess.org. F1 shows the keys.");
+}
+
 } // namespace

@@ -132,6 +132,55 @@ TEST_F(BotEngine, NamesTheEngineAfterItsFileUntilItRuns) {
   EXPECT_EQ(Bot.ResolvePath(""), "");
 }
 
+TEST_F(BotEngine, FindsTheProgramOnPathOrFromTheSettingsFolder) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "ostrel-engines-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string root = pattern;
+  fs::create_directories(root + "/bin");
+  fs::create_directories(root + "/engines");
+  for (const char *name : {"bin/fakefish", "engines/local"}) {
+    std::ofstream(root + "/" + name) << "#!/bin/sh\n";
+    fs::permissions(root + "/" + name, fs::perms::owner_all);
+  }
+  const char *oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  ::setenv("PATH", (root + "/bin").c_str(), 1);
+  Bot.IniPath = root + "/ostrel.ini";
+
+  struct Case {
+    std::string setting, started, message;
+  } cases[] = {
+      {"fakefish", root + "/bin/fakefish", "Engine8 plays your games"},
+      {"engines/local", root + "/engines/local", "Engine8 plays your games"},
+      {root + "/engines/local", root + "/engines/local", "Engine8 plays your games"},
+      {"no-such-engine-anywhere", "",
+       "Engine program not found: no-such-engine-anywhere  (Engine > Engine settings)"},
+      {"engines/missing", "",
+       "Engine program not found: engines/missing  (Engine > Engine settings)"},
+  };
+  for (const Case &c : cases) {
+    Statuses.clear();
+    Script = std::make_shared<TScript>();
+    Script->Reply = [this](TScript &script, const std::string &line) {
+      script.Output.push_back(line == "uci" ? UciAnswer : "readyok\n");
+    };
+    std::string started;
+    Bot.EngineStreamFactory = [&](const std::string &path, std::string &) {
+      started = path;
+      return std::make_unique<TScriptStream>(Script);
+    };
+    Bot.Settings.EnginePath = c.setting;
+    Bot.Activate();
+    EXPECT_EQ(started, c.started) << c.setting;
+    EXPECT_THAT(Statuses, ElementsAre(std::make_pair(c.message, c.started.empty()))) << c.setting;
+    Bot.Deactivate();
+    Bot.StopEngine();
+  }
+  ::setenv("PATH", savedPath.c_str(), 1);
+  fs::remove_all(root);
+}
+
 // Real engine programs start in real time.
 class BotRealEngine : public BotFixture {
 protected:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,27 @@ TEST(EngineProcess, ProgramWithoutFolderIsLookedUpInPath) {
   TManualClock clock;
   TScopedClock scope(clock);
   engine.Stop();
+}
+
+TEST(EngineProcess, EngineNamedBareIsFoundOnATemporaryPath) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ostrel_path_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::create_symlink(FakeEngine, dir / "fakefish");
+  const char *oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  ::setenv("PATH", ("/nonexistent:" + dir.string()).c_str(), 1);
+  {
+    TEngine engine;
+    ASSERT_TRUE(engine.Start("fakefish"));
+    EXPECT_EQ(engine.Name(), "fakefish");
+    EXPECT_TRUE(engine.WaitUciOk(PatienceMs));
+    EXPECT_EQ(engine.Name(), "Fake Engine 1.0");
+    engine.Stop();
+    EXPECT_FALSE(TEngine().Start("no-such-engine-anywhere"));
+  }
+  ::setenv("PATH", savedPath.c_str(), 1);
+  fs::remove_all(dir);
 }
 
 TEST(EngineProcess, ProgramThatCannotStartGivesTheSystemsReason) {

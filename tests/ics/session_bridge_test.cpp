@@ -105,4 +105,19 @@ TEST_F(SessionOverBridge, RefusalsBecomeConsoleNotices) {
       refused, [&] { return ConsoleHas(refused, "-- error: the server answers HTTP 503"); }));
 }
 
+TEST_F(SessionOverBridge, ACertificateFailureIsShownAndTheLoginNeverLeaves) {
+  TFakeWebBridge expired(fakebridge::bcExpired);
+  ASSERT_TRUE(expired.Ok());
+  TIcsSession session;
+  session.Host = expired.Url();
+  session.Login = "OstrelBot";
+  session.Password = "secret";
+  session.ConnectNow();
+  EXPECT_TRUE(PollUntil(session, [&] {
+    return ConsoleHas(session, "-- error: the server's certificate has expired");
+  }));
+  EXPECT_EQ(expired.Requests(), 0);
+  EXPECT_TRUE(expired.Posts().empty());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "net/webbridge.h"
 #include "test_certificates.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -147,19 +148,34 @@ TEST(WebBridgeParts, PostTargetsEscapeTheIdAndClampTheTime) {
 }
 
 TEST(WebBridgeParts, HttpClientErrorsHaveTheirTexts) {
-  const std::pair<CURLcode, const char *> cases[] = {
-      {CURLE_OPERATION_TIMEDOUT, "the server does not answer (timeout)"},
-      {CURLE_COULDNT_RESOLVE_HOST, "host name not found"},
-      {CURLE_COULDNT_CONNECT, "cannot connect"},
-      {CURLE_RECV_ERROR, "connection closed"},
-      {CURLE_GOT_NOTHING, "connection closed"},
-      {CURLE_PEER_FAILED_VERIFICATION, "secure connection failed"},
-      {CURLE_SSL_CONNECT_ERROR, "secure connection failed"},
-      {CURLE_SSL_CACERT_BADFILE, "secure connection failed"},
-      {CURLE_URL_MALFORMAT, "HTTP client error 3"},
+  const std::string untrusted = "the server's certificate is not trusted; a private "
+                                "authority's bundle can be named in OSTREL_CA_BUNDLE";
+  struct TCase {
+    CURLcode Code;
+    long VerifyResult, OsError;
+    std::string Text;
   };
-  for (const auto &[code, text] : cases)
-    EXPECT_EQ(HttpErrorText(code), text) << code;
+  const TCase cases[] = {
+      {CURLE_OPERATION_TIMEDOUT, 0, 0, "the server does not answer (timeout)"},
+      {CURLE_COULDNT_RESOLVE_HOST, 0, 0, "host name not found"},
+      {CURLE_COULDNT_CONNECT, 0, ECONNREFUSED, "the server refused the connection"},
+      {CURLE_COULDNT_CONNECT, 0, ENETUNREACH, "cannot connect"},
+      {CURLE_COULDNT_CONNECT, 0, 0, "cannot connect"},
+      {CURLE_RECV_ERROR, 0, 0, "connection closed"},
+      {CURLE_GOT_NOTHING, 0, 0, "connection closed"},
+      {CURLE_PEER_FAILED_VERIFICATION, 20, 0, untrusted},
+      {CURLE_PEER_FAILED_VERIFICATION, 18, 0, untrusted},
+      {CURLE_PEER_FAILED_VERIFICATION, 1, 0, "the server's certificate is for another host name"},
+      {CURLE_PEER_FAILED_VERIFICATION, 62, 0, "the server's certificate is for another host name"},
+      {CURLE_PEER_FAILED_VERIFICATION, 10, 0, "the server's certificate has expired"},
+      {CURLE_PEER_FAILED_VERIFICATION, 9, 0, "the server's certificate is not valid yet"},
+      {CURLE_SSL_CONNECT_ERROR, 0, 0, "secure connection failed"},
+      {CURLE_SSL_CACERT_BADFILE, 0, 0, "the certificate authorities' bundle cannot be read"},
+      {CURLE_URL_MALFORMAT, 0, 0, "HTTP client error 3"},
+  };
+  for (const TCase &c : cases)
+    EXPECT_EQ(HttpErrorText(c.Code, c.VerifyResult, c.OsError), c.Text)
+        << c.Code << " " << c.VerifyResult << " " << c.OsError;
 }
 
 TEST_F(WebBridge, StreamIsRequestedAtTheBasePathWithItsHeaders) {
@@ -315,30 +331,37 @@ TEST_F(WebBridge, RefusedPostsAndStreamsShowWhy) {
   }
 }
 
-TEST_F(WebBridge, UntrustedCertificatesFailAndNothingIsSent) {
-  for (auto cert : {fakebridge::bcOtherHost, fakebridge::bcSelfSigned}) {
-    TFakeWebBridge bridge(cert);
+TEST_F(WebBridge, EachCertificateFailureSaysWhyAndNothingIsSent) {
+  const std::string untrusted = "the server's certificate is not trusted; a private "
+                                "authority's bundle can be named in OSTREL_CA_BUNDLE";
+  struct TCase {
+    fakebridge::TBridgeCert Cert;
+    bool TrustTheAuthority;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {fakebridge::bcSelfSigned, true, untrusted},
+      {fakebridge::bcLoopback, false, untrusted},
+      {fakebridge::bcOtherHost, true, "the server's certificate is for another host name"},
+      {fakebridge::bcExpired, true, "the server's certificate has expired"},
+  };
+  for (const TCase &c : cases) {
+    if (c.TrustTheAuthority)
+      ::setenv(CaBundleVariable, fakebridge::TestCertificates().AuthorityFile.c_str(), 1);
+    else
+      ::unsetenv(CaBundleVariable);
+    TFakeWebBridge bridge(c.Cert);
     ASSERT_TRUE(bridge.Ok());
     TIcsNet net;
     net.Connect(bridge.Url(), 0, 0);
-    net.SendLine("guest");
-    const TItems expected = {{nkError, "secure connection failed"}, {nkClosed, ""}};
-    EXPECT_EQ(CollectUntilKind(net, nkClosed), expected) << cert;
+    net.SendLine("OstrelBot");
+    net.SendLine("secret");
+    const TItems expected = {{nkError, c.Error}, {nkClosed, ""}};
+    EXPECT_EQ(CollectUntilKind(net, nkClosed), expected) << c.Cert;
     net.Disconnect();
-    EXPECT_EQ(bridge.Requests(), 0) << cert;
-    EXPECT_TRUE(bridge.Posts().empty()) << cert;
+    EXPECT_EQ(bridge.Requests(), 0) << c.Cert;
+    EXPECT_TRUE(bridge.Posts().empty()) << c.Cert;
   }
-}
-
-TEST_F(WebBridge, AuthorityIsUnknownWithoutTheBundle) {
-  ::unsetenv(CaBundleVariable);
-  TFakeWebBridge bridge;
-  ASSERT_TRUE(bridge.Ok());
-  TIcsNet net;
-  net.Connect(bridge.Url(), 0, 0);
-  const TItems expected = {{nkError, "secure connection failed"}, {nkClosed, ""}};
-  EXPECT_EQ(CollectUntilKind(net, nkClosed), expected);
-  EXPECT_EQ(bridge.Requests(), 0);
 }
 
 TEST_F(WebBridge, PlainHttpWorksToo) {
@@ -356,7 +379,8 @@ TEST_F(WebBridge, UnreachableBridgesShowWhy) {
     const char *Error;
   };
   const TCase cases[] = {
-      {"https://127.0.0.1:" + std::to_string(fakefics::UnusedLoopbackPort()), "cannot connect"},
+      {"https://127.0.0.1:" + std::to_string(fakefics::UnusedLoopbackPort()),
+       "the server refused the connection"},
       {"https://127.0.0.1:notaport/x", "cannot connect"},
   };
   for (const TCase &c : cases) {

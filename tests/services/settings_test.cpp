@@ -1,8 +1,10 @@
+#include "base/programsearch.h"
 #include "services/inifile.h"
 #include "services/settings.h"
 #include "test_helpers.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -43,14 +45,14 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Locales, SettingsFile, ::testing::Values("C", "de_DE.UTF-8"),
                          [](const auto &info) { return info.param == "C" ? "C" : "German"; });
 
-TEST_P(SettingsFile, FirstStartWritesTheBridgeAndAGuestLogin) {
+TEST_P(SettingsFile, FirstStartWritesFicsAndAGuestLogin) {
   const TSettings settings = Load();
   const TIniDoc doc = TIniDoc::Parse(ReadText(Path));
   EXPECT_EQ(doc.Sections(), std::vector<std::string>{"Server"});
-  EXPECT_EQ(doc.Get("Server", "Name"), "Brenvik");
-  EXPECT_EQ(doc.Get("Server", "Host"), BuiltInServers()[2].Host);
-  EXPECT_EQ(doc.Get("Server", "Port"), "443");
-  EXPECT_EQ(doc.Get("Server", "Timeseal"), "0");
+  EXPECT_EQ(doc.Get("Server", "Name"), "FICS");
+  EXPECT_EQ(doc.Get("Server", "Host"), "freechess.org");
+  EXPECT_EQ(doc.Get("Server", "Port"), "5000");
+  EXPECT_EQ(doc.Get("Server", "Timeseal"), "2");
   EXPECT_FALSE(doc.HasKey("Server", "Password"));
   const std::string login = doc.Get("Server", "Login");
   ASSERT_EQ(login.size(), 14u);
@@ -58,16 +60,50 @@ TEST_P(SettingsFile, FirstStartWritesTheBridgeAndAGuestLogin) {
   const int number = std::stoi(login.substr(10));
   EXPECT_TRUE(number >= 1000 && number <= 9999) << login;
 
-  EXPECT_EQ(settings.Server.ServerName, "Brenvik");
+  EXPECT_EQ(settings.Server.ServerName, "FICS");
+  EXPECT_EQ(settings.Server.Host, "freechess.org");
+  EXPECT_EQ(settings.Server.Port, 5000);
+  EXPECT_EQ(settings.Server.Timeseal, 2);
   EXPECT_EQ(settings.Server.Login, login);
   EXPECT_EQ(settings.Board, TBoardSettings{});
-  EXPECT_EQ(settings.Bot, TBotSettings{});
+  TBotSettings bot;
+  bot.EnginePath = DefaultEnginePath();
+  EXPECT_EQ(settings.Bot, bot);
   EXPECT_EQ(settings.PgnPath, "ostrel_ics.pgn");
 
   // Later starts find the section and write nothing.
   const std::string written = ReadText(Path);
   Load();
   EXPECT_EQ(ReadText(Path), written);
+}
+
+TEST(EngineDefault, IsStockfishWhenTheSearchFindsItAndAChosenPathStays) {
+  TTempDir dir;
+  WriteText(dir.File("stockfish"), "#!/bin/sh\n");
+  chmod(dir.File("stockfish").c_str(), 0700);
+  const char *oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", dir.Path().c_str(), 1);
+  EXPECT_EQ(DefaultEnginePath(), "stockfish");
+  chmod(dir.File("stockfish").c_str(), 0600);
+  EXPECT_EQ(DefaultEnginePath(), ResolveProgramPath("stockfish", "").empty() ? "" : "stockfish")
+      << "only an executable counts, then the games folders decide";
+  setenv("PATH", savedPath.c_str(), 1);
+
+  struct TCase {
+    std::string Text, EnginePath;
+  };
+  const TCase cases[] = {
+      {"[Server]\nHost=x\n", DefaultEnginePath()},
+      {"[Server]\nHost=x\n[Engine]\nPath=\n", ""},
+      {"[Server]\nHost=x\n[Engine]\nPath=crafty\n", "crafty"},
+  };
+  for (const TCase &c : cases) {
+    WriteText(dir.File("s.ini"), c.Text);
+    TSettings settings;
+    LoadSettings(dir.File("s.ini"), settings);
+    EXPECT_EQ(settings.Bot.EnginePath, c.EnginePath) << c.Text;
+  }
 }
 
 TEST_P(SettingsFile, GuestLoginNumbersStayInRange) {
@@ -238,7 +274,7 @@ TEST_P(SettingsFile, SaveWritesEveryKeyInItsOrder) {
                             "EngineAccount=0\nName=\n\n"
                             "[Board]\nCoordinates=1\nLegalMoves=1\nLastMove=1\nFrame=0\n"
                             "Figurines=1\nEngineNotes=0\nFEN=1\nSound=0\nFont=0\nColors=1\n\n"
-                            "[Engine]\nPath=ostrel.exe\nHash=256\nThreads=1\nLogUci=0\nBook=\n"
+                            "[Engine]\nPath=\nHash=256\nThreads=1\nLogUci=0\nBook=\n"
                             "Kibitz=2\nAcceptRated=1\nAcceptUnrated=1\nPonder=0\nAfterGame=\n"
                             "PGN=ostrel_ics.pgn\n");
 }
@@ -331,7 +367,9 @@ TEST(SettingsFileErrors, UnreadableFileIsNeitherReplacedNorOverwritten) {
   std::string error;
   EXPECT_FALSE(LoadSettings(path, settings, &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(settings.Bot, TBotSettings{});
+  TBotSettings defaults;
+  defaults.EnginePath = DefaultEnginePath();
+  EXPECT_EQ(settings.Bot, defaults);
   EXPECT_FALSE(SaveSettings(path, Changed(), &error));
   EXPECT_FALSE(SaveWindowSettings(path, {}, TWindowSettings{}, &error));
   struct stat info {};

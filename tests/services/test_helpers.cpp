@@ -39,10 +39,12 @@ TScopedSecretPlace::TScopedSecretPlace(const std::string &folder, const std::str
   Current = {folder + "/config/ostrel-ics/password.key", folder + "/machine-id"};
   WriteText(Current.MachineIdFile, machineId + "\n");
   Previous = SetSecretPlace(Current);
+  SetKeyringUse(false);
 }
 
 TScopedSecretPlace::~TScopedSecretPlace() {
   SetSecretPlace(Previous);
+  SetKeyringUse(true);
 }
 
 namespace {

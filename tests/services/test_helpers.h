@@ -23,7 +23,8 @@ private:
 std::string ReadText(const std::string &path);
 void WriteText(const std::string &path, const std::string &text);
 
-// Password protection keyed to files inside folder (a key file and a machine id).
+// Password protection keyed to files inside folder (a key file and a machine
+// id), with the desktop's keyring switched off.
 class TScopedSecretPlace {
 public:
   explicit TScopedSecretPlace(const std::string &folder, const std::string &machineId = "0123abcd");

@@ -7,6 +7,7 @@
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "services/inifile.h"
+#include "views/boardview.h"
 
 #include <QFile>
 #include <QLabel>
@@ -206,8 +207,7 @@ private slots:
     TMainForm &form = Open("");
     TSplitterBar *rail = form.Rail;
     const int cx = rail->width() / 2;
-    const int h =
-        std::min(rail->height(), std::min(form.BoardView->width(), form.BoardView->height()));
+    const int h = std::min(rail->height(), form.BoardView->BoardExtent());
     const int top = h / 2 - form.Scaled(40) / 2;
     QImage plain = rail->grab().toImage();
     QCOMPARE(plain.pixelColor(1, 1), Background);

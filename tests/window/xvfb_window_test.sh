@@ -29,12 +29,21 @@ title=$(xdotool getwindowname "$window")
 [[ "$title" == "Ostrel ICS 2.0 build #19 - offline" ]] || fail "title is '$title'"
 echo "ok  window $window: $title"
 
-# The board area: left of the rail, under the menu bar and the 20 pixel margin.
+# The board area (left of the rail, under the menu bar) shows the squares of
+# the default scheme, "Wood".
 eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root "$work/screen.png"
-board=$(pixel_at "$work/screen.png" $((X + 60)) $((Y + 80)))
-[[ "$board" == "250,250,248" ]] || fail "board area shows $board"
-echo "ok  board area $board"
+board_shows() {
+  import -window root -crop "300x300+$((X + 40))+$((Y + 60))" +repage "$work/board.png"
+  colours=$(convert "$work/board.png" -unique-colors txt:- | tr -d ' ')
+  grep -q "(247,225,197)" <<<"$colours" && grep -q "(193,149,120)" <<<"$colours"
+}
+# The first paint may follow the map by a moment.
+for _ in $(seq 50); do
+  board_shows && break
+  sleep 0.1
+done
+board_shows || fail "the board area shows no light and dark squares of the default scheme"
+echo "ok  board area shows the light and dark squares of the default scheme"
 
 # Keys go through the XTEST extension to the focused window, as typed keys do.
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }

@@ -79,6 +79,7 @@ TFakeWebBridge::TFakeWebBridge(TBridgeCert cert, std::string basePath)
       return;
     const TCertificateFiles &files = cert == bcLoopback    ? certificates.Loopback
                                      : cert == bcOtherHost ? certificates.OtherHost
+                                     : cert == bcExpired   ? certificates.Expired
                                                            : certificates.SelfSigned;
     Server = std::make_unique<httplib::SSLServer>(files.Cert.c_str(), files.Key.c_str());
   } else {

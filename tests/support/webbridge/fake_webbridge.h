@@ -28,6 +28,7 @@ enum TBridgeCert {
   bcLoopback,   // signed by the test authority for 127.0.0.1 and localhost
   bcOtherHost,  // signed by the test authority for another host name
   bcSelfSigned, // for 127.0.0.1, signed by no known authority
+  bcExpired,    // signed by the test authority for 127.0.0.1, expired long ago
   bcPlainHttp,  // no TLS at all
 };
 

@@ -56,13 +56,21 @@ bool Make(TTestCertificates &out, TFolder &folder) {
   out.Loopback = {file("loopback.pem"), file("loopback.key")};
   out.OtherHost = {file("other.pem"), file("other.key")};
   out.SelfSigned = {file("self.pem"), file("self.key")};
+  out.Expired = {file("expired.pem"), file("expired.key")};
 
   if (!WriteText(file("loopback.ext"), "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
                                        "basicConstraints=CA:FALSE\n"
                                        "extendedKeyUsage=serverAuth\n") ||
       !WriteText(file("other.ext"), "subjectAltName=DNS:other.example\n"
                                     "basicConstraints=CA:FALSE\n"
-                                    "extendedKeyUsage=serverAuth\n")) {
+                                    "extendedKeyUsage=serverAuth\n") ||
+      // "openssl x509" cannot backdate a certificate; "openssl ca" with its
+      // minimal configuration can.
+      !WriteText(file("ca.cnf"), "[ca]\ndefault_ca=test\n[test]\ndatabase=" + dir +
+                                     "index.txt\nnew_certs_dir=" + dir + "\nserial=" + dir +
+                                     "serial\ndefault_md=sha256\npolicy=any\n"
+                                     "unique_subject=no\n[any]\ncommonName=supplied\n") ||
+      !WriteText(file("index.txt"), "") || !WriteText(file("serial"), "1000\n")) {
     out.Problem = "cannot write the extension files";
     return false;
   }
@@ -86,6 +94,17 @@ bool Make(TTestCertificates &out, TFolder &folder) {
   };
   if (!signedBy(out.Loopback, "/CN=127.0.0.1", "loopback.ext") ||
       !signedBy(out.OtherHost, "/CN=other.example", "other.ext"))
+    return false;
+  const std::string expiredRequest = Quote(out.Expired.Cert + ".csr");
+  if (!Run("openssl req " + std::string(KeyOptions) + " -keyout " + Quote(out.Expired.Key) +
+               " -out " + expiredRequest + " -subj /CN=127.0.0.1",
+           problem) ||
+      !Run("openssl ca -batch -notext -config " + Quote(file("ca.cnf")) + " -cert " + ca +
+               " -keyfile " + caKey + " -in " + expiredRequest + " -out " +
+               Quote(out.Expired.Cert) +
+               " -startdate 20200101000000Z -enddate 20200102000000Z -extfile " +
+               Quote(file("loopback.ext")),
+           problem))
     return false;
   return Run("openssl req -x509 " + std::string(KeyOptions) + " -keyout " +
                  Quote(out.SelfSigned.Key) + " -out " + Quote(out.SelfSigned.Cert) +
