@@ -59,6 +59,21 @@ tests_at_uptime 60
 stage "release tests at a monotonic clock near 30 days"
 tests_at_uptime $((30 * 86400))
 
+stage "core and headless program without Qt"
+# The window is optional: without it the core and ostrel_ics must build and
+# must not need a single Qt library or symbol.
+bash scripts/build.sh build-nogui -DCMAKE_BUILD_TYPE=Release -DOSTREL_GUI=OFF \
+  -DOSTREL_TESTS=OFF -DOSTREL_BENCH=OFF
+if ldd build-nogui/src/app/ostrel_ics | grep -i 'libQt'; then
+  echo "FAIL ostrel_ics links Qt without the window"; exit 1
+fi
+for lib in build-nogui/src/*/libostrel_*.a; do
+  if nm -C --undefined-only "$lib" 2>/dev/null | grep -E '\bQ[A-Z][A-Za-z]*::|\bqt_' | head -n 3 | grep .; then
+    echo "FAIL $(basename "$lib") uses Qt"; exit 1
+  fi
+done
+echo "ok  no Qt in $(ls build-nogui/src/*/libostrel_*.a | wc -l) core libraries and ostrel_ics"
+
 stage "sanitizer build and tests"
 CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOSTREL_SANITIZE=ON -DOSTREL_BENCH=OFF

@@ -161,9 +161,20 @@ void TAppCore::ApplyEngineAccount() {
   const bool wanted = Settings.Server.EngineAccount && !Session.Guest && Session.State == ssOnline;
   if (Bot.Active == wanted)
     return;
-  if (wanted)
+  if (wanted) {
+    struct TBusy {
+      const std::function<void(bool)> &Notify;
+      explicit TBusy(const std::function<void(bool)> &notify) : Notify(notify) {
+        if (Notify)
+          Notify(true);
+      }
+      ~TBusy() {
+        if (Notify)
+          Notify(false);
+      }
+    } busy(OnBusy);
     Bot.Activate();
-  else
+  } else
     Bot.Deactivate();
 }
 

@@ -92,6 +92,8 @@ public:
   // The session's state changed (after the password was stored and the
   // engine account applied).
   std::function<void()> OnStateShown;
+  // Around starting the engine, which may take a while: true before, false after.
+  std::function<void(bool busy)> OnBusy;
 
 private:
   void SetStatusMessage(const std::string &text, bool alert);

@@ -48,5 +48,6 @@ std::string UsageText() {
          "as \"[status] text\" when it changes, messages as \"* text\"; warnings go to\n"
          "standard error as \"! text\". SIGINT or SIGTERM logs out and exits; a second\n"
          "one exits at once. OSTREL_SELFTEST_TIMEOUT_MS shortens the self-test's\n"
-         "20 s login limit (tests).\n";
+         "20 s login limit (tests). OSTREL_ASSETS names a folder with fonts/ and pieces/\n"
+         "to take the window's look from instead of the program's own resources.\n";
 }

@@ -4,6 +4,9 @@
 #include "app/errorlog.h"
 #include "app/fileplaces.h"
 #include "app/headless.h"
+#ifdef OSTREL_GUI
+#include "app/windowapp.h"
+#endif
 
 #include <clocale>
 #include <cstdio>
@@ -46,6 +49,10 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "ostrel_ics: %s\n", error.c_str());
   }
   try {
+#ifdef OSTREL_GUI
+    if (!commandLine.Headless && DisplayAvailable())
+      return RunWindow(commandLine, programFile, argc, argv);
+#endif
     return RunHeadless(commandLine, programFile);
   } catch (const std::exception &error) {
     // Only what escapes the main loop gets here (setting up, shutting down).

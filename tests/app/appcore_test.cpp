@@ -220,6 +220,22 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
   EXPECT_EQ(Core->MyRating, "1500");
 }
 
+TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
+  std::vector<bool> busy;
+  Core->OnBusy = [&busy](bool on) { busy.push_back(on); };
+  Core->Settings.Server.EngineAccount = true;
+  Core->Bot.Settings.EnginePath = Dir + "/no-such-engine";
+  Core->Session.State = ssOnline;
+  Core->ApplyEngineAccount();
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(Core->Bot.Active);
+  // A guest never gets the engine, and stopping needs no wait.
+  busy.clear();
+  Core->Session.Guest = true;
+  Core->ApplyEngineAccount();
+  EXPECT_TRUE(busy.empty());
+}
+
 TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
   Core->Settings.PgnPath = Dir + "/missing/games.pgn";
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");

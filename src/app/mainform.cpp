@@ -1,0 +1,336 @@
+#include "app/mainform.h"
+
+#include "app/errorlog.h"
+#include "app/selftest.h"
+#include "app/splitterbar.h"
+#include "app/tabcontrol.h"
+#include "app/tickdriver.h"
+#include "base/clock.h"
+#include "dialogs/messagebox.h"
+#include "views/boardview.h"
+#include "views/fonts.h"
+#include "views/palette.h"
+#include "views/sideview.h"
+#include "views/statusview.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+std::string VersionText() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s build #%d", "2.0", 19);
+  return text;
+}
+
+std::string MainCaption(const std::string &sessionStatus) {
+  return "Ostrel ICS " + VersionText() + " - " + sessionStatus;
+}
+
+namespace {
+
+QString Q(const std::string &text) {
+  return QString::fromStdString(text);
+}
+
+} // namespace
+
+TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)
+    : Core(iniPath, programFile), SelfTestMode(selfTestMode) {
+  setWindowTitle("Ostrel ICS");
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, ColBackground);
+  setPalette(colours);
+  setAutoFillBackground(true);
+  ApplyFont(*this, "ui", 10, ColText);
+  // The design minimum at this screen's density, but never more than the screen.
+  const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 560);
+  setMinimumSize(std::min(Scaled(800), std::max(800, screenRect.width())),
+                 std::min(Scaled(560), std::max(560, screenRect.height())));
+
+  AskQuestion = [this](const QString &caption, const QString &text) {
+    return ShowMessageBox(this, caption, text, true);
+  };
+  ReportError = [this](const QString &text) { ShowMessageBox(this, "Ostrel ICS", text, false); };
+
+  CreateControls();
+  CreateMenus();
+  WireCore();
+  if (SelfTestMode) {
+    SelfTest = std::make_unique<TSelfTest>(Core);
+    SelfTest->Print = [](const std::string &line) {
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    };
+    SelfTest->LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
+    SelfTest->TimeoutMs = SelfTestTimeoutMs();
+  }
+  BuildViews();
+
+  std::string error;
+  if (!Core.LoadSettings(&error))
+    SetStatusMessage(error, true);
+  miLog->setChecked(!Core.Settings.Server.LogPath.empty());
+  LoadWindowSettings();
+  BottomResize();
+  FormResize();
+  FitSide();
+  ApplyAppearance();
+
+  Timer = new TTickDriver([this] { Tick(); }, [this] { return WakeSet(); }, this);
+  Timer->SetEnabled(true);
+
+  RefreshChatTabs();
+  ShowCurrentTab();
+  UpdateMenus();
+  OnSessionState();
+  SetStatusMessage("F2 connects to " + Core.Session.Host + ". F1 shows the keys.", false);
+}
+
+TMainForm::~TMainForm() {
+  Core.OnStatusMessage = nullptr;
+  Core.OnStateShown = nullptr;
+  Core.OnBusy = nullptr;
+  Timer->SetEnabled(false);
+  // The views point at the idle model and the games: they go before the core.
+  delete takeCentralWidget();
+}
+
+void TMainForm::WireCore() {
+  Core.OnStatusMessage = [this](const std::string &text, bool alert) {
+    SetStatusMessage(text, alert);
+  };
+  Core.OnStatusLine = [this](const std::string &line) {
+    const QString text = Q(line);
+    if (text == StatusView->RightText)
+      return;
+    StatusView->RightText = text;
+    RepaintStatus();
+  };
+  Core.OnStateShown = [this] { OnSessionState(); };
+  Core.OnBusy = [](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
+  Core.OnChatAdded = [this](TIcsChat &) { RefreshChatTabs(); };
+  Core.OnGameGone = [this](TIcsGame &game) {
+    std::erase(GameTabList, &game);
+    UpdateMenus();
+  };
+  Core.OnGameUpdate = [this](TIcsGame &game) {
+    if (&game == CurrentGame()) {
+      BoardView->UpdatePosition();
+      SideView->update();
+    }
+    UpdateMenus();
+  };
+  Core.OnGameEnded = [this](TIcsGame &) { UpdateMenus(); };
+}
+
+void TMainForm::BuildViews() {
+  StatusView = new TStatusView(pnlStatus);
+  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
+  BoardView = new TBoardView(pnlBoard, &Core.IdleModel);
+  BoardView->Settings = &Core.Settings.Board;
+  BoardView->OnResized = [this](TBoardView *) { OnBoardResized(); };
+  SideView = new TSideView(pnlMoves, &Core.IdleModel);
+  SideView->Settings = &Core.Settings.Board;
+  // The chat view comes with the tabs; a plain panel holds its place.
+  ChatView = new QWidget(pnlChatText);
+  Rail->OnDoubleClick = [this] {
+    BoardShare = 0;
+    ApplyBoardShare();
+    if (SideView)
+      SideView->update();
+  };
+  Rail->OnHover = [this](bool hovered) {
+    RailHover = hovered;
+    Rail->update();
+  };
+}
+
+void TMainForm::Tick() {
+  try {
+    if (SelfTestMode && SelfTest && !SelfTest->Step()) {
+      SelfTestMode = false;
+      QTimer::singleShot(0, this, &QWidget::close);
+    }
+    const int64_t lastRefresh = Core.LastRefresh;
+    Core.Tick();
+    // The core's 50 ms gate opened: the shown clock counts down.
+    if (Core.LastRefresh != lastRefresh && ShowsRunningClock() && SideView)
+      SideView->update();
+  } catch (const std::exception &caught) {
+    const std::string logPath = SiblingFile(Core.ProgramFile, "_error.log");
+    const std::string className = ExceptionClassName(caught);
+    AppendErrorRecord(logPath,
+                      FormatErrorRecord(LocalStamp(), className, caught.what(), StackAddresses()));
+    ReportError(Q(className + ": " + caught.what() + "\n(written to " + logPath + ")"));
+  }
+}
+
+TWakeSet TMainForm::WakeSet() const {
+  TWakeSet wake = Core.WakeSet();
+  auto dueBy = [&wake](int64_t at) {
+    if (wake.DeadlineMs < 0 || at < wake.DeadlineMs)
+      wake.DeadlineMs = at;
+  };
+  if (ShowsRunningClock())
+    dueBy(Core.LastRefresh + 50);
+  if (SelfTestMode)
+    dueBy(TickMs() + 10);
+  return wake;
+}
+
+int TMainForm::SelfTestExitCode() const {
+  return SelfTest && SelfTest->Passed ? 0 : 1;
+}
+
+void TMainForm::ApplyAppearance() {
+  const TBoardSettings &board = Core.Settings.Board;
+  SetFontFamily(board.FontFamily);
+  SetBoardColors(board.ColorScheme);
+  ApplyFont(*this, "ui", 10, ColText);
+  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
+  lblFen->setVisible(board.ShowFen);
+  FormResize();
+  ApplyBoardShare();
+  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView, ChatView})
+    view->update();
+}
+
+void TMainForm::SetStatusMessage(const std::string &text, bool alert) {
+  StatusView->StatusText = Q(text);
+  StatusView->StatusAlert = alert;
+  RepaintStatus();
+}
+
+void TMainForm::RepaintStatus() {
+  if (StatusView)
+    StatusView->update();
+}
+
+void TMainForm::OnBoardResized() {
+  if (SideView)
+    SideView->update();
+  Rail->update();
+}
+
+void TMainForm::OnSessionState() {
+  StatusView->RightText = Q(Core.Session.StatusText());
+  RepaintStatus();
+  setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
+  if (tabGames->Tabs->currentIndex() < 0)
+    ShowCurrentTab();
+  ApplyEngineAccount();
+  UpdateMenus();
+}
+
+void TMainForm::ApplyEngineAccount() {
+  Core.ApplyEngineAccount();
+}
+
+TIcsGame *TMainForm::CurrentGame() const {
+  const int index = tabGames->Tabs->currentIndex();
+  if (index < 0 || size_t(index) >= GameTabList.size())
+    return nullptr;
+  return GameTabList[size_t(index)];
+}
+
+bool TMainForm::ShowsRunningClock() const {
+  TIcsGame *game = CurrentGame();
+  return game && game->ClockRunning && !game->IsOver();
+}
+
+void TMainForm::UpdateMenus() {
+  const TIcsSession &session = Core.Session;
+  const bool offline = session.State == ssOffline;
+  miConnect->setEnabled(offline);
+  miConnectGuest->setEnabled(offline);
+  miDisconnect->setEnabled(!offline || session.IsReconnectPending());
+  TIcsGame *game = CurrentGame();
+  const bool myRunningGame = game && game->IsPlaying() && !game->IsOver();
+  const bool playing = session.State == ssOnline && myRunningGame;
+  miDraw->setEnabled(playing);
+  miAbort->setEnabled(playing);
+  miResign->setEnabled(playing);
+  miClose->setEnabled(game && !myRunningGame);
+}
+
+bool TMainForm::ConfirmLeavingGames(const std::string &action) {
+  for (const auto &game : Core.Session.Games)
+    if (game->IsPlaying() && !game->IsOver())
+      return AskQuestion("Ostrel ICS",
+                         Q("A game of yours is being played: the server will adjourn it (it goes "
+                           "on when both of you are back).\n" +
+                           action + " anyway?"));
+  return true;
+}
+
+void TMainForm::RefreshChatTabs() {
+  QTabBar *tabs = tabChats->Tabs;
+  const QSignalBlocker blocker(tabs);
+  const int selected = tabs->currentIndex();
+  ChatTabList.clear();
+  while (tabs->count() > 0)
+    tabs->removeTab(0);
+  for (const auto &chat : Core.Session.Chats) {
+    if (chat.get() == &Core.Session.Console())
+      continue;
+    ChatTabList.push_back(chat.get());
+    tabs->addTab(Q(chat->Title));
+  }
+  if (tabs->count() > 0)
+    tabs->setCurrentIndex(std::clamp(selected, 0, tabs->count() - 1));
+  tabChats->Tabs->setGeometry(0, 0, tabChats->width(), tabChats->StripHeight());
+}
+
+void TMainForm::ShowCurrentTab() {
+  Core.IdleModel.Headline = Core.Session.LoginName();
+  TBoardModel *model = CurrentGame();
+  if (!model)
+    model = &Core.IdleModel;
+  BoardView->SetModel(model);
+  SideView->SetModel(model);
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (ShownOnce)
+    return;
+  ShownOnce = true;
+  QTimer::singleShot(0, this, &TMainForm::ApplySavedSizes);
+}
+
+bool TMainForm::FormCloseQuery() {
+  if (!ConfirmLeavingGames("Close"))
+    return false;
+  std::string error;
+  if (!SaveWindowSettings(&error))
+    ReportError(Q("The window's settings were not saved: " + error));
+  Timer->SetEnabled(false);
+  Core.Session.Disconnect();
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+  if (FormCloseQuery())
+    event->accept();
+  else
+    event->ignore();
+}
+
+int TMainForm::Scaled(int designPixels) const {
+  const QScreen *where = screen();
+  const int ppi = where ? int(std::lround(where->logicalDotsPerInch())) : 96;
+  return ScaledSize(designPixels, ppi > 0 ? ppi : 96);
+}

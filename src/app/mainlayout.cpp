@@ -1,0 +1,435 @@
+#include "app/mainform.h"
+#include "app/splitterbar.h"
+#include "app/tabcontrol.h"
+#include "services/inifile.h"
+#include "services/inivalues.h"
+#include "services/round.h"
+#include "views/boardview.h"
+#include "views/palette.h"
+#include "views/sideview.h"
+#include "views/statusview.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QWidget *Panel(QWidget *parent) {
+  auto *panel = new QWidget(parent);
+  panel->setAutoFillBackground(false);
+  return panel;
+}
+
+QPlainTextEdit *ReadOnlyText(QWidget *parent, bool wrap) {
+  auto *text = new QPlainTextEdit(parent);
+  text->setReadOnly(true);
+  text->setFrameShape(QFrame::NoFrame);
+  text->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  return text;
+}
+
+QLineEdit *InputLine(QWidget *parent, const char *hint) {
+  auto *edit = new QLineEdit(parent);
+  edit->setStatusTip(hint);
+  QPalette colours = edit->palette();
+  // Half way between the background and the panel shade, rounded down per channel.
+  colours.setColor(QPalette::Base, QColor((ColBackground.red() + ColPanelShade.red()) / 2,
+                                          (ColBackground.green() + ColPanelShade.green()) / 2,
+                                          (ColBackground.blue() + ColPanelShade.blue()) / 2));
+  edit->setPalette(colours);
+  edit->setFrame(false);
+  return edit;
+}
+
+void Place(QWidget *widget, int x, int y, int width, int height) {
+  widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+}
+
+} // namespace
+
+void TMainForm::CreateControls() {
+  auto *client = new QWidget(this);
+  setCentralWidget(client);
+  client->installEventFilter(this);
+
+  tabGames = new TTabControl(client);
+  pnlMain = Panel(tabGames);
+  pnlMain->installEventFilter(this);
+  pnlBoard = Panel(pnlMain);
+  lblFen = new QLabel(pnlBoard);
+  lblFen->setAlignment(Qt::AlignCenter);
+  lblFen->setCursor(Qt::PointingHandCursor);
+  lblFen->setStatusTip("Click: the FEN of this position to the clipboard");
+  Rail = new TSplitterBar(Qt::Vertical, pnlMain);
+  Rail->setStatusTip(
+      "Drag to share the room between the board and the moves; double click: automatic");
+  pnlSide = Panel(pnlMain);
+  pnlSide->installEventFilter(this);
+  pnlMoves = Panel(pnlSide);
+  ChatSplit = new TSplitterBar(Qt::Horizontal, pnlSide);
+  ChatSplit->setStatusTip("Drag to give more or less room to the chats");
+  tabChats = new TTabControl(pnlSide);
+  edtChat = InputLine(
+      tabChats, "Sent to the chat of the tab. Enter sends it. Up and Down: lines typed before");
+  pnlChatText = Panel(tabChats);
+
+  ConsoleSplit = new TSplitterBar(Qt::Horizontal, client);
+  ConsoleSplit->setStatusTip("Drag to give more or less room to the console");
+  pnlConsole = Panel(client);
+  pnlConsole->installEventFilter(this);
+  AnalysisSplit = new TSplitterBar(Qt::Vertical, pnlConsole);
+  AnalysisSplit->setStatusTip("Drag to share the width between the console and the engine outputs");
+  pnlAnalysis = Panel(pnlConsole);
+  pnlMine = Panel(pnlAnalysis);
+  lblMine = new QLabel("My engine", pnlMine);
+  memMine = ReadOnlyText(pnlMine, false);
+  pnlTheirs = Panel(pnlAnalysis);
+  lblTheirs = new QLabel("Opponent's engine", pnlTheirs);
+  memTheirs = ReadOnlyText(pnlTheirs, false);
+  pnlConsoleText = Panel(pnlConsole);
+  lblConsole = new QLabel("Console", pnlConsoleText);
+  edtConsole =
+      InputLine(pnlConsoleText,
+                "A command to the server. Enter sends it. Up and Down: commands typed before");
+  memConsole = ReadOnlyText(pnlConsoleText, true);
+  memConsole->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pnlStatus = Panel(client);
+
+  for (QPlainTextEdit *text : {memMine, memTheirs, memConsole}) {
+    QPalette colours = text->palette();
+    colours.setColor(QPalette::Base, ColBackground);
+    colours.setColor(QPalette::Text, ColText);
+    text->setPalette(colours);
+  }
+  for (QLabel *title : {lblMine, lblTheirs, lblConsole, lblFen}) {
+    QPalette colours = title->palette();
+    colours.setColor(QPalette::WindowText, ColDimText);
+    title->setPalette(colours);
+  }
+
+  Rail->MinSize = Scaled(200);
+  ChatSplit->MinSize = Scaled(60);
+  ConsoleSplit->MinSize = Scaled(80);
+  AnalysisSplit->MinSize = Scaled(120);
+  Rail->OnPaint = [this](QPainter &painter) { RailPaint(painter); };
+  for (TSplitterBar *splitter : {ChatSplit, ConsoleSplit, AnalysisSplit})
+    splitter->OnPaint = [this, splitter](QPainter &painter) { LinePaint(splitter, painter); };
+  for (TSplitterBar *splitter : {Rail, ChatSplit, ConsoleSplit, AnalysisSplit})
+    splitter->OnDrag = [this, splitter](int delta) { DragSplitter(splitter, delta); };
+}
+
+// Places every region from the sizes the rules keep.
+void TMainForm::Arrange() {
+  QWidget *client = centralWidget();
+  const int width = client->width();
+  const int height = client->height();
+  const int side = Scaled(32);
+  const int statusHeight = pnlStatus->height();
+  const int consoleTop = height - statusHeight - ConsoleHeight;
+  const int splitHeight = Scaled(14);
+  Place(pnlStatus, side, height - statusHeight, width - 2 * side, statusHeight);
+  Place(pnlConsole, side, consoleTop, width - 2 * side, ConsoleHeight);
+  Place(ConsoleSplit, 0, consoleTop - splitHeight, width, splitHeight);
+  Place(tabGames, 0, 0, width, consoleTop - splitHeight);
+  tabGames->Tabs->setGeometry(0, 0, tabGames->width(), tabGames->StripHeight());
+
+  const QRect page = tabGames->PageRect();
+  Place(pnlMain, page.x() + side, page.y() + Scaled(20), page.width() - 2 * side,
+        page.height() - Scaled(20) - Scaled(12));
+  const int railWidth = Scaled(32);
+  const int mainHeight = pnlMain->height();
+  Place(pnlBoard, 0, 0, BoardWidth, mainHeight);
+  Place(Rail, BoardWidth, 0, railWidth, mainHeight);
+  Place(pnlSide, BoardWidth + railWidth, 0, pnlMain->width() - BoardWidth - railWidth, mainHeight);
+  const int fenHeight = lblFen->isVisibleTo(pnlBoard) ? lblFen->sizeHint().height() : 0;
+  if (fenHeight > 0)
+    Place(lblFen, 0, mainHeight - fenHeight, BoardWidth, fenHeight);
+  const int fenRoom = fenHeight > 0 ? fenHeight + Scaled(4) : 0;
+  if (BoardView)
+    Place(BoardView, 0, 0, BoardWidth, mainHeight - fenRoom);
+
+  const int sideHeight = pnlSide->height();
+  const int chatSplit = Scaled(10);
+  const bool chats = tabChats->isVisibleTo(pnlSide);
+  const int chatTop = chats ? sideHeight - ChatHeight : sideHeight;
+  if (chats) {
+    Place(tabChats, 0, chatTop, pnlSide->width(), ChatHeight);
+    Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
+  }
+  Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
+  if (SideView)
+    Place(SideView, 0, 0, pnlMoves->width(), pnlMoves->height());
+  const QRect chatPage = tabChats->PageRect();
+  const int chatLine = edtChat->sizeHint().height();
+  tabChats->Tabs->setGeometry(0, 0, tabChats->width(), tabChats->StripHeight());
+  Place(edtChat, 0, tabChats->height() - chatLine, tabChats->width(), chatLine);
+  Place(pnlChatText, 0, chatPage.y(), chatPage.width(), chatPage.height() - chatLine);
+  if (ChatView)
+    Place(ChatView, 0, 0, pnlChatText->width(), pnlChatText->height());
+
+  const int consoleWidth = pnlConsole->width();
+  const int analysisSplit = Scaled(16);
+  Place(pnlAnalysis, consoleWidth - AnalysisWidth, 0, AnalysisWidth, ConsoleHeight);
+  Place(AnalysisSplit, consoleWidth - AnalysisWidth - analysisSplit, 0, analysisSplit,
+        ConsoleHeight);
+  Place(pnlConsoleText, 0, 0, consoleWidth - AnalysisWidth - analysisSplit, ConsoleHeight);
+  const int gap = Scaled(6);
+  Place(pnlMine, 0, 0, AnalysisWidth, MineHeight);
+  Place(pnlTheirs, 0, MineHeight + gap, AnalysisWidth, ConsoleHeight - MineHeight - gap);
+  for (auto [panel, title, text] :
+       {std::tuple{pnlMine, lblMine, memMine}, std::tuple{pnlTheirs, lblTheirs, memTheirs}}) {
+    const int titleHeight = title->sizeHint().height();
+    Place(title, 0, 0, panel->width(), titleHeight);
+    Place(text, 0, titleHeight, panel->width(), panel->height() - titleHeight);
+  }
+  const int titleHeight = lblConsole->sizeHint().height();
+  const int commandHeight = edtConsole->sizeHint().height();
+  Place(lblConsole, 0, 0, pnlConsoleText->width(), titleHeight);
+  Place(edtConsole, 0, ConsoleHeight - commandHeight, pnlConsoleText->width(), commandHeight);
+  Place(memConsole, 0, titleHeight, pnlConsoleText->width(),
+        ConsoleHeight - titleHeight - commandHeight);
+  if (StatusView)
+    Place(StatusView, 0, 0, pnlStatus->width(), pnlStatus->height());
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Resize) {
+    if (watched == centralWidget())
+      FormResize();
+    else if (watched == pnlMain && pnlMain->size() != LastMainSize) {
+      LastMainSize = pnlMain->size();
+      MainResize();
+    } else if (watched == pnlConsole && pnlConsole->size() != LastConsoleSize) {
+      LastConsoleSize = pnlConsole->size();
+      BottomResize();
+    } else if (watched == pnlSide)
+      FitSide();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::ApplyBoardShare() {
+  const int avail = pnlMain->width() - Rail->width();
+  if (avail <= 0)
+    return;
+  int boardWidth;
+  if (BoardShare > 0)
+    boardWidth = int(RoundHalfEven(avail * BoardShare));
+  else {
+    const int fenRoom = lblFen->isVisibleTo(pnlBoard) ? lblFen->sizeHint().height() + Scaled(4) : 0;
+    boardWidth = pnlMain->height() - fenRoom;
+  }
+  boardWidth = std::max(std::min(boardWidth, avail - Scaled(260)), Scaled(200));
+  if (boardWidth != BoardWidth) {
+    BoardWidth = boardWidth;
+    Arrange();
+  }
+}
+
+void TMainForm::FormResize() {
+  if (LayoutGuard || !pnlStatus || !pnlConsole || !ConsoleSplit)
+    return;
+  LayoutGuard = true;
+  const int room = centralWidget()->height() - pnlStatus->height() - Scaled(14) - Scaled(220);
+  ConsoleHeight = std::max(std::min(ConsoleHeight, room), Scaled(80));
+  Arrange();
+  LayoutGuard = false;
+}
+
+void TMainForm::FitSide() {
+  if (LayoutGuard || !tabChats->isVisibleTo(pnlSide))
+    return;
+  LayoutGuard = true;
+  const int room = pnlSide->height() - Scaled(10) - Scaled(120);
+  ChatHeight = std::max(std::min(ChatHeight, room), Scaled(60));
+  Arrange();
+  LayoutGuard = false;
+}
+
+void TMainForm::MainResize() {
+  if (!SideView)
+    return;
+  FitSide();
+  ApplyBoardShare();
+  SideView->update();
+}
+
+void TMainForm::BottomResize() {
+  const int avail = pnlConsole->width() - Scaled(16);
+  const int width = int(std::lround((1 - ConsoleShare) * avail));
+  const int height = (pnlConsole->height() - Scaled(6)) / 2;
+  bool changed = false;
+  if (width > 0 && width != AnalysisWidth) {
+    AnalysisWidth = width;
+    changed = true;
+  }
+  if (height > 0 && height != MineHeight) {
+    MineHeight = height;
+    changed = true;
+  }
+  if (changed && !LayoutGuard) {
+    LayoutGuard = true;
+    Arrange();
+    LayoutGuard = false;
+  }
+}
+
+void TMainForm::DragSplitter(TSplitterBar *splitter, int delta) {
+  const int min = splitter->MinSize;
+  if (splitter == Rail) {
+    const int avail = pnlMain->width() - Rail->width();
+    BoardWidth = std::clamp(BoardWidth + delta, std::min(min, avail), std::max(min, avail - min));
+  } else if (splitter == ChatSplit) {
+    const int avail = pnlSide->height() - ChatSplit->height();
+    ChatHeight = std::clamp(ChatHeight - delta, std::min(min, avail), std::max(min, avail - min));
+  } else if (splitter == ConsoleSplit) {
+    const int avail = pnlConsole->geometry().bottom() + 1 - ConsoleSplit->height();
+    ConsoleHeight =
+        std::clamp(ConsoleHeight - delta, std::min(min, avail), std::max(min, avail - min));
+  } else {
+    const int avail = pnlConsole->width() - AnalysisSplit->width();
+    AnalysisWidth =
+        std::clamp(AnalysisWidth - delta, std::min(min, avail), std::max(min, avail - min));
+  }
+  LayoutGuard = true;
+  Arrange();
+  LayoutGuard = false;
+  RailMoved(splitter);
+}
+
+void TMainForm::RailMoved(TSplitterBar *sender) {
+  if (sender == Rail) {
+    const int avail = pnlMain->width() - Rail->width();
+    if (avail > 0)
+      BoardShare = double(pnlBoard->width()) / avail;
+  } else if (sender == AnalysisSplit) {
+    const int avail = pnlConsole->width() - AnalysisSplit->width();
+    if (avail > 0)
+      ConsoleShare =
+          std::clamp<int>(int(std::lround(pnlConsoleText->width() * 1000.0 / avail)), 150, 850) /
+          1000.0;
+    return;
+  } else {
+    if (sender == ConsoleSplit)
+      FormResize();
+    else if (sender == ChatSplit)
+      FitSide();
+    ApplyBoardShare();
+  }
+  if (SideView)
+    SideView->update();
+  if (BoardView)
+    BoardView->update();
+}
+
+void TMainForm::RailPaint(QPainter &painter) {
+  painter.fillRect(Rail->rect(), ColBackground);
+  const int cx = Rail->width() / 2;
+  const int h = std::min(Rail->height(), BoardView->BoardExtent());
+  painter.setPen(Qt::NoPen);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (RailHover)
+    painter.fillRect(QRect(QPoint(cx - 2, 0), QPoint(cx + 2, h)), ColPanelShade2);
+  const int d = Scaled(8);
+  const int g = Scaled(40);
+  const int top = h / 2 - g / 2;
+  painter.setBrush(RailHover ? ColDimText : ColPanelShade2);
+  painter.drawRoundedRect(QRectF(cx - d / 2, top, d + 1, g), d / 2.0, d / 2.0);
+  const int s = std::max(Scaled(3), 2);
+  painter.setBrush(RailHover ? ColBackground : ColDimText);
+  for (int i = -1; i <= 1; ++i)
+    painter.drawEllipse(QRect(cx - s / 2, top + g / 2 + i * Scaled(9) - s / 2, s, s));
+}
+
+void TMainForm::LinePaint(TSplitterBar *splitter, QPainter &painter) {
+  painter.fillRect(splitter->rect(), ColBackground);
+  painter.setPen(ColPanelShade2);
+  if (splitter == AnalysisSplit) {
+    const int x = splitter->width() / 2;
+    painter.drawLine(x, 0, x, splitter->height());
+    return;
+  }
+  const int inset = splitter == ConsoleSplit ? Scaled(32) : 0;
+  const int y = splitter->height() / 2;
+  painter.drawLine(inset, y, splitter->width() - inset, y);
+}
+
+void TMainForm::LoadWindowSettings() {
+  TWindowSettings window;
+  const int ppi = Scaled(96);
+  std::string error;
+  if (!::LoadWindowSettings(Core.IniPath, window, ppi, &error))
+    SetStatusMessage(error, true);
+  // A size stored on a bigger screen, or plain nonsense, still gives a window
+  // that fits this screen and holds its minimum.
+  const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const int width =
+      std::clamp(window.Width, minimumWidth(), std::max(minimumWidth(), screenRect.width()));
+  const int height =
+      std::clamp(window.Height, minimumHeight(), std::max(minimumHeight(), screenRect.height()));
+  resize(width, height);
+  // The rules below measure the regions: give them their sizes before the first show.
+  layout()->activate();
+  QPoint topLeft = screenRect.center() - QPoint(width / 2, height / 2);
+  if (window.HasPosition) {
+    const QPoint probe(window.Left + width / 2, window.Top + 20);
+    if (QGuiApplication::screenAt(probe))
+      topLeft = QPoint(window.Left, window.Top);
+  }
+  move(topLeft);
+  BoardShare = window.BoardShare;
+  ConsoleShare = window.ConsoleShare;
+  ConsoleHeight = window.BottomHeight;
+  ChatHeight = window.ChatHeight;
+  if (window.Maximized)
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TMainForm::SaveWindowSettings(std::string *error) {
+  TWindowSettings window;
+  window.Maximized = isMaximized();
+  window.Minimized = isMinimized();
+  const QRect bounds = geometry();
+  window.Left = frameGeometry().left();
+  window.Top = frameGeometry().top();
+  window.Width = bounds.width();
+  window.Height = bounds.height();
+  window.BoardShare = BoardShare;
+  window.ConsoleShare = ConsoleShare;
+  window.BottomHeight = pnlConsole->height();
+  window.ChatHeight = tabChats->height();
+  return ::SaveWindowSettings(Core.IniPath, Core.Settings.RecentCommands, window, error);
+}
+
+void TMainForm::ApplySavedSizes() {
+  TIniDoc doc;
+  if (!LoadIniFile(Core.IniPath, doc))
+    return;
+  if (!isMaximized() && !isMinimized() && doc.HasKey("Window", "Width")) {
+    const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int width = std::clamp(ReadInteger(doc, "Window", "Width", this->width()), minimumWidth(),
+                                 std::max(minimumWidth(), screenRect.width()));
+    const int height = std::clamp(ReadInteger(doc, "Window", "Height", this->height()),
+                                  minimumHeight(), std::max(minimumHeight(), screenRect.height()));
+    resize(width, height);
+  }
+  const int bottom = ReadInteger(doc, "Window", "BottomHeight", 0);
+  if (bottom > 0)
+    ConsoleHeight = std::max(bottom, Scaled(80));
+  const int chat = ReadInteger(doc, "Window", "ChatHeight", 0);
+  if (chat > 0)
+    ChatHeight = std::max(chat, Scaled(60));
+  BottomResize();
+  FormResize();
+  FitSide();
+  ApplyBoardShare();
+}

@@ -1,0 +1,156 @@
+#include "app/mainform.h"
+#include "app/tickdriver.h"
+#include "dialogs/messagebox.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction *AddItem(QMenu *menu, const char *caption, const QKeySequence &shortcut, const char *hint) {
+  QAction *item = menu->addAction(QString::fromUtf8(caption));
+  if (!shortcut.isEmpty())
+    item->setShortcut(shortcut);
+  item->setStatusTip(QString::fromUtf8(hint));
+  return item;
+}
+
+} // namespace
+
+void TMainForm::CreateMenus() {
+  QMenuBar *bar = menuBar();
+  miServer = bar->addMenu("&Server");
+  miConnect = AddItem(miServer, "&Connect", Qt::Key_F2, "Connect and log in to the server");
+  miConnectGuest = AddItem(miServer, "Connect as &guest", {},
+                           "Log in to the server as a guest (to observe), whatever the login says");
+  miDisconnect =
+      AddItem(miServer, "&Disconnect", Qt::CTRL | Qt::Key_F2, "Log out and close the connection");
+  miSep1 = miServer->addSeparator();
+  miServerSettings = AddItem(miServer, "&Server settings...", {}, "Host, port, timeseal, login");
+  miLog = AddItem(miServer, "&Log the connection", {},
+                  "Write all that is sent and received to ostrel_ics.log");
+  miLog->setCheckable(true);
+  miSep2 = miServer->addSeparator();
+  miExit = AddItem(miServer, "E&xit", Qt::ALT | Qt::Key_X, "Close the program");
+
+  miGame = bar->addMenu("&Game");
+  miDraw = AddItem(miGame, "Offer or accept a &draw", {}, "Send \"draw\" in your game");
+  miAbort = AddItem(miGame, "&Abort", {}, "Ask to abort your game");
+  miResign = AddItem(miGame, "&Resign", Qt::Key_F9, "Resign your game");
+  miSep3 = miGame->addSeparator();
+  miSavePGN = AddItem(miGame, "&Save PGN...", Qt::Key_F5, "Save the game of the tab");
+  miClose = AddItem(miGame, "&Close tab", Qt::CTRL | Qt::Key_W,
+                    "Stop observing, or forget an ended game");
+
+  miEngine = bar->addMenu("&Engine");
+  miEngineSettings = AddItem(miEngine, "Engine &settings...", {},
+                             "Program, hash, threads, and the engine's own options");
+  miPlaySettings =
+      AddItem(miEngine, "&Play settings...", {},
+              "Challenges, pondering, whisper or kibitz, command after each game, PGN file");
+
+  miOptions = bar->addMenu("&Options");
+  miFlip = AddItem(miOptions, "&Flip board", Qt::Key_F3, "Turn the board around");
+  miSep4 = miOptions->addSeparator();
+  miAppearance = AddItem(miOptions, "&Appearance...", {},
+                         "What the board shows, figurines, font, colors, sounds");
+
+  miHelp = bar->addMenu("&Help");
+  miKeys = AddItem(miHelp, "&Keys", Qt::Key_F1, "Keys and commands");
+  miAbout = AddItem(miHelp, "&About Ostrel ICS...", {}, "Version and credits");
+
+  connect(miConnect, &QAction::triggered, this, [this] { DoConnect(false); });
+  connect(miConnectGuest, &QAction::triggered, this, [this] { DoConnect(true); });
+  connect(miDisconnect, &QAction::triggered, this, &TMainForm::DoDisconnect);
+  connect(miServerSettings, &QAction::triggered, this, &TMainForm::DoServer);
+  connect(miLog, &QAction::triggered, this, &TMainForm::DoLog);
+  connect(miExit, &QAction::triggered, this, &TMainForm::DoQuit);
+  connect(miDraw, &QAction::triggered, this, &TMainForm::DoDraw);
+  connect(miAbort, &QAction::triggered, this, &TMainForm::DoAbort);
+  connect(miResign, &QAction::triggered, this, &TMainForm::DoResign);
+  connect(miSavePGN, &QAction::triggered, this, &TMainForm::DoSavePGN);
+  connect(miClose, &QAction::triggered, this, &TMainForm::DoCloseTab);
+  connect(miEngineSettings, &QAction::triggered, this, &TMainForm::DoEngineSettings);
+  connect(miPlaySettings, &QAction::triggered, this, &TMainForm::DoPlaySettings);
+  connect(miFlip, &QAction::triggered, this, &TMainForm::DoFlip);
+  connect(miAppearance, &QAction::triggered, this, &TMainForm::DoAppearance);
+  connect(miKeys, &QAction::triggered, this, &TMainForm::DoKeys);
+  connect(miAbout, &QAction::triggered, this, &TMainForm::DoAbout);
+}
+
+void TMainForm::NotYetAvailable(const QString &what) {
+  ShowMessageBox(this, what, what + " is not available in this build yet.", false);
+}
+
+void TMainForm::DoConnect(bool guest) {
+  auto trimmed = [this] { return QString::fromStdString(Core.Session.Host).trimmed(); };
+  if (trimmed().isEmpty())
+    DoServer();
+  if (trimmed().isEmpty())
+    return;
+  Core.Session.Guest = guest;
+  Core.Session.ConnectNow();
+  Timer->SetEnabled(true);
+  Timer->Rearm();
+  UpdateMenus();
+}
+
+void TMainForm::DoDisconnect() {
+  if (!ConfirmLeavingGames("Disconnect"))
+    return;
+  Core.Session.Disconnect();
+  UpdateMenus();
+}
+
+void TMainForm::DoLog() {
+  std::string &logPath = Core.Settings.Server.LogPath;
+  logPath = logPath.empty() ? SiblingFile(Core.ProgramFile, ".log") : std::string();
+  miLog->setChecked(!logPath.empty());
+  std::string error;
+  if (!Core.Session.SetLogFile(logPath, &error) && !error.empty())
+    SetStatusMessage(error, true);
+  if (!Core.SaveSettings(&error))
+    ReportError(QString::fromStdString(error));
+}
+
+void TMainForm::DoQuit() {
+  close();
+}
+
+void TMainForm::DoServer() {
+  NotYetAvailable("Server settings");
+}
+void TMainForm::DoDraw() {
+  NotYetAvailable("Offering a draw");
+}
+void TMainForm::DoAbort() {
+  NotYetAvailable("Aborting");
+}
+void TMainForm::DoResign() {
+  NotYetAvailable("Resigning");
+}
+void TMainForm::DoSavePGN() {
+  NotYetAvailable("Saving a game");
+}
+void TMainForm::DoCloseTab() {
+  NotYetAvailable("Closing a tab");
+}
+void TMainForm::DoEngineSettings() {
+  NotYetAvailable("Engine settings");
+}
+void TMainForm::DoPlaySettings() {
+  NotYetAvailable("Play settings");
+}
+void TMainForm::DoFlip() {
+  NotYetAvailable("Flipping the board");
+}
+void TMainForm::DoAppearance() {
+  NotYetAvailable("Appearance");
+}
+void TMainForm::DoKeys() {
+  NotYetAvailable("Keys");
+}
+void TMainForm::DoAbout() {
+  ShowMessageBox(this, "About Ostrel ICS", QString::fromStdString("Ostrel ICS " + VersionText()),
+                 false);
+}

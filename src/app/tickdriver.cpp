@@ -1,0 +1,77 @@
+#include "app/tickdriver.h"
+
+#include "base/clock.h"
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <limits>
+
+TTickDriver::TTickDriver(std::function<void()> tick, std::function<TWakeSet()> wakeSet,
+                         QObject *parent)
+    : QObject(parent), TickHandler(std::move(tick)), WakeSetSource(std::move(wakeSet)) {
+  Timer.setSingleShot(true);
+  Timer.setTimerType(Qt::PreciseTimer);
+  connect(&Timer, &QTimer::timeout, this, &TTickDriver::Wake);
+}
+
+TTickDriver::~TTickDriver() = default;
+
+void TTickDriver::SetEnabled(bool enabled) {
+  if (enabled == IsEnabled)
+    return;
+  IsEnabled = enabled;
+  if (enabled) {
+    Timer.start(0);
+    return;
+  }
+  Timer.stop();
+  Deadline = -1;
+  Watch({});
+}
+
+void TTickDriver::Wake() {
+  if (!IsEnabled || InTick)
+    return;
+  InTick = true;
+  struct TReset {
+    TTickDriver *Driver;
+    ~TReset() {
+      Driver->InTick = false;
+      Driver->Rearm();
+    }
+  } reset{this};
+  TickHandler();
+}
+
+void TTickDriver::Rearm() {
+  if (!IsEnabled || InTick)
+    return;
+  TWakeSet wake = WakeSetSource();
+  std::sort(wake.Descriptors.begin(), wake.Descriptors.end());
+  wake.Descriptors.erase(std::unique(wake.Descriptors.begin(), wake.Descriptors.end()),
+                         wake.Descriptors.end());
+  if (wake.Descriptors != Watched)
+    Watch(wake.Descriptors);
+  Deadline = wake.DeadlineMs;
+  if (Deadline < 0) {
+    Timer.stop();
+    return;
+  }
+  const int64_t wait = std::clamp<int64_t>(Deadline - TickMs(), 0, std::numeric_limits<int>::max());
+  Timer.start(int(wait));
+}
+
+void TTickDriver::Watch(const std::vector<int> &descriptors) {
+  // A notifier may be the one whose signal is being handled right now.
+  for (auto &notifier : Notifiers) {
+    notifier->setEnabled(false);
+    notifier.release()->deleteLater();
+  }
+  Notifiers.clear();
+  Watched = descriptors;
+  for (int descriptor : descriptors) {
+    auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read, this);
+    connect(notifier.get(), &QSocketNotifier::activated, this, &TTickDriver::Wake);
+    Notifiers.push_back(std::move(notifier));
+  }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The message box, the yes/no question and the save-game question, built on
+// the dialog frame. Each Show/Ask call creates, shows modally and frees its box.
+
+#include "dialogs/ostreldialog.h"
+
+#include <memory>
+
+// The box of ShowMessageBox, not shown yet.
+std::unique_ptr<TOstrelDialog> BuildMessageBox(QWidget *parent, const QString &caption,
+                                               const QString &text, bool yesNo);
+// True when the user answered OK or Yes; closing the box answers false.
+bool ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, bool yesNo);
+
+// The box of AskSaveMode, not shown yet.
+std::unique_ptr<TOstrelDialog> BuildSaveModeBox(QWidget *parent, const QString &fileName);
+// 0 do not save, 1 replace the file, 2 append to it; from a box's result.
+int SaveModeFromResult(int modalResult);
+// Asks what to do with a PGN file that exists already.
+int AskSaveMode(QWidget *parent, const QString &fileName);

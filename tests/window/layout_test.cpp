@@ -1,0 +1,240 @@
+// The regions of the main window: shares and sizes kept between runs,
+// nonsense in the settings file clamped, the rules while resizing and
+// dragging, and the painting of the splitters. Run on a large, a small and
+// a 144 dpi screen; every expectation is in scaled pixels.
+
+#include "app/mainform.h"
+#include "app/splitterbar.h"
+#include "app/tabcontrol.h"
+#include "services/inifile.h"
+#include "views/boardview.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QColor Background(250, 250, 248);
+const QColor Shade2(225, 222, 215);
+const QColor DimText(128, 124, 116);
+
+std::string ReadKey(const QString &iniPath, const char *section, const char *key) {
+  TIniDoc doc;
+  LoadIniFile(iniPath.toStdString(), doc);
+  return doc.Get(section, key);
+}
+
+void Drag(QWidget *bar, QPoint by) {
+  const QPoint start = bar->rect().center();
+  QTest::mousePress(bar, Qt::LeftButton, {}, start);
+  // Several steps, as a hand would.
+  for (int step = 1; step <= 4; ++step)
+    QTest::mouseMove(bar, start + by * step / 4);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, start + by);
+}
+
+} // namespace
+
+class TLayoutTest : public QObject {
+  Q_OBJECT
+
+private:
+  QTemporaryDir Folder;
+  QString IniPath;
+  std::unique_ptr<TMainForm> Form;
+
+  TMainForm &Open(const QByteArray &window) {
+    QFile file(IniPath);
+    if (!file.open(QIODevice::WriteOnly))
+      qFatal("cannot write the settings file");
+    file.write("[Server]\nName=Test\nHost=chess.invalid\nPort=5000\n[Window]\n" + window);
+    file.close();
+    Form = std::make_unique<TMainForm>(IniPath.toStdString(),
+                                       Folder.filePath("ostrel_ics").toStdString());
+    Form->AskQuestion = [](const QString &, const QString &) { return true; };
+    Form->ReportError = [](const QString &text) { qWarning("%s", qPrintable(text)); };
+    Form->show();
+    if (!QTest::qWaitForWindowExposed(Form.get()))
+      qFatal("the window was not shown");
+    // ApplySavedSizes is queued after the first show.
+    QCoreApplication::processEvents();
+    return *Form;
+  }
+
+  static int Avail(TMainForm &form) { return form.pnlMain->width() - form.Rail->width(); }
+  static int FenRoom(TMainForm &form) {
+    return form.lblFen->isVisible() ? form.lblFen->sizeHint().height() + form.Scaled(4) : 0;
+  }
+
+  // The limits that hold whatever the settings file said.
+  static void CheckLimits(TMainForm &form) {
+    const QRect screen = form.screen()->availableGeometry();
+    QVERIFY(form.minimumWidth() >= 800 && form.minimumHeight() >= 560);
+    QVERIFY(form.width() >= form.minimumWidth() && form.height() >= form.minimumHeight());
+    QVERIFY(form.width() <= std::max(form.minimumWidth(), screen.width()));
+    QVERIFY(form.height() <= std::max(form.minimumHeight(), screen.height()));
+    QVERIFY(form.pnlBoard->width() >= form.Scaled(200));
+    QVERIFY(form.pnlConsole->height() >= form.Scaled(80));
+    QVERIFY(form.tabChats->height() >= form.Scaled(60));
+    for (QWidget *region : {form.pnlMain, form.pnlSide, form.pnlMoves, form.pnlConsoleText,
+                            form.pnlAnalysis, form.pnlStatus})
+      QVERIFY(region->width() >= 0 && region->height() >= 0);
+  }
+
+private slots:
+  void init() {
+    IniPath = Folder.filePath("ostrel_ics.ini");
+    QFile::remove(IniPath);
+  }
+  void cleanup() { Form.reset(); }
+
+  void SharesAndHeightsRoundTripThroughTheSettingsFile() {
+    TMainForm &form = Open("Split=0.3000\nConsoleShare=0.400\nBottomHeight=100\nChatHeight=70\n");
+    QCOMPARE(form.BoardShare, 0.3);
+    QCOMPARE(form.ConsoleShare, 0.4);
+    const int avail = Avail(form);
+    const int expected = std::max(std::min(int(std::lround(avail * 0.3)), avail - form.Scaled(260)),
+                                  form.Scaled(200));
+    QCOMPARE(form.pnlBoard->width(), expected);
+    QCOMPARE(form.pnlConsole->height(), std::max(100, form.Scaled(80)));
+    const int consoleAvail = form.pnlConsole->width() - form.AnalysisSplit->width();
+    QCOMPARE(form.pnlAnalysis->width(), int(std::lround(0.6 * consoleAvail)));
+    QVERIFY(form.close());
+    QCOMPARE(ReadKey(IniPath, "Window", "Split"), std::string("0.3000"));
+    QCOMPARE(ReadKey(IniPath, "Window", "ConsoleShare"), std::string("0.400"));
+    QCOMPARE(ReadKey(IniPath, "Window", "BottomHeight"), std::to_string(form.pnlConsole->height()));
+    QCOMPARE(ReadKey(IniPath, "Window", "ChatHeight"), std::to_string(form.tabChats->height()));
+    QCOMPARE(ReadKey(IniPath, "Window", "Maximized"), std::string("0"));
+  }
+
+  void AbsurdSettingsAreClamped_data() {
+    QTest::addColumn<QByteArray>("window");
+    QTest::addColumn<double>("boardShare");
+    QTest::addColumn<double>("consoleShare");
+    QTest::newRow("huge window and panes")
+        << QByteArray("Width=100000\nHeight=90000\nBottomHeight=99999\nChatHeight=99999\n")
+        << 0.4066 << 0.503;
+    QTest::newRow("negative sizes")
+        << QByteArray("Width=-5\nHeight=-7\nBottomHeight=-40\nChatHeight=-3\n") << 0.4066 << 0.503;
+    QTest::newRow("shares out of range") << QByteArray("Split=7\nConsoleShare=-3\n") << 0.0 << 0.15;
+    QTest::newRow("shares above the top")
+        << QByteArray("Split=0.96\nConsoleShare=0.9\n") << 0.0 << 0.85;
+    QTest::newRow("shares that are no numbers")
+        << QByteArray("Split=wide\nConsoleShare=half\n") << 0.0 << 0.503;
+    QTest::newRow("window off every screen")
+        << QByteArray("Left=-20000\nTop=-20000\nWidth=900\nHeight=600\n") << 0.4066 << 0.503;
+  }
+
+  void AbsurdSettingsAreClamped() {
+    QFETCH(QByteArray, window);
+    QFETCH(double, boardShare);
+    QFETCH(double, consoleShare);
+    TMainForm &form = Open(window);
+    QCOMPARE(form.BoardShare, boardShare);
+    QCOMPARE(form.ConsoleShare, consoleShare);
+    CheckLimits(form);
+    // The tab area keeps its minimum over the console.
+    QVERIFY(form.tabGames->height() >= std::min(form.Scaled(220), form.centralWidget()->height()));
+    QVERIFY(form.screen()->geometry().contains(form.geometry().center()));
+  }
+
+  void TheAutomaticBoardIsSquareAndGrowsWithoutTheFen() {
+    TMainForm &form = Open("Split=0\n");
+    const int avail = Avail(form);
+    auto expected = [&] {
+      const int square = form.pnlMain->height() - FenRoom(form);
+      return std::max(std::min(square, avail - form.Scaled(260)), form.Scaled(200));
+    };
+    QCOMPARE(form.pnlBoard->width(), expected());
+    const int before = form.pnlBoard->width();
+    form.lblFen->hide();
+    form.ApplyBoardShare();
+    QCOMPARE(form.pnlBoard->width(), expected());
+    if (before < avail - form.Scaled(260))
+      QVERIFY(form.pnlBoard->width() > before);
+  }
+
+  void TheRailKeepsItsShareThroughAResizeAndDoubleClickMakesItSquare() {
+    TMainForm &form = Open("Split=0\n");
+    Drag(form.Rail, QPoint(-form.Scaled(60), 0));
+    const double share = form.BoardShare;
+    QVERIFY(share > 0);
+    QCOMPARE(share, double(form.pnlBoard->width()) / Avail(form));
+    form.resize(form.width() - 40, form.height() - 30);
+    QCoreApplication::processEvents();
+    const int avail = Avail(form);
+    const int kept = std::max(std::min(int(std::lround(avail * share)), avail - form.Scaled(260)),
+                              form.Scaled(200));
+    QCOMPARE(form.pnlBoard->width(), kept);
+    QTest::mouseDClick(form.Rail, Qt::LeftButton);
+    QCOMPARE(form.BoardShare, 0.0);
+    const int square =
+        std::max(std::min(form.pnlMain->height() - FenRoom(form), avail - form.Scaled(260)),
+                 form.Scaled(200));
+    QCOMPARE(form.pnlBoard->width(), square);
+  }
+
+  void DraggingTheConsoleSplitStopsAtTheMinimums() {
+    TMainForm &form = Open("");
+    Drag(form.ConsoleSplit, QPoint(0, -3000));
+    QVERIFY(form.tabGames->height() >= form.Scaled(220));
+    const int room = form.centralWidget()->height() - form.pnlStatus->height() -
+                     form.ConsoleSplit->height() - form.Scaled(220);
+    QCOMPARE(form.pnlConsole->height(), std::max(room, form.Scaled(80)));
+    Drag(form.ConsoleSplit, QPoint(0, 3000));
+    QCOMPARE(form.pnlConsole->height(), form.Scaled(80));
+  }
+
+  void DraggingTheAnalysisSplitFarKeepsFifteenPercentForTheEngines() {
+    TMainForm &form = Open("");
+    Drag(form.AnalysisSplit, QPoint(3000, 0));
+    // The engine panes keep their 120 pixels on a narrow window.
+    const int avail = form.pnlConsole->width() - form.AnalysisSplit->width();
+    const double narrow = std::lround((avail - form.Scaled(120)) * 1000.0 / avail) / 1000.0;
+    QCOMPARE(form.ConsoleShare, std::min(0.85, narrow));
+    QVERIFY(form.pnlAnalysis->width() >= form.Scaled(120));
+    Drag(form.AnalysisSplit, QPoint(-3000, 0));
+    const double tight = std::lround(form.Scaled(120) * 1000.0 / avail) / 1000.0;
+    QCOMPARE(form.ConsoleShare, std::max(0.15, tight));
+  }
+
+  void TheRailIsPaintedWithItsGripAndHover() {
+    TMainForm &form = Open("");
+    TSplitterBar *rail = form.Rail;
+    const int cx = rail->width() / 2;
+    const int h = std::min(rail->height(), form.BoardView->BoardExtent());
+    const int top = h / 2 - form.Scaled(40) / 2;
+    QImage plain = rail->grab().toImage();
+    QCOMPARE(plain.pixelColor(1, 1), Background);
+    QCOMPARE(plain.pixelColor(cx, top + 3), Shade2);
+    QCOMPARE(plain.pixelColor(cx, top + form.Scaled(40) / 2), DimText);
+    form.RailHover = true;
+    QImage hovered = rail->grab().toImage();
+    QCOMPARE(hovered.pixelColor(cx, 1), Shade2);
+    QCOMPARE(hovered.pixelColor(cx, top + 3), DimText);
+    QCOMPARE(hovered.pixelColor(cx, top + form.Scaled(40) / 2), Background);
+    QCOMPARE(hovered.pixelColor(1, 1), Background);
+  }
+
+  void TheLinesRunThroughTheMiddleOfTheSplitters() {
+    TMainForm &form = Open("");
+    QImage console = form.ConsoleSplit->grab().toImage();
+    const int y = console.height() / 2;
+    QCOMPARE(console.pixelColor(console.width() / 2, y), Shade2);
+    QCOMPARE(console.pixelColor(form.Scaled(32) - 1, y), Background);
+    QCOMPARE(console.pixelColor(console.width() / 2, y - 1), Background);
+    QImage chat = form.ChatSplit->grab().toImage();
+    QCOMPARE(chat.pixelColor(0, chat.height() / 2), Shade2);
+    QImage analysis = form.AnalysisSplit->grab().toImage();
+    QCOMPARE(analysis.pixelColor(analysis.width() / 2, analysis.height() / 2), Shade2);
+    QCOMPARE(analysis.pixelColor(analysis.width() / 2 - 1, analysis.height() / 2), Background);
+  }
+};
+
+QTEST_MAIN(TLayoutTest)
+#include "layout_test.moc"
