@@ -1,0 +1,32 @@
+#pragma once
+// The program's colours: the fixed UI palette and the board colour scheme in
+// use (one of three, chosen with SetBoardColors).
+
+#include <QColor>
+
+inline const QColor ColBackground{250, 250, 248};
+inline const QColor ColText{34, 34, 34};
+inline const QColor ColMoveText{85, 85, 85};
+inline const QColor ColDimText{128, 124, 116};
+inline const QColor ColStatusText{100, 98, 94};
+inline const QColor ColAccent{201, 188, 134};
+inline const QColor ColAlert{176, 58, 46};
+inline const QColor ColCursor{96, 92, 84};
+inline const QColor ColPanelShade{236, 233, 226};
+inline const QColor ColPanelShade2{225, 222, 215};
+
+// The square colours of the current scheme.
+extern QColor ColLightSquare;
+extern QColor ColDarkSquare;
+extern QColor ColLastLight;
+extern QColor ColLastDark;
+extern QColor ColSelectedLight;
+extern QColor ColSelectedDark;
+extern QColor ColLabelOnLight;
+extern QColor ColLabelOnDark;
+
+constexpr int BoardSchemeCount = 3;
+// The schemes' names in their order, as the appearance dialog lists them.
+const char *BoardSchemeName(int scheme);
+// Loads scheme 0, 1 or 2; other values are clamped into that range.
+void SetBoardColors(int scheme);

@@ -1,0 +1,43 @@
+#include "views/panelview.h"
+
+#include "views/palette.h"
+
+#include <QPainter>
+#include <algorithm>
+
+TPanelView::TPanelView(QWidget *owner, TBoardModel *model) : QWidget(owner), Model(model) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, ColBackground);
+  setPalette(colours);
+  setMouseTracking(true);
+}
+
+void TPanelView::SetModel(TBoardModel *model) {
+  Model = model;
+  update();
+}
+
+void TPanelView::PanelRender(QPainter &) {}
+
+const QImage &TPanelView::RenderBuffer() {
+  const QSize size(std::max(width(), 1), std::max(height(), 1));
+  if (BackBuffer.size() != size) {
+    BackBuffer = QImage(size, QImage::Format_RGB32);
+    // Text on the buffer gets the same point sizes as on the screen.
+    BackBuffer.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    BackBuffer.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+  }
+  BackBuffer.fill(ColBackground);
+  QPainter canvas(&BackBuffer);
+  canvas.setBackgroundMode(Qt::TransparentMode);
+  PanelRender(canvas);
+  return BackBuffer;
+}
+
+void TPanelView::paintEvent(QPaintEvent *) {
+  RenderBuffer();
+  QPainter screen(this);
+  screen.drawImage(0, 0, BackBuffer);
+}

@@ -1,0 +1,138 @@
+#include "views/pieceimages.h"
+
+#include "views/imagecache.h"
+#include "views/markers.h"
+
+#include <QColor>
+#include <algorithm>
+#include <cmath>
+
+std::array<TPicture, PictureCount> Pictures;
+
+int PictureIndex(int piece) {
+  if (piece >= 1 && piece <= 6)
+    return piece - 1;
+  if (piece <= -1 && piece >= -6)
+    return 5 - piece;
+  return -1;
+}
+
+bool DecodePicture(const QByteArray &png, TPicture &picture) {
+  QImage image;
+  if (!image.loadFromData(png, "PNG") || image.isNull())
+    return false;
+  TPicture decoded;
+  decoded.Width = image.width();
+  decoded.Height = image.height();
+  decoded.Pixels.resize(static_cast<size_t>(decoded.Width) * decoded.Height * 4);
+  uint8_t *out = decoded.Pixels.data();
+  if (image.depth() == 64) {
+    // Deep pictures keep the upper byte of each channel.
+    image.convertTo(QImage::Format_RGBA64);
+    for (int y = 0; y < decoded.Height; ++y) {
+      const auto *row = reinterpret_cast<const QRgba64 *>(image.constScanLine(y));
+      for (int x = 0; x < decoded.Width; ++x) {
+        *out++ = static_cast<uint8_t>(row[x].red() >> 8);
+        *out++ = static_cast<uint8_t>(row[x].green() >> 8);
+        *out++ = static_cast<uint8_t>(row[x].blue() >> 8);
+        *out++ = static_cast<uint8_t>(row[x].alpha() >> 8);
+      }
+    }
+  } else {
+    image.convertTo(QImage::Format_RGBA8888);
+    for (int y = 0; y < decoded.Height; ++y) {
+      const uint8_t *row = image.constScanLine(y);
+      out = std::copy(row, row + decoded.Width * 4, out);
+    }
+  }
+  decoded.Loaded = true;
+  picture = std::move(decoded);
+  return true;
+}
+
+namespace {
+
+// Source cells covering output cell k and the share of each.
+struct TFootprint {
+  int First = 0;
+  std::vector<double> Weights;
+};
+
+TFootprint Footprint(int k, double scale, int sourceSize) {
+  TFootprint f;
+  const double start = k * scale;
+  const double end = (k + 1) * scale;
+  f.First = std::min(static_cast<int>(start), sourceSize - 1);
+  const int last =
+      std::max(f.First, std::min(static_cast<int>(std::ceil(end)) - 1, sourceSize - 1));
+  for (int i = f.First; i <= last; ++i) {
+    const double overlap = std::min<double>(i + 1, end) - std::max<double>(i, start);
+    f.Weights.push_back(std::max(0.0, overlap) / scale);
+  }
+  return f;
+}
+
+} // namespace
+
+QImage ScalePicture(const TPicture &picture, int n) {
+  n = std::max(n, 1);
+  QImage image(n, n, QImage::Format_RGBA64_Premultiplied);
+  image.fill(Qt::transparent);
+  if (picture.Width <= 0 || picture.Height <= 0)
+    return image;
+  const double scale = static_cast<double>(picture.Width) / n;
+  std::vector<TFootprint> columns, rows;
+  for (int k = 0; k < n; ++k) {
+    columns.push_back(Footprint(k, scale, picture.Width));
+    rows.push_back(Footprint(k, scale, picture.Height));
+  }
+  for (int oy = 0; oy < n; ++oy) {
+    auto *line = reinterpret_cast<QRgba64 *>(image.scanLine(oy));
+    for (int ox = 0; ox < n; ++ox) {
+      double red = 0, green = 0, blue = 0, weight = 0;
+      const TFootprint &row = rows[oy];
+      const TFootprint &column = columns[ox];
+      for (size_t ry = 0; ry < row.Weights.size(); ++ry) {
+        const uint8_t *source =
+            &picture
+                 .Pixels[(static_cast<size_t>(row.First + ry) * picture.Width + column.First) * 4];
+        for (size_t cx = 0; cx < column.Weights.size(); ++cx, source += 4) {
+          const uint8_t a = source[3];
+          if (a == 0)
+            continue;
+          const double w = row.Weights[ry] * column.Weights[cx] * a / 255.0;
+          red += source[0] * w / 255.0;
+          green += source[1] * w / 255.0;
+          blue += source[2] * w / 255.0;
+          weight += w;
+        }
+      }
+      if (weight <= 0.0001)
+        red = green = blue = 0;
+      else {
+        red /= weight;
+        green /= weight;
+        blue /= weight;
+      }
+      const double alpha = std::clamp(weight, 0.0, 1.0);
+      const auto channel = [alpha](double c) {
+        return static_cast<quint16>(std::lround(std::clamp(c, 0.0, 1.0) * alpha * 65535.0));
+      };
+      line[ox] = QRgba64::fromRgba64(channel(red), channel(green), channel(blue),
+                                     static_cast<quint16>(std::lround(alpha * 65535.0)));
+    }
+  }
+  return image;
+}
+
+QImage PieceImage(int piece, int size) {
+  const int s = std::max(size, 4);
+  const int p = PictureIndex(piece);
+  const int key = PieceImageKey(p, s);
+  const QImage cached = CachedImage(key);
+  if (!cached.isNull())
+    return cached;
+  if (p >= 0 && Pictures[p].Loaded)
+    return AddCachedImage(key, ScalePicture(Pictures[p], s));
+  return AddCachedImage(key, MakeDiscImage(s, 0.5, 0.5, 0.5, 1.0));
+}

@@ -1,0 +1,258 @@
+// The shared look: palette, fonts, scaled pictures, markers and their cache.
+
+#include "views/assets.h"
+#include "views/fonts.h"
+#include "views/imagecache.h"
+#include "views/markers.h"
+#include "views/palette.h"
+#include "views/pieceimages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TPicture MakePicture(int width, int height, const std::vector<uint32_t> &rgba) {
+  TPicture p;
+  p.Width = width;
+  p.Height = height;
+  for (uint32_t v : rgba)
+    for (int shift : {24, 16, 8, 0})
+      p.Pixels.push_back(static_cast<uint8_t>(v >> shift));
+  p.Loaded = true;
+  return p;
+}
+
+struct TRgbaF {
+  double R, G, B, A;
+};
+
+TRgbaF PixelF(const QImage &image, int x, int y) {
+  const QColor c = image.pixelColor(x, y);
+  return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+}
+
+} // namespace
+
+TEST(ImageCache, SizeBelowFourGivesFourPixelPieces) {
+  FlushImageCache();
+  for (int size : {-5, 0, 2, 3, 4}) {
+    const QImage image = PieceImage(1, size);
+    EXPECT_EQ(image.size(), QSize(4, 4)) << "size " << size;
+  }
+  EXPECT_EQ(CachedImageCount(), 1);
+}
+
+TEST(ImageCache, SameRequestIsServedFromTheCache) {
+  FlushImageCache();
+  EXPECT_EQ(PieceImage(-6, 40).cacheKey(), PieceImage(-6, 40).cacheKey());
+  EXPECT_EQ(TargetDotImage(40).cacheKey(), TargetDotImage(40).cacheKey());
+  EXPECT_EQ(CaptureMarkImage(40).cacheKey(), CaptureMarkImage(40).cacheKey());
+  EXPECT_EQ(CheckGlowImage(40).cacheKey(), CheckGlowImage(40).cacheKey());
+  EXPECT_EQ(CachedImageCount(), 4);
+}
+
+TEST(ImageCache, EightyFirstImageStartsAnEmptyCache) {
+  FlushImageCache();
+  for (int size = 10; size < 90; ++size)
+    TargetDotImage(size);
+  EXPECT_EQ(CachedImageCount(), ImageCacheLimit);
+  const qint64 first = CachedImage(TargetDotKey(10)).cacheKey();
+  EXPECT_NE(first, 0);
+  PieceImage(2, 50);
+  EXPECT_EQ(CachedImageCount(), 1);
+  EXPECT_TRUE(CachedImage(TargetDotKey(10)).isNull());
+  EXPECT_FALSE(CachedImage(PieceImageKey(1, 50)).isNull());
+}
+
+TEST(PictureIndex, FollowsTheTableOrder) {
+  const struct {
+    int Piece, Index;
+  } cases[] = {{1, 0}, {6, 5}, {-1, 6}, {-2, 7}, {-6, 11}, {0, -1}, {7, -1}, {-7, -1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(PictureIndex(c.Piece), c.Index) << "piece " << c.Piece;
+}
+
+TEST(ScalePicture, AveragesAreasWeightedByAlpha) {
+  constexpr uint32_t red = 0xFF0000FF, blue = 0x0000FFFF, faintBlue = 0x0000FF55, none = 0;
+  // 4 x 4 to 2 x 2: each output pixel is one 2 x 2 block.
+  const TPicture picture = MakePicture(4, 4,
+                                       {red, none, red, faintBlue, //
+                                        none, none, none, none,    //
+                                        red, red, none, none,      //
+                                        blue, blue, none, none});
+  const QImage image = ScalePicture(picture, 2);
+  ASSERT_EQ(image.size(), QSize(2, 2));
+  const struct {
+    int X, Y;
+    TRgbaF Expected;
+  } cases[] = {
+      {0, 0, {1, 0, 0, 0.25}},            // one opaque pixel of four
+      {1, 0, {0.75, 0, 0.25, 1.0 / 3.0}}, // the faint pixel counts a third
+      {0, 1, {0.5, 0, 0.5, 1}},           // fully covered
+      {1, 1, {0, 0, 0, 0}},               // nothing: transparent black
+  };
+  for (const auto &c : cases) {
+    const TRgbaF got = PixelF(image, c.X, c.Y);
+    EXPECT_NEAR(got.A, c.Expected.A, 0.002) << c.X << "," << c.Y;
+    if (c.Expected.A > 0) {
+      EXPECT_NEAR(got.R, c.Expected.R, 0.002) << c.X << "," << c.Y;
+      EXPECT_NEAR(got.B, c.Expected.B, 0.002) << c.X << "," << c.Y;
+    }
+  }
+}
+
+TEST(ScalePicture, FractionalFootprintsShareTheMiddleColumn) {
+  // 3 columns to 2: output 0 takes column 0 fully and half of column 1.
+  const TPicture picture = MakePicture(3, 3,
+                                       {0x000000FF, 0xFFFFFFFF, 0xFFFFFFFF, //
+                                        0x000000FF, 0xFFFFFFFF, 0xFFFFFFFF, //
+                                        0x000000FF, 0xFFFFFFFF, 0xFFFFFFFF});
+  const QImage image = ScalePicture(picture, 2);
+  EXPECT_NEAR(PixelF(image, 0, 0).R, 1.0 / 3.0, 0.002);
+  EXPECT_NEAR(PixelF(image, 1, 0).R, 1.0, 0.002);
+  EXPECT_NEAR(PixelF(image, 0, 1).A, 1.0, 0.002);
+}
+
+TEST(ScalePicture, FullSizeKeepsTheRealPicture) {
+  const TPicture &king = Pictures[PictureIndex(6)];
+  ASSERT_TRUE(king.Loaded);
+  ASSERT_EQ(king.Width, 256);
+  const QImage image = ScalePicture(king, 256);
+  int opaque = 0;
+  for (int y = 0; y < 256; y += 3)
+    for (int x = 0; x < 256; x += 3) {
+      const uint8_t *src = &king.Pixels[(y * 256 + x) * 4];
+      const QColor got = image.pixelColor(x, y);
+      ASSERT_NEAR(got.alpha(), src[3], 1) << x << "," << y;
+      if (src[3] == 255) {
+        ++opaque;
+        ASSERT_NEAR(got.red(), src[0], 1) << x << "," << y;
+        ASSERT_NEAR(got.blue(), src[2], 1) << x << "," << y;
+      }
+    }
+  EXPECT_GT(opaque, 500);
+}
+
+TEST(Markers, ShapesAndOpacities) {
+  FlushImageCache();
+  const QImage dot = TargetDotImage(100);
+  const QImage corners = CaptureMarkImage(100);
+  const QImage glow = CheckGlowImage(100);
+  const struct {
+    const QImage *Image;
+    int X, Y;
+    double Alpha;
+  } cases[] = {
+      {&dot, 50, 50, 0.22},
+      {&dot, 67, 50, 0.0},
+      {&dot, 0, 0, 0.0},
+      {&corners, 0, 0, 0.22},
+      {&corners, 50, 50, 0},
+      {&corners, 50, 2, 0.0},
+      {&glow, 50, 50, 0.7496},
+      {&glow, 0, 0, 0.0},
+      {&glow, 50, 0, 0.75 * (1 - 0.495 * 0.495 / 0.3844)},
+  };
+  for (const auto &c : cases)
+    EXPECT_NEAR(c.Image->pixelColor(c.X, c.Y).alphaF(), c.Alpha, 0.004)
+        << (c.Image == &dot       ? "dot "
+            : c.Image == &corners ? "corners "
+                                  : "glow ")
+        << c.X << "," << c.Y;
+  EXPECT_NEAR(glow.pixelColor(50, 50).redF(), 0.85, 0.004);
+  EXPECT_NEAR(dot.pixelColor(50, 50).greenF(), 0.07, 0.004);
+}
+
+TEST(Palette, SchemesLoadTheirSquareColours) {
+  const struct {
+    int Scheme;
+    QColor Light, Dark, LastDark;
+    const char *Name;
+  } cases[] = {
+      {0, {236, 233, 226}, {185, 178, 164}, {201, 188, 134}, "Gray"},
+      {1, {247, 225, 197}, {193, 149, 120}, {217, 187, 75}, "Wood"},
+      {2, {239, 247, 198}, {99, 173, 74}, {182, 204, 60}, "Green and cream"},
+      {9, {239, 247, 198}, {99, 173, 74}, {182, 204, 60}, "Green and cream"},
+  };
+  for (const auto &c : cases) {
+    SetBoardColors(c.Scheme);
+    EXPECT_EQ(ColLightSquare, c.Light) << c.Scheme;
+    EXPECT_EQ(ColDarkSquare, c.Dark) << c.Scheme;
+    EXPECT_EQ(ColLastDark, c.LastDark) << c.Scheme;
+    EXPECT_STREQ(BoardSchemeName(c.Scheme), c.Name);
+  }
+  SetBoardColors(0);
+}
+
+TEST(ApplyFont, FamilyStyleAndSize) {
+  const struct {
+    int Family;
+    const char *Style;
+    int Size;
+    const char *Name;
+    bool Bold;
+    int Points;
+  } cases[] = {
+      {0, "ui", 12, "IBM Plex Mono", false, 12},
+      {0, "whatever", 9, "IBM Plex Mono", false, 9},
+      {0, "light", 22, "IBM Plex Mono Light", false, 22},
+      {0, "bold", 18, "IBM Plex Mono SemiBold", false, 18},
+      {1, "ui", 7, "Space Mono", false, 7},
+      {1, "bold", 22, "Space Mono", true, 20},
+      {1, "light", 12, "Space Mono", false, 11},
+      {7, "ui", 9, "Space Mono", false, 8},
+  };
+  for (const auto &c : cases) {
+    SetFontFamily(c.Family);
+    QFont font;
+    font.setItalic(true);
+    ApplyFont(font, c.Style, c.Size);
+    EXPECT_EQ(font.family().toStdString(), c.Name) << c.Style << " " << c.Size;
+    EXPECT_EQ(font.bold(), c.Bold) << c.Style;
+    EXPECT_FALSE(font.italic());
+    EXPECT_EQ(font.pointSize(), c.Points) << c.Style << " " << c.Size;
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), c.Name) << "registered: " << c.Name;
+  }
+  EXPECT_EQ(FontFamily(), 1);
+  SetFontFamily(0);
+  EXPECT_EQ(FontFamily(), 0);
+}
+
+TEST(LoadAssets, BrokenResourcesAreReportedAndShownAsDots) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir(dir.path()).mkpath("fonts");
+  QDir(dir.path()).mkpath("pieces");
+  for (const char *name :
+       {"PLEXMONO_REGULAR", "PLEXMONO_LIGHT", "PLEXMONO_SEMIBOLD", "SPACEMONO_REGULAR"})
+    ASSERT_TRUE(QFile::copy(QString(":/fonts/") + name, dir.filePath(QString("fonts/") + name)));
+  QFile garbage(dir.filePath("fonts/SPACEMONO_BOLD"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write("not a font at all");
+  garbage.close();
+  for (const char *name : {"WP", "WN", "WB", "WR", "WQ", "WK", "BP", "BB", "BR", "BQ", "BK"})
+    ASSERT_TRUE(QFile::copy(QString(":/pieces/") + name, dir.filePath(QString("pieces/") + name)));
+  QFile truncated(dir.filePath("pieces/WK"));
+  ASSERT_TRUE(truncated.resize(100));
+
+  std::string error;
+  EXPECT_FALSE(LoadAssetsFrom(dir.path(), error));
+  EXPECT_NE(error.find("fonts/SPACEMONO_BOLD is not a font"), std::string::npos) << error;
+  EXPECT_NE(error.find("pieces/WK is not a PNG picture"), std::string::npos) << error;
+  EXPECT_NE(error.find("pieces/BN is missing"), std::string::npos) << error;
+  EXPECT_EQ(error.find("WQ"), std::string::npos) << error;
+
+  for (int piece : {6, -2, 42}) {
+    const QRgb centre = PieceImage(piece, 40).pixel(20, 20);
+    EXPECT_EQ(centre, qRgb(128, 128, 128)) << "piece " << piece;
+  }
+  EXPECT_NE(PieceImage(5, 40).pixel(20, 20), qRgb(128, 128, 128));
+
+  EXPECT_TRUE(LoadAssets(error)) << error;
+  EXPECT_TRUE(Pictures[PictureIndex(6)].Loaded);
+}
