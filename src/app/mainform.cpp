@@ -78,7 +78,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   BottomResize();
   FormResize();
   FitSide();
-  lblFen->setVisible(Core.Settings.Board.ShowFen);
+  ApplyAppearance();
 
   Timer = new TTickDriver([this] { Tick(); }, [this] { return WakeSet(); }, this);
   Timer->SetEnabled(true);
@@ -110,6 +110,9 @@ void TMainForm::WireCore() {
     RepaintStatus();
   };
   Core.OnStateShown = [this] { OnSessionState(); };
+  Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
+    return OnPasswordPrompt(prompt, password);
+  };
   Core.OnBusy = [](bool busy) {
     if (busy)
       QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -46,6 +46,10 @@ public:
   bool ConfirmLeavingGames(const std::string &action);
   void ApplyEngineAccount();
   void OnSessionState();
+  // Colours, fonts, the FEN line and the sound switch from the board settings.
+  void ApplyAppearance();
+  // The session's password question; false when none was entered.
+  bool OnPasswordPrompt(const std::string &prompt, std::string &password);
   // The game of the selected game tab, or none.
   TIcsGame *CurrentGame();
 
@@ -174,6 +178,7 @@ private:
   void DoAppearance();
   void DoKeys();
   void DoAbout();
+  void SaveOrReport();
 
   std::unique_ptr<TSelfTest> SelfTest;
   QString HintText;
