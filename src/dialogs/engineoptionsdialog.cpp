@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -32,13 +33,21 @@ bool IsTrue(const std::string &value) {
   return LowerAscii(value) == "true";
 }
 
+// A decimal integer; one beyond the 64-bit range saturates, since the
+// option's own range limits it afterwards anyway.
 bool ParseWhole(const std::string &text, int64_t &value) {
   const char *begin = text.data();
   const char *end = begin + text.size();
   if (begin != end && *begin == '+')
     ++begin;
   const auto [rest, problem] = std::from_chars(begin, end, value);
-  return problem == std::errc() && rest == end && begin != end;
+  if (rest != end || begin == end)
+    return false;
+  if (problem == std::errc::result_out_of_range) {
+    value = *begin == '-' ? INT64_MIN : INT64_MAX;
+    return true;
+  }
+  return problem == std::errc();
 }
 
 constexpr int ColumnWidth = 46;
@@ -81,7 +90,8 @@ int ListableOptionCount(const TEngine &engine) {
 }
 
 TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
-    : TOstrelDialog(parent, Q(bot.EngineName() + " options"), ColumnWidth + 6, 5), Bot(bot) {
+    : TOstrelDialog(parent, Q(bot.EngineName() + " options"), ColumnWidth + 6, 5), Bot(bot),
+      EngineName(bot.EngineName()) {
   const TEngine *engine = Bot.Engine();
   for (int i = 0; engine && i < engine->OptionCount() && int(Listed.size()) < MaxListed; ++i) {
     TUciOption option = engine->GetOption(i);
@@ -210,7 +220,6 @@ void TEngineOptionsDialog::ApplyChanges() {
   bool unknown = false;
   bool engineGone = false;
   std::string notKept;
-  const std::string engineName = Bot.EngineName();
   TIniDoc doc;
   std::string error;
   const bool loaded = Bot.IniPath.empty() || LoadIniFile(Bot.IniPath, doc, &error);
@@ -262,7 +271,7 @@ void TEngineOptionsDialog::ApplyChanges() {
     option.Value = value;
     if (!loaded || Bot.IniPath.empty())
       continue;
-    const std::string section = OptionsSection(engineName);
+    const std::string section = OptionsSection(EngineName);
     if (value == option.Default)
       doc.Delete(section, option.Name);
     else if (!doc.Set(section, option.Name, value)) {
@@ -277,10 +286,10 @@ void TEngineOptionsDialog::ApplyChanges() {
   }
   if (!loaded)
     Report("Engine options not kept: " + error, true);
-  else if (unknown)
-    Report("Unknown value kept", true);
   else if (engineGone)
     Report("The engine has stopped: the options are kept for its next start", true);
+  else if (unknown)
+    Report("Unknown value kept", true);
   else if (!notKept.empty())
     Report("Cannot keep the option " + notKept + " in the settings file", true);
   else if (sent)

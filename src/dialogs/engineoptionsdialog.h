@@ -42,6 +42,8 @@ public:
   };
 
   TIcsBot &Bot;
+  // As the engine named itself when the dialog opened: its options section.
+  std::string EngineName;
   std::vector<TListed> Listed;
   bool Stopped = false;
   QWidget *ScrollBox = nullptr;
