@@ -134,15 +134,15 @@ void TEngineDlg::FormCreate() {
 bool TEngineDlg::ApplySettings(const QString &caption) {
   const std::string path = PathText(edPath);
   const std::string book = PathText(edBook);
-  std::string problem;
-  if (!path.empty())
-    problem = CheckEngineProgram(Bot.ResolvePath(path));
-  if (problem.empty() && !book.empty())
+  QLineEdit *wrong = edPath;
+  std::string problem = path.empty() ? std::string() : CheckEngineProgram(Bot.ResolvePath(path));
+  if (problem.empty() && !book.empty()) {
     problem = CheckPolyglotBook(Bot.ResolvePath(book));
+    wrong = edBook;
+  }
   if (!problem.empty()) {
     ShowMessageBox(this, caption, Q(problem), false);
-    (path.empty() || CheckEngineProgram(Bot.ResolvePath(path)).empty() ? edBook : edPath)
-        ->setFocus();
+    wrong->setFocus();
     return false;
   }
   TBotSettings &settings = Bot.Settings;

@@ -389,3 +389,63 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   ASSERT_TRUE(Server.WaitForConnections(2));
   EXPECT_TRUE(Online());
 }
+
+TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
+  const std::string huge(1 << 20, 'h');
+  WriteIni("; kept as it is\n[Server]\nName=Local\nHost=h.example\nPort=99999\nTimeseal=7\n"
+           "Login=\nEngineAccount=yes\n[Server Other]\nPort=abc\nTimeseal=-1\n"
+           "[Server Other]\nHost=second.example\n[Board]\nColors=9\nFont=-3\nFEN=yes\n"
+           "[Engine]\nKibitz=5\nHash=abc\nThreads=-4\nAcceptRated=maybe\n[Mine]\nHuge=" +
+           huge + "\n");
+  Open();
+  Driver
+      .Then([](QWidget *dialog) {
+        auto *server = As<TServerDialog>(dialog);
+        EXPECT_EQ(server->cbTimeseal->currentText(), "v2");
+        EXPECT_EQ(server->edPort->text(), "99999");
+        EXPECT_FALSE(server->cbAccount->isChecked());
+        EXPECT_EQ(server->cbName->findText("Other"), 0);
+        EXPECT_EQ(server->cbName->count(), 5); // and the three built-in servers
+        Click(dialog, "OK");                   // the port is refused first
+        server->edPort->setText("5000");
+        Click(dialog, "OK");
+      })
+      .Answer("OK")
+      .Then([](QWidget *dialog) {
+        auto *play = As<TPlayDialog>(dialog);
+        EXPECT_EQ(play->cbKibitz->currentText(), "kibitz");
+        EXPECT_FALSE(play->cbRated->isChecked());
+        Click(dialog, "OK");
+      })
+      .Then([](QWidget *dialog) {
+        auto *board = As<TBoardDlg>(dialog);
+        EXPECT_EQ(board->cbColors->currentText(), "Green and cream");
+        EXPECT_EQ(board->cbFont->currentIndex(), 0);
+        EXPECT_FALSE(board->cbFEN->isChecked());
+        Click(dialog, "OK");
+      })
+      .Then([](QWidget *dialog) {
+        auto *engine = As<TEngineDlg>(dialog);
+        EXPECT_EQ(engine->edHash->text(), "256");
+        engine->edPath->clear();
+        Click(dialog, "OK");
+      });
+  Form->miServerSettings->trigger();
+  ASSERT_EQ(Driver.Texts.size(), 1);
+  EXPECT_TRUE(Driver.Texts[0].contains("port must be a number"));
+  Form->miPlaySettings->trigger();
+  Form->miAppearance->trigger();
+  Form->miEngineSettings->trigger();
+
+  const std::string written = ReadFile(Ini);
+  EXPECT_EQ(written.rfind("; kept as it is\n", 0), 0u);
+  EXPECT_NE(written.find("[Mine]\nHuge=" + huge + "\n"), std::string::npos);
+  for (const char *key : {"Port=5000", "Timeseal=2", "Colors=2", "Font=0", "Kibitz=2",
+                          "[Server Other]\nHost=\nPort=5000\nTimeseal=0"})
+    EXPECT_NE(written.find(key), std::string::npos) << key;
+  // The settings written read back as they were shown.
+  TSettings reread;
+  ASSERT_TRUE(LoadSettings(Ini, reread));
+  EXPECT_EQ(reread.Board, Form->Core.Settings.Board);
+  EXPECT_EQ(reread.Bot, Form->Core.Settings.Bot);
+}
