@@ -1,16 +1,39 @@
 #include "dialogs/passwordbox.h"
 
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <algorithm>
+
+namespace {
+
+class TStarStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter)
+      return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+} // namespace
+
+void MakePasswordEdit(QLineEdit *edit) {
+  auto *style = new TStarStyle;
+  style->setParent(edit);
+  edit->setStyle(style);
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                            Qt::ImhNoAutoUppercase);
+  edit->setContextMenuPolicy(Qt::NoContextMenu);
+}
 
 TPasswordBox::TPasswordBox(QWidget *parent, const QString &prompt)
     : TOstrelDialog(parent, "Ostrel ICS", std::max(44, int(prompt.size()) + 8), 5) {
   AddLabel(this, 4, 1, prompt);
   edPassword = AddEdit(this, 4, 2, int(width() / ColWidth) - 8, {}, {});
-  edPassword->setEchoMode(QLineEdit::Password);
-  edPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
-                                  Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-  edPassword->setContextMenuPolicy(Qt::NoContextMenu);
+  MakePasswordEdit(edPassword);
   edPassword->setFocus();
   const int columns = width() / ColWidth;
   AddButton(this, columns / 2 - 13, 3, 12, "OK", mrOk, {}, true);

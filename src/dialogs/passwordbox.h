@@ -8,6 +8,9 @@
 
 class QLineEdit;
 
+// Masked input shown as "*", not offered to input methods, no context menu.
+void MakePasswordEdit(QLineEdit *edit);
+
 class TPasswordBox : public TOstrelDialog {
 public:
   TPasswordBox(QWidget *parent, const QString &prompt);

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/passwordbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,9 +60,7 @@ TServerDialog::TServerDialog(QWidget *parent, std::vector<TServerEntry> items,
   edPassword = AddEdit(this, 16, 6, 24, {},
                        "Kept in ostrel_ics.ini encrypted (only you on this PC can read it); "
                        "empty: asked at login, then kept");
-  edPassword->setEchoMode(QLineEdit::Password);
-  edPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
-                                  Qt::ImhNoPredictiveText);
+  MakePasswordEdit(edPassword);
   AddLabelFor(this, 3, 6, "Pass&word", edPassword);
   cbAccount = AddCheckBox(this, 16, 7, 36, "&Computer account", false,
                           "The engine plays your games while you are logged in (Engine > Engine "

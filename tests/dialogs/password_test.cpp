@@ -16,7 +16,7 @@ TEST(PasswordBox, TypedTextIsMaskedAndCannotBeCopied) {
   QApplication::clipboard()->setText("before");
   QTest::keyClicks(box.edPassword, "s3cret");
   EXPECT_EQ(box.edPassword->echoMode(), QLineEdit::Password);
-  EXPECT_NE(box.edPassword->displayText(), "s3cret");
+  EXPECT_EQ(box.edPassword->displayText(), "******");
   EXPECT_FALSE(box.edPassword->displayText().contains("s3cret"));
   box.edPassword->selectAll();
   box.edPassword->copy();
