@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <algorithm>
 
 namespace {
@@ -114,4 +115,12 @@ bool AppearanceDialog(QWidget *parent, TBoardSettings &board, const TTestSound &
   if (board.SoundOn && testSound)
     soundError = testSound(sndCheck);
   return true;
+}
+
+bool TBoardDlg::event(QEvent *event) {
+  if (event->type() == QEvent::StatusTip) {
+    lblHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
+    return true;
+  }
+  return QDialog::event(event);
 }

@@ -39,6 +39,10 @@ public:
   QPushButton *btnCancel = nullptr;
   QLabel *lblHint = nullptr;
 
+protected:
+  // The hint of the control under the mouse goes to the hint line.
+  bool event(QEvent *event) override;
+
 private:
   TBoardSettings Board;
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <algorithm>
 #include <filesystem>
 
@@ -228,4 +229,12 @@ void EngineSettingsDialog(QWidget *parent, TIcsBot &bot, std::function<void(TIcs
     StartEngineBusy(bot);
   TEngineDlg dialog(parent, bot, std::move(onApply));
   dialog.exec();
+}
+
+bool TEngineDlg::event(QEvent *event) {
+  if (event->type() == QEvent::StatusTip) {
+    lblHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
+    return true;
+  }
+  return QDialog::event(event);
 }

@@ -47,6 +47,10 @@ public:
   QPushButton *btnMore = nullptr;
   QPushButton *btnCancel = nullptr;
   QLabel *lblHint = nullptr;
+
+protected:
+  // The hint of the control under the mouse goes to the hint line.
+  bool event(QEvent *event) override;
 };
 
 // Starts the engine while the cursor shows that the program is busy.

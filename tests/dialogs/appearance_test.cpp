@@ -5,10 +5,12 @@
 #include "dialogs/ostreldialog.h"
 #include "modaldriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <gtest/gtest.h>
 
 TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
@@ -89,4 +91,12 @@ TEST(KeysHelp, ShowsTheWholeTextAndAnOkBelowIt) {
   ASSERT_NE(ok, nullptr);
   EXPECT_GT(ok->y(), 19 * box->LineHeight);
   EXPECT_EQ(box->height(), box->HintLabel->y() + box->RowHeight);
+}
+
+TEST(Appearance, TheHintOfTheControlUnderTheMouseShowsOnTheHintLine) {
+  TBoardDlg dialog(nullptr, TBoardSettings());
+  EXPECT_TRUE(dialog.lblHint->text().isEmpty());
+  QStatusTipEvent tip(dialog.cbSound->statusTip());
+  QApplication::sendEvent(dialog.cbSound, &tip);
+  EXPECT_EQ(dialog.lblHint->text(), "Sounds of the moves, captures, check and end of the game");
 }
