@@ -393,7 +393,9 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
 TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
   const std::string huge(1 << 20, 'h');
   WriteIni("; kept as it is\n[Server]\nName=Local\nHost=h.example\nPort=99999\nTimeseal=7\n"
-           "Login=\nEngineAccount=yes\n[Server Other]\nPort=abc\nTimeseal=-1\n"
+           "Login=" +
+           huge +
+           "\nEngineAccount=yes\n[Server Other]\nPort=abc\nTimeseal=-1\n"
            "[Server Other]\nHost=second.example\n[Board]\nColors=9\nFont=-3\nFEN=yes\n"
            "[Engine]\nKibitz=5\nHash=abc\nThreads=-4\nAcceptRated=maybe\n[Mine]\nHuge=" +
            huge + "\n");
@@ -406,7 +408,8 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
         EXPECT_FALSE(server->cbAccount->isChecked());
         EXPECT_EQ(server->cbName->findText("Other"), 0);
         EXPECT_EQ(server->cbName->count(), 5); // and the three built-in servers
-        Click(dialog, "OK");                   // the port is refused first
+        EXPECT_EQ(server->edLogin->text().size(), server->edLogin->maxLength());
+        Click(dialog, "OK"); // the port is refused first
         server->edPort->setText("5000");
         Click(dialog, "OK");
       })
@@ -443,6 +446,8 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
   for (const char *key : {"Port=5000", "Timeseal=2", "Colors=2", "Font=0", "Kibitz=2",
                           "[Server Other]\nHost=\nPort=5000\nTimeseal=0"})
     EXPECT_NE(written.find(key), std::string::npos) << key;
+  // A value longer than an edit holds is cut to what it showed.
+  EXPECT_NE(written.find("Login=" + huge.substr(0, 32767) + "\n"), std::string::npos);
   // The settings written read back as they were shown.
   TSettings reread;
   ASSERT_TRUE(LoadSettings(Ini, reread));
