@@ -254,7 +254,7 @@ TEST(EngineOptions, AwkwardOptionsAreShownSentAndKeptWherePossible) {
                       {"Huge", "2147483647"}, {"Huger", "-2147483648"}, {"Weird]Name", "w]="}}));
 }
 
-TEST(EngineOptions, TenThousandOptionsListSixtyQuickly) {
+TEST(EngineOptions, TenThousandOptionsListOnlySixty) {
   TEngineFixture fixture;
   fixture.RecordRealEngine(fixture.FakeEngine("many-options"));
   ASSERT_TRUE(fixture.Bot.StartEngine());
