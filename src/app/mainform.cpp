@@ -115,6 +115,9 @@ void TMainForm::WireCore() {
     RepaintStatus();
   };
   Core.OnStateShown = [this] { OnSessionState(); };
+  Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
+    return OnPasswordPrompt(prompt, password);
+  };
   Core.OnBusy = [](bool busy) {
     if (busy)
       QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -193,19 +196,6 @@ TWakeSet TMainForm::WakeSet() const {
 
 int TMainForm::SelfTestExitCode() const {
   return SelfTest && SelfTest->Passed ? 0 : 1;
-}
-
-void TMainForm::ApplyAppearance() {
-  const TBoardSettings &board = Core.Settings.Board;
-  SetFontFamily(board.FontFamily);
-  SetBoardColors(board.ColorScheme);
-  ApplyFont(*this, "ui", 10, ColText);
-  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  lblFen->setVisible(board.ShowFen);
-  FormResize();
-  ApplyBoardShare();
-  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView, ChatView})
-    view->update();
 }
 
 void TMainForm::SetStatusMessage(const std::string &text, bool alert) {

@@ -48,12 +48,14 @@ public:
   void OnSessionState();
   // The main tick: the self-test step, the core, and the 50 ms refresh.
   void Tick();
+  // Colours, fonts, the FEN line and the sound switch from the board settings.
+  void ApplyAppearance();
+  // The session's password question; false when none was entered.
+  bool OnPasswordPrompt(const std::string &prompt, std::string &password);
   // The game of the selected game tab, or none.
   TIcsGame *CurrentGame() const;
   // The shown game's clock runs: it is repainted on the 50 ms refresh.
   bool ShowsRunningClock() const;
-  // Fonts, board colours and what the board shows, from the settings.
-  void ApplyAppearance();
 
   // Layout rules (the regions and their shares).
   void FormResize();
@@ -169,6 +171,7 @@ private:
   void DoAppearance();
   void DoKeys();
   void DoAbout();
+  void SaveOrReport();
 
   std::unique_ptr<TSelfTest> SelfTest;
   // Sizes of the regions that the rules keep (pixels).

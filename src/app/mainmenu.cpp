@@ -117,9 +117,6 @@ void TMainForm::DoQuit() {
   close();
 }
 
-void TMainForm::DoServer() {
-  NotYetAvailable("Server settings");
-}
 void TMainForm::DoDraw() {
   NotYetAvailable("Offering a draw");
 }
@@ -135,22 +132,6 @@ void TMainForm::DoSavePGN() {
 void TMainForm::DoCloseTab() {
   NotYetAvailable("Closing a tab");
 }
-void TMainForm::DoEngineSettings() {
-  NotYetAvailable("Engine settings");
-}
-void TMainForm::DoPlaySettings() {
-  NotYetAvailable("Play settings");
-}
 void TMainForm::DoFlip() {
   NotYetAvailable("Flipping the board");
-}
-void TMainForm::DoAppearance() {
-  NotYetAvailable("Appearance");
-}
-void TMainForm::DoKeys() {
-  NotYetAvailable("Keys");
-}
-void TMainForm::DoAbout() {
-  ShowMessageBox(this, "About Ostrel ICS", QString::fromStdString("Ostrel ICS " + VersionText()),
-                 false);
 }

@@ -176,6 +176,10 @@ void SetSoundService(TSoundService *service) {
   Installed.store(service);
 }
 
+TSoundService *InstalledSoundService() {
+  return Installed.load();
+}
+
 void RequestSound(TSound sound) {
   if (TSoundService *service = Installed.load())
     service->RequestSound(sound);

@@ -96,5 +96,6 @@ private:
 
 // The program's one service, for RequestSound from anywhere; null: none.
 void SetSoundService(TSoundService *service);
+TSoundService *InstalledSoundService();
 // Asks the installed service for a sound; nothing happens without one.
 void RequestSound(TSound sound);

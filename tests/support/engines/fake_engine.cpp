@@ -7,6 +7,10 @@
 //                half an info line that "finish" completes
 //   flood        on "go" writes info lines without pause until "quit"
 //   crash        like normal, but dies by a signal in the middle of "go"
+//   odd-options  announces options a settings dialog finds awkward (huge
+//                spin ranges, a combo without choices, twins, "=" and "]" in
+//                names); its button "Crash Now" makes it die by a signal
+//   many-options announces 10,000 spin options
 // Every mode except silent also answers "pid", "cwd", "fds" (its open
 // descriptors) and "stderr" (a line on standard error).
 
@@ -64,18 +68,42 @@ void Flood() {
   }
 }
 
+void Die() {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  std::signal(SIGSEGV, SIG_DFL);
+  std::raise(SIGSEGV);
+}
+
 void Go() {
   Say("info depth 1 seldepth 1 score cp 12 nodes 20 nps 1000 time 1 pv e2e4");
-  if (Mode == "crash") {
-    rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    std::signal(SIGSEGV, SIG_DFL);
-    std::raise(SIGSEGV);
-  }
+  if (Mode == "crash")
+    Die();
   if (Mode == "flood")
     Flood();
   Say("info depth 2 seldepth 3 score cp 15 nodes 60 nps 2000 time 2 pv e2e4 e7e5");
   Say("bestmove e2e4 ponder e7e5");
+}
+
+void OddOptions() {
+  Say("id name Odd]Engine");
+  Say("option name Threads type spin default 1 min 1 max 512");
+  Say("option name Huge type spin default 0 min -2147483648 max 2147483647");
+  Say("option name Huger type spin default 5 min -99999999999 max 99999999999");
+  Say("option name Empty Combo type combo default x");
+  Say("option name Twin type check default false");
+  Say("option name Twin type check default true");
+  Say("option name a=b type string default <empty>");
+  Say("option name Weird]Name type string default v");
+  Say("option name Crash Now type button");
+  Say("uciok");
+}
+
+void ManyOptions() {
+  Say("id name Many");
+  for (int i = 0; i < 10000; ++i)
+    std::cout << "option name Opt" << i << " type spin default 0 min 0 max 100\n";
+  Say("uciok");
 }
 
 void Uci() {
@@ -83,6 +111,10 @@ void Uci() {
     Say("id name Quitter");
     std::exit(3);
   }
+  if (Mode == "odd-options")
+    return OddOptions();
+  if (Mode == "many-options")
+    return ManyOptions();
   Say("id name Fake Engine 1.0");
   Say("id author Nobody");
   Say("option name Hash type spin default 16 min 1 max 1024");
@@ -129,6 +161,8 @@ int main(int argc, char **argv) {
       std::cout << "info depth 7" << std::flush;
     else if (line == "finish")
       Say(" nodes 5");
+    else if (line == "setoption name Crash Now")
+      Die();
     else if (line == "quit" && Mode != "ignore-quit")
       return 0;
   }

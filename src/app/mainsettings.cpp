@@ -1,0 +1,156 @@
+// The main window's settings commands: the server list, the play, engine and
+// appearance settings, the password asked at login, the keys help and the
+// about box. Each change reaches the core and the settings file at once.
+
+#include "app/mainform.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/appearancedialog.h"
+#include "dialogs/enginedialog.h"
+#include "dialogs/keyshelp.h"
+#include "dialogs/passwordbox.h"
+#include "dialogs/playdialog.h"
+#include "dialogs/serverdialog.h"
+#include "services/sound.h"
+#include "views/fonts.h"
+#include "views/palette.h"
+#include "views/statusview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString Q(const std::string &text) {
+  return QString::fromStdString(text);
+}
+
+} // namespace
+
+void TMainForm::SaveOrReport() {
+  std::string error;
+  if (!Core.SaveSettings(&error))
+    ReportError(Q("The settings were not saved: " + error));
+}
+
+void TMainForm::DoServer() {
+  TIcsSession &session = Core.Session;
+  TServerSettings current = Core.Settings.Server;
+  current.Host = session.Host;
+  current.Port = session.Port;
+  current.Timeseal = session.Timeseal;
+  current.Login = session.Login;
+  current.Password = session.Password;
+  std::string error;
+  const std::vector<TServerEntry> list = LoadServerList(Core.IniPath, current, &error);
+  if (!error.empty())
+    SetStatusMessage(error, true);
+  const TServerChoice choice = ServerDialog(this, list, current.ServerName);
+  if (choice.Result == TOstrelDialog::mrCancel)
+    return;
+  if (!SaveServerList(Core.IniPath, choice.Items, &error))
+    ReportError(Q("The server list was not saved: " + error));
+  const TServerEntry &chosen = choice.Chosen;
+  Core.Settings.Server.ServerName = choice.Name;
+  session.Host = chosen.Host;
+  session.Port = chosen.Port;
+  session.Timeseal = chosen.Timeseal;
+  session.Login = chosen.Login;
+  session.Password = chosen.Password;
+  Core.Settings.Server.EngineAccount = chosen.EngineAccount;
+  ApplyEngineAccount();
+  SaveOrReport();
+  OnSessionState();
+  if (choice.Result != TOstrelDialog::mrYes)
+    return;
+  if (session.State == ssOffline)
+    DoConnect(false);
+  else if (ConfirmLeavingGames("Connect again")) {
+    session.Disconnect();
+    DoConnect(false);
+  }
+}
+
+bool TMainForm::OnPasswordPrompt(const std::string &prompt, std::string &password) {
+  return AskPassword(this, prompt, password);
+}
+
+void TMainForm::DoPlaySettings() {
+  TSettings edited = Core.Settings;
+  edited.Bot = Core.Bot.Settings;
+  if (!PlayDialog(this, edited, Core.ProgramFile))
+    return;
+  Core.Settings.Bot = edited.Bot;
+  Core.Settings.PgnPath = edited.PgnPath;
+  Core.Bot.Settings = edited.Bot;
+  SaveOrReport();
+}
+
+void TMainForm::DoEngineSettings() {
+  EngineSettingsDialog(this, Core.Bot, [this](TIcsBot &bot) {
+    Core.Settings.Bot = bot.Settings;
+    SaveOrReport();
+  });
+  UpdateMenus();
+}
+
+void TMainForm::DoAppearance() {
+  TBoardSettings board = Core.Settings.Board;
+  std::string soundError;
+  const TTestSound testSound = [](TSound sound) {
+    TSoundService *service = InstalledSoundService();
+    if (!service)
+      return std::string();
+    service->SoundOn = true;
+    return service->TestSound(sound);
+  };
+  if (!AppearanceDialog(this, board, testSound, soundError))
+    return;
+  Core.Settings.Board = board;
+  SetFontFamily(board.FontFamily);
+  ApplyAppearance();
+  SaveOrReport();
+  if (!soundError.empty())
+    SetStatusMessage("Sound: " + soundError, true);
+  else
+    SetStatusMessage("Options saved", false);
+}
+
+void TMainForm::ApplyAppearance() {
+  const TBoardSettings &board = Core.Settings.Board;
+  SetFontFamily(board.FontFamily);
+  SetBoardColors(board.ColorScheme);
+  if (TSoundService *service = InstalledSoundService())
+    service->SoundOn = board.SoundOn;
+  ApplyFont(*this, "ui", 10, ColText);
+  if (ChatView)
+    ChatView->update();
+  for (QWidget *control : {static_cast<QWidget *>(edtChat), static_cast<QWidget *>(memConsole),
+                           static_cast<QWidget *>(edtConsole)})
+    ApplyFont(*control, "ui", 9, ColText);
+  for (QWidget *control : {memMine, memTheirs})
+    ApplyFont(*control, "ui", 8, ColText);
+  for (QLabel *label : {lblMine, lblTheirs, lblConsole}) {
+    ApplyFont(*label, "bold", 9, ColText);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+  }
+  ApplyFont(*lblFen, "ui", 9, ColDimText);
+  lblFen->setVisible(board.ShowFen);
+  FormResize();
+  ApplyBoardShare();
+  if (auto *status = dynamic_cast<TStatusView *>(StatusView))
+    pnlStatus->setFixedHeight(status->PreferredHeight());
+  for (QWidget *view : {BoardView, SideView, StatusView})
+    if (view)
+      view->update();
+}
+
+void TMainForm::DoKeys() {
+  KeysHelp(this);
+}
+
+void TMainForm::DoAbout() {
+  ShowAbout(this, Q("Ostrel ICS " + VersionText()));
+}

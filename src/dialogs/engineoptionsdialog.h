@@ -1,0 +1,63 @@
+#pragma once
+// The engine's own options, built from what the running engine announced:
+// one control per option, reset to the defaults, buttons that act at once,
+// and on OK the changed values sent to the engine and kept in the settings
+// file under the engine's name. The engine may stop while the dialog is
+// open: every use looks the engine up again and checks the option is still
+// the one listed.
+
+#include "dialogs/ostreldialog.h"
+#include "engine/uciengine.h"
+
+#include <vector>
+
+class TIcsBot;
+
+// The option's description, shown as the hint of its control.
+QString OptionDescription(const TUciOption &option);
+
+class TEngineOptionsDialog : public TOstrelDialog {
+public:
+  static constexpr int MaxListed = 60;
+
+  // Lists the options of the bot's running engine that the user may set.
+  TEngineOptionsDialog(QWidget *parent, TIcsBot &bot);
+
+  int ListedCount() const { return int(Listed.size()); }
+  // Columns of options and rows per column.
+  int OptionColumns() const { return Columns; }
+  int RowsPerColumn() const { return Rows; }
+  // Every control shows its option's default; buttons stay as they are.
+  void SetDefaults();
+  // Sends the changed values, keeps them in the settings file, reports.
+  void ApplyChanges();
+  void ButtonClick(int listed);
+  // The control of a listed option (check box, edit, drop-down list or button).
+  QWidget *Control(int listed) const { return Listed[size_t(listed)].Control; }
+
+  struct TListed {
+    int Index = -1;    // in the engine's option list
+    TUciOption Option; // as announced when the dialog opened
+    QWidget *Control = nullptr;
+  };
+
+  TIcsBot &Bot;
+  // As the engine named itself when the dialog opened: its options section.
+  std::string EngineName;
+  std::vector<TListed> Listed;
+  bool Stopped = false;
+  QWidget *ScrollBox = nullptr;
+
+private:
+  int Columns = 1;
+  int Rows = 0;
+  // The engine while it still runs and still has this option at that index.
+  TEngine *LiveEngine(const TListed &entry) const;
+  void Report(const std::string &text, bool alert);
+};
+
+// Options the dialog would list, for the caption and the empty case.
+int ListableOptionCount(const TEngine &engine);
+
+// Starts the engine when needed and shows its options until OK or Cancel.
+void EngineOptionsDialog(QWidget *parent, TIcsBot &bot);

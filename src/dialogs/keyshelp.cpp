@@ -1,0 +1,42 @@
+#include "dialogs/keyshelp.h"
+
+#include "dialogs/ostreldialog.h"
+
+#include <QStringList>
+
+QString KeysHelpText() {
+  static const QStringList lines{
+      "Moving pieces (in your own game)",
+      "  Mouse     click a piece and a square, or drag it; right click cancels",
+      "  Keys      arrows move a cursor, Enter or Space pick up and put down,",
+      "            Esc cancels",
+      "",
+      "Server",
+      "  F2        connect               Ctrl+F2   disconnect",
+      "  Console   what you type goes to the server; Up and Down bring back",
+      "            the commands typed before",
+      "            right click on a name: finger, observe, match, tell...",
+      "  Chats     what you type is a tell to that person or channel",
+      "            (a shout in Shouts); the x of a tab closes it",
+      "",
+      "Games",
+      "  F3        flip the board        F5        save the PGN",
+      "  F9        resign                Ctrl+W    close the tab",
+      "  Tabs      the games you play or observe; the x of a tab closes it",
+      "",
+      "  Alt+X     exit",
+  };
+  return lines.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<TOstrelDialog> BuildKeysHelp(QWidget *parent) {
+  auto box = std::make_unique<TOstrelDialog>(parent, "Keys", 78, 4);
+  const int rows = box->AddText(box.get(), 3, 1, KeysHelpText());
+  box->AddButton(box.get(), 33, rows + 2, 12, "OK", TOstrelDialog::mrOk, {}, true);
+  box->PlaceHint(rows + 3);
+  return box;
+}
+
+void KeysHelp(QWidget *parent) {
+  BuildKeysHelp(parent)->exec();
+}

@@ -1,0 +1,183 @@
+#include "dialogs/serverdialog.h"
+
+#include "base/text.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/passwordbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+QString Q(const std::string &text) {
+  return QString::fromStdString(text);
+}
+
+std::string S(const QString &text) {
+  return text.toStdString();
+}
+
+} // namespace
+
+int ParsePort(const QString &text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty() || trimmed.size() > 5)
+    return -1;
+  for (const QChar c : trimmed)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return -1;
+  const int port = trimmed.toInt();
+  return port >= 1 && port <= 65535 ? port : -1;
+}
+
+TServerDialog::TServerDialog(QWidget *parent, std::vector<TServerEntry> items,
+                             const std::string &current)
+    : TOstrelDialog(parent, "Server", 56, 10), Items(std::move(items)) {
+  QStringList names;
+  for (const TServerEntry &entry : Items)
+    names << Q(entry.Name);
+  cbName =
+      AddComboBox(this, 16, 1, 24, names, {},
+                  "Pick a server, or type a new name to add one; Delete takes it off the list");
+  cbName->setEditable(true);
+  cbName->setInsertPolicy(QComboBox::NoInsert);
+  AddLabelFor(this, 3, 1, "&Server", cbName);
+  btnDelete = AddButton(this, 42, 1, 10, "&Delete", mrNone, "Take this server off the list", false);
+  edHost = AddEdit(this, 16, 2, 36, {},
+                   "Name or address of the server; a Brenvik Server by its URL (https://...)");
+  AddLabelFor(this, 3, 2, "&Host", edHost);
+  edPort = AddNumberEdit(this, 16, 3, 8, {}, "Usually 5000 (not used with a URL)");
+  AddLabelFor(this, 3, 3, "&Port", edPort);
+  cbTimeseal = AddComboBox(this, 16, 4, 12, {"None", "v1", "v2"}, "None",
+                           "Timeseal takes the network lag off your clocks: v2 for FICS, v1 for "
+                           "Harrowgate and older servers");
+  AddLabelFor(this, 3, 4, "&Timeseal", cbTimeseal);
+  edLogin = AddEdit(this, 16, 5, 24, {}, "Your handle; empty logs in as a guest");
+  AddLabelFor(this, 3, 5, "&Login", edLogin);
+  edPassword = AddEdit(this, 16, 6, 24, {},
+                       "Kept in ostrel_ics.ini encrypted (only you on this PC can read it); "
+                       "empty: asked at login, then kept");
+  MakePasswordEdit(edPassword);
+  AddLabelFor(this, 3, 6, "Pass&word", edPassword);
+  cbAccount = AddCheckBox(this, 16, 7, 36, "&Computer account", false,
+                          "The engine plays your games while you are logged in (Engine > Engine "
+                          "settings)");
+  btnConnect = AddButton(this, 6, 9, 15, "Connect &Now!", mrNone,
+                         "Keep these settings and connect to this server now", false);
+  btnOK = AddButton(this, 23, 9, 12, "OK", mrNone, {}, true);
+  btnCancel = AddButton(this, 37, 9, 12, "Cancel", mrCancel, {}, false);
+
+  connect(cbName, &QComboBox::activated, this, &TServerDialog::PickServer);
+  connect(btnDelete, &QPushButton::clicked, this, &TServerDialog::DeleteServer);
+  connect(btnConnect, &QPushButton::clicked, this, [this] { Confirm(mrYes); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { Confirm(mrOk); });
+
+  const int shown = IndexOf(Q(current));
+  cbName->setCurrentIndex(shown);
+  ShowEntry(shown);
+}
+
+int TServerDialog::IndexOf(const QString &name) const {
+  return FindServer(Items, S(name));
+}
+
+void TServerDialog::ShowEntry(int index) {
+  Current = index;
+  if (index < 0)
+    return;
+  const TServerEntry &entry = Items[size_t(index)];
+  cbName->setEditText(Q(entry.Name));
+  edHost->setText(Q(entry.Host));
+  edPort->setText(QString::number(entry.Port));
+  cbTimeseal->setCurrentIndex(std::clamp(entry.Timeseal, 0, 2));
+  edLogin->setText(Q(entry.Login));
+  edPassword->setText(Q(entry.Password));
+  cbAccount->setChecked(entry.EngineAccount);
+}
+
+void TServerDialog::StoreEntry(int index) {
+  TServerEntry &entry = Items[size_t(index)];
+  entry.Host = S(edHost->text().trimmed());
+  const int port = ParsePort(edPort->text());
+  if (port > 0)
+    entry.Port = port;
+  entry.Timeseal = std::max(0, cbTimeseal->currentIndex());
+  entry.Login = S(edLogin->text().trimmed());
+  entry.Password = S(edPassword->text());
+  entry.EngineAccount = cbAccount->isChecked();
+}
+
+void TServerDialog::PickServer(int item) {
+  const QString picked = cbName->itemText(item);
+  if (Current >= 0 && LowerAscii(Items[size_t(Current)].Name) == LowerAscii(S(picked)))
+    return;
+  if (Current >= 0)
+    StoreEntry(Current);
+  ShowEntry(IndexOf(picked));
+}
+
+void TServerDialog::DeleteServer() {
+  const int index = IndexOf(cbName->currentText().trimmed());
+  if (index < 0)
+    return;
+  cbName->removeItem(index);
+  Items.erase(Items.begin() + index);
+  Current = -1;
+  if (!Items.empty()) {
+    cbName->setCurrentIndex(0);
+    ShowEntry(0);
+  } else {
+    cbName->setEditText({});
+  }
+}
+
+void TServerDialog::Confirm(int result) {
+  QString name = cbName->currentText().trimmed();
+  if (name.isEmpty())
+    name = edHost->text().trimmed();
+  if (!name.isEmpty()) {
+    if (edHost->text().trimmed().isEmpty()) {
+      ShowMessageBox(this, "Server", "Enter the host of " + name + ": its name, address or URL.",
+                     false);
+      edHost->setFocus();
+      return;
+    }
+    if (ParsePort(edPort->text()) < 0) {
+      ShowMessageBox(this, "Server",
+                     "The port must be a number from 1 to 65535 (\"" + edPort->text().trimmed() +
+                         "\" is not).",
+                     false);
+      edPort->setFocus();
+      return;
+    }
+  }
+  Chosen = {};
+  Chosen.Result = result;
+  if (!name.isEmpty()) {
+    int index = IndexOf(name);
+    if (index < 0) {
+      TServerEntry added;
+      added.Name = S(name);
+      Items.push_back(added);
+      index = int(Items.size()) - 1;
+    }
+    StoreEntry(index);
+    Chosen.Name = S(name);
+    Chosen.Chosen = Items[size_t(index)];
+  } else {
+    Chosen.Chosen.Port = 0;
+  }
+  Chosen.Items = Items;
+  done(result);
+}
+
+TServerChoice ServerDialog(QWidget *parent, const std::vector<TServerEntry> &items,
+                           const std::string &current) {
+  TServerDialog dialog(parent, items, current);
+  if (dialog.exec() == TOstrelDialog::mrCancel)
+    return {};
+  return dialog.Choice();
+}

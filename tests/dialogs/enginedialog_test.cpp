@@ -1,0 +1,178 @@
+// The engine settings dialog: the checks of the engine program and the
+// book before anything is taken, the number fields, and what OK starts.
+
+#include "dialogs/enginedialog.h"
+#include "dialogs/pathchecks.h"
+#include "engine_fixture.h"
+#include "modaldriver.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(EngineDialog, EngineProgramCheck) {
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  std::ofstream(root + "/text") << "no program";
+  fs::permissions(root + "/text", fs::perms::owner_read | fs::perms::owner_write);
+  std::ofstream(root + "/run") << "#!/bin/sh\n";
+  fs::permissions(root + "/run", fs::perms::owner_all);
+  struct TCase {
+    std::string Path;
+    const char *Message; // nullptr: accepted
+  };
+  const TCase cases[] = {
+      {root + "/missing", "does not exist"},
+      {root, "is not a program file"},
+      {root + "/text", "is not a program that can be run"},
+      {root + "/run", nullptr},
+  };
+  for (const TCase &c : cases) {
+    const std::string problem = CheckEngineProgram(c.Path);
+    if (c.Message)
+      EXPECT_NE(problem.find(c.Message), std::string::npos) << c.Path << ": " << problem;
+    else
+      EXPECT_EQ(problem, "") << c.Path;
+  }
+}
+
+TEST(EngineDialog, PolyglotBookCheck) {
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  auto write = [&](const std::string &name, const std::string &bytes) {
+    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+    return root + "/" + name;
+  };
+  std::string sorted(32, '\0');
+  sorted[7] = 1;
+  sorted[23] = 2;
+  std::string unsorted = sorted;
+  std::swap(unsorted[7], unsorted[23]);
+  EXPECT_EQ(CheckPolyglotBook(write("good.bin", sorted)), "");
+  for (const std::string &bad : {write("empty.bin", ""), write("odd.bin", std::string(17, 'x')),
+                                 write("unsorted.bin", unsorted), write("book.pgn", "1. e4 e5 *"),
+                                 root + "/missing.bin", root})
+    EXPECT_FALSE(CheckPolyglotBook(bad).empty()) << bad;
+}
+
+TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
+  TEngineFixture fixture;
+  const std::string program = fixture.Program("engine");
+  std::ofstream(fixture.File("plain")) << "text";
+  std::ofstream(fixture.File("games.pgn")) << "1. e4 e5 *\n";
+  struct TCase {
+    std::string Path, Book;
+    const char *Message;
+  };
+  const TCase cases[] = {
+      {fixture.File("plain"), "", "is not a program that can be run"},
+      {fixture.File("nothing"), "", "does not exist"},
+      {program, fixture.File("games.pgn"), "is not a Polyglot opening book"},
+      {program, fixture.File("none.bin"), "does not exist"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Path + " " + c.Book);
+    fixture.Bot.Settings = TBotSettings();
+    const TBotSettings before = fixture.Bot.Settings;
+    int applied = 0;
+    TModalDriver driver;
+    driver.Answer("OK");
+    TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
+    dialog.edPath->setText(QString::fromStdString(c.Path));
+    dialog.edBook->setText(QString::fromStdString(c.Book));
+    dialog.edHash->setText("64");
+    dialog.btnOK->click();
+    ASSERT_EQ(driver.Texts.size(), 1);
+    EXPECT_TRUE(driver.Texts[0].contains(c.Message)) << driver.Texts[0].toStdString();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(fixture.Bot.Settings, before);
+  }
+}
+
+TEST(EngineDialog, NumbersAreClampedOrKeptAndQuotesRemoved) {
+  struct TCase {
+    const char *Hash, *Threads;
+    int WantHash, WantThreads;
+  };
+  const TCase cases[] = {{"64", "2", 64, 2},
+                         {"abc", "", 256, 1},
+                         {"0", "0", 1, 1},
+                         {"999999", "999", 65536, 256},
+                         {"-5", "99999999999999", 1, 256},
+                         {" 128 ", " 4 ", 128, 4}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Hash) + " / " + c.Threads);
+    TEngineFixture fixture;
+    fixture.Bot.Settings.EnginePath.clear();
+    TEngineDlg dialog(nullptr, fixture.Bot, {});
+    EXPECT_FALSE(dialog.btnMore->isEnabled());
+    dialog.edHash->setText(c.Hash);
+    dialog.edThreads->setText(c.Threads);
+    dialog.edBook->setText("  ");
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(fixture.Bot.Settings.Hash, c.WantHash);
+    EXPECT_EQ(fixture.Bot.Settings.Threads, c.WantThreads);
+    EXPECT_EQ(fixture.LastStatus(), "Engine settings saved");
+  }
+}
+
+TEST(EngineDialog, OkStartsTheEngineAndOnlyEngineChangesRestartIt) {
+  TEngineFixture fixture;
+  const std::string engine = fixture.FakeEngine("normal");
+  fixture.RecordRealEngine("");
+  int applied = 0;
+  {
+    TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
+    dialog.edPath->setText("\"" + QString::fromStdString(engine) + "\"");
+    EXPECT_TRUE(dialog.btnMore->isEnabled());
+    dialog.btnOK->click();
+  }
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(fixture.Bot.Settings.EnginePath, engine);
+  ASSERT_NE(fixture.Bot.Engine(), nullptr);
+  EXPECT_TRUE(fixture.Bot.Engine()->Running());
+  const TEngine *running = fixture.Bot.Engine();
+
+  std::string sorted(16, '\0');
+  std::ofstream(fixture.File("book.bin"), std::ios::binary) << sorted;
+  {
+    TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
+    dialog.edBook->setText(QString::fromStdString(fixture.File("book.bin")));
+    dialog.btnOK->click();
+  }
+  EXPECT_EQ(fixture.Bot.Settings.BookPath, fixture.File("book.bin"));
+  EXPECT_EQ(fixture.Bot.Engine(), running); // a book change does not restart
+
+  {
+    TEngineDlg dialog(nullptr, fixture.Bot, {});
+    dialog.edHash->setText("32");
+    dialog.btnOK->click();
+  }
+  EXPECT_TRUE(fixture.Bot.Engine() && fixture.Bot.Engine()->Running());
+  EXPECT_NE(fixture.Sent->find("setoption name Hash value 32"), std::string::npos);
+}
+
+TEST(EngineDialog, MoreOptionsExplainsWhatIsMissing) {
+  TEngineFixture fixture;
+  fixture.RecordRealEngine(fixture.FakeEngine("exit-on-uci"));
+  TModalDriver driver;
+  driver.Answer("OK");
+  TEngineDlg dialog(nullptr, fixture.Bot, {});
+  int shown = 0;
+  dialog.ShowOptions = [&](QWidget *, TIcsBot &) { ++shown; };
+  dialog.btnMore->click();
+  ASSERT_EQ(driver.Texts.size(), 1);
+  EXPECT_TRUE(driver.Texts[0].contains("The engine did not start."));
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(dialog.result(), 0);
+
+  fixture.Bot.Settings.EnginePath = fixture.FakeEngine("normal");
+  dialog.edPath->setText(QString::fromStdString(fixture.Bot.Settings.EnginePath));
+  dialog.btnMore->click();
+  EXPECT_EQ(shown, 1);
+}

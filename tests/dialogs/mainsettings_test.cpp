@@ -1,0 +1,456 @@
+// The main window's settings commands end to end: each dialog opened from
+// its menu, changed, confirmed, written to the settings file and shown again
+// (also after a restart); Cancel writes nothing; connecting, as a guest,
+// with the password asked, and leaving a running game only when agreed.
+
+#include "app/mainform.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/appearancedialog.h"
+#include "dialogs/enginedialog.h"
+#include "dialogs/passwordbox.h"
+#include "dialogs/playdialog.h"
+#include "dialogs/serverdialog.h"
+#include "fics_scenes.h"
+#include "modaldriver.h"
+#include "views/fonts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 5000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > timeoutMs)
+      return false;
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+class MainSettings : public ::testing::Test {
+protected:
+  QTemporaryDir Dir;
+  std::string Ini = File("ostrel_ics.ini");
+  std::unique_ptr<TMainForm> Form;
+  TModalDriver Driver;
+  QStringList Questions;
+  bool Agree = false;
+  QStringList Errors;
+
+  std::string File(const std::string &name) const { return Dir.path().toStdString() + "/" + name; }
+  void WriteIni(const std::string &text) { std::ofstream(Ini, std::ios::binary) << text; }
+  void Open() {
+    Form.reset();
+    Form = std::make_unique<TMainForm>(Ini, File("ostrel_ics"));
+    Form->AskQuestion = [this](const QString &, const QString &text) {
+      Questions << text;
+      return Agree;
+    };
+    Form->ReportError = [this](const QString &text) { Errors << text; };
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Driver.Unexpected.isEmpty()) << Driver.Unexpected.join(" | ").toStdString();
+    EXPECT_EQ(Driver.Pending(), 0);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(" | ").toStdString();
+    if (Form)
+      Form->Core.Session.Disconnect();
+    Form.reset();
+  }
+};
+
+template <typename T> T *As(QWidget *dialog) {
+  auto *typed = dynamic_cast<T *>(dialog);
+  EXPECT_NE(typed, nullptr) << dialog->windowTitle().toStdString();
+  return typed;
+}
+
+} // namespace
+
+TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
+  WriteIni("[Server]\nName=Local\nHost=old.example\nPort=5000\nLogin=Someone\n");
+  Open();
+  Driver.Then([](QWidget *dialog) {
+    auto *server = As<TServerDialog>(dialog);
+    EXPECT_EQ(server->cbName->currentText(), "Local");
+    server->edHost->setText(" chess.example ");
+    server->edPort->setText("5001");
+    server->cbTimeseal->setCurrentIndex(2);
+    server->edLogin->setText("Tester");
+    server->edPassword->setText("pa ss");
+    server->cbAccount->setChecked(true);
+    Click(dialog, "OK");
+  });
+  Form->miServerSettings->trigger();
+  const std::string written = ReadFile(Ini);
+  EXPECT_NE(written.find("[Server Local]"), std::string::npos);
+  EXPECT_NE(written.find("Host=chess.example"), std::string::npos);
+  EXPECT_NE(written.find("Port=5001"), std::string::npos);
+  EXPECT_NE(written.find("Timeseal=2"), std::string::npos);
+  EXPECT_NE(written.find("EngineAccount=1"), std::string::npos);
+  EXPECT_NE(written.find("ListKnown=3"), std::string::npos);
+  EXPECT_NE(written.find("Password=dpapi:"), std::string::npos);
+  EXPECT_EQ(written.find("pa ss"), std::string::npos);
+  EXPECT_EQ(Form->Core.Session.Host, "chess.example");
+  EXPECT_EQ(Form->Core.Session.Password, "pa ss");
+
+  // Cancel writes nothing, whatever was changed.
+  Driver.Then([](QWidget *dialog) {
+    auto *server = As<TServerDialog>(dialog);
+    server->edHost->setText("elsewhere");
+    server->DeleteServer();
+    Click(dialog, "Cancel");
+  });
+  Form->miServerSettings->trigger();
+  EXPECT_EQ(ReadFile(Ini), written);
+  EXPECT_EQ(Form->Core.Session.Host, "chess.example");
+
+  // After a restart the dialog shows what was kept, the password included.
+  Open();
+  Driver.Then([](QWidget *dialog) {
+    auto *server = As<TServerDialog>(dialog);
+    EXPECT_EQ(server->cbName->currentText(), "Local");
+    EXPECT_EQ(server->edHost->text(), "chess.example");
+    EXPECT_EQ(server->edPort->text(), "5001");
+    EXPECT_EQ(server->cbTimeseal->currentText(), "v2");
+    EXPECT_EQ(server->edLogin->text(), "Tester");
+    EXPECT_EQ(server->edPassword->text(), "pa ss");
+    EXPECT_TRUE(server->cbAccount->isChecked());
+    Click(dialog, "Cancel");
+  });
+  Form->miServerSettings->trigger();
+}
+
+TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
+  WriteIni("[Server]\nName=Local\nHost=h\n");
+  Open();
+  const std::string pgn = File("games.pgn");
+  Driver
+      .Then([&](QWidget *dialog) {
+        auto *play = As<TPlayDialog>(dialog);
+        play->cbRated->setChecked(false);
+        play->cbPonder->setChecked(true);
+        play->cbKibitz->setCurrentIndex(1);
+        play->edAfterGame->setText(" rematch ");
+        play->edPgn->setText(QString::fromStdString(pgn));
+        Click(dialog, "OK");
+      })
+      .Answer("OK");
+  Form->miPlaySettings->trigger();
+  ASSERT_EQ(Driver.Texts.size(), 1);
+  EXPECT_TRUE(Driver.Texts[0].startsWith("The engine will decline the rated challenges."));
+  const std::string written = ReadFile(Ini);
+  for (const std::string &key :
+       std::vector<std::string>{"AcceptRated=0", "AcceptUnrated=1", "Ponder=1", "Kibitz=1",
+                                "AfterGame=rematch", "PGN=" + pgn})
+    EXPECT_NE(written.find(key), std::string::npos) << key;
+  EXPECT_FALSE(Form->Core.Bot.Settings.AcceptRated);
+
+  Open();
+  Driver
+      .Then([&](QWidget *dialog) {
+        auto *play = As<TPlayDialog>(dialog);
+        EXPECT_FALSE(play->cbRated->isChecked());
+        EXPECT_TRUE(play->cbPonder->isChecked());
+        EXPECT_EQ(play->cbKibitz->currentText(), "whisper");
+        EXPECT_EQ(play->edAfterGame->text(), "rematch");
+        EXPECT_EQ(play->edPgn->text().toStdString(), pgn);
+        play->edPgn->setText(QString::fromStdString(File("missing/games.pgn")));
+        play->cbPonder->setChecked(false);
+        Click(dialog, "OK"); // the message box is answered inside
+        EXPECT_TRUE(dialog->isVisible());
+        Click(dialog, "Cancel");
+      })
+      .Answer("OK");
+  Form->miPlaySettings->trigger();
+  ASSERT_EQ(Driver.Texts.size(), 2);
+  EXPECT_TRUE(Driver.Texts[1].startsWith("Cannot write"));
+  EXPECT_EQ(ReadFile(Ini), written);
+  EXPECT_TRUE(Form->Core.Bot.Settings.Ponder);
+}
+
+TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
+  WriteIni("[Server]\nName=Local\nHost=h\n[Board]\nFEN=1\nFont=0\nColors=1\n");
+  Open();
+  EXPECT_FALSE(Form->lblFen->isHidden());
+  Driver.Then([](QWidget *dialog) {
+    auto *board = As<TBoardDlg>(dialog);
+    board->cbFEN->setChecked(false);
+    board->cbFont->setCurrentIndex(1);
+    board->cbColors->setCurrentIndex(0);
+    Click(dialog, "OK");
+  });
+  Form->miAppearance->trigger();
+  const std::string written = ReadFile(Ini);
+  for (const char *key : {"FEN=0", "Font=1", "Colors=0"})
+    EXPECT_NE(written.find(key), std::string::npos) << key;
+  EXPECT_TRUE(Form->lblFen->isHidden());
+  EXPECT_EQ(FontFamily(), 1);
+  EXPECT_EQ(Form->StatusText, "Options saved");
+  EXPECT_FALSE(Form->StatusAlert);
+
+  Open();
+  Driver.Then([](QWidget *dialog) {
+    auto *board = As<TBoardDlg>(dialog);
+    EXPECT_FALSE(board->cbFEN->isChecked());
+    EXPECT_EQ(board->cbFont->currentIndex(), 1);
+    EXPECT_EQ(board->cbColors->currentText(), "Gray");
+    board->cbFEN->setChecked(true);
+    Click(dialog, "Cancel");
+  });
+  Form->miAppearance->trigger();
+  EXPECT_EQ(ReadFile(Ini), written);
+  EXPECT_TRUE(Form->lblFen->isHidden());
+  SetFontFamily(0);
+}
+
+TEST_F(MainSettings, EngineSettingsRoundTrip) {
+  WriteIni("[Server]\nName=Local\nHost=h\n[Engine]\nPath=\n");
+  Open();
+  const std::string engine = File("engine.sh");
+  std::ofstream(engine) << "#!/bin/sh\nexec '" << OSTREL_FAKE_ENGINE << "' normal\n";
+  std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
+  Driver.Then([&](QWidget *dialog) {
+    auto *settings = As<TEngineDlg>(dialog);
+    settings->edPath->setText(QString::fromStdString(engine));
+    settings->edHash->setText("32");
+    settings->edThreads->setText("2");
+    settings->cbLog->setChecked(true);
+    Click(dialog, "OK");
+  });
+  Form->miEngineSettings->trigger();
+  const std::string written = ReadFile(Ini);
+  for (const std::string &key :
+       std::vector<std::string>{"Path=" + engine, "Hash=32", "Threads=2", "LogUci=1"})
+    EXPECT_NE(written.find(key), std::string::npos) << key;
+  EXPECT_EQ(Form->StatusText, "Engine settings saved");
+
+  Open();
+  Driver.Then([&](QWidget *dialog) {
+    auto *settings = As<TEngineDlg>(dialog);
+    EXPECT_EQ(settings->edPath->text().toStdString(), engine);
+    EXPECT_EQ(settings->edHash->text(), "32");
+    EXPECT_EQ(settings->edThreads->text(), "2");
+    EXPECT_TRUE(settings->cbLog->isChecked());
+    settings->edHash->setText("64");
+    Click(dialog, "Cancel");
+  });
+  Form->miEngineSettings->trigger();
+  EXPECT_EQ(ReadFile(Ini), written);
+}
+
+TEST_F(MainSettings, KeysHelpAndAboutBox) {
+  WriteIni("[Server]\nName=Local\nHost=h\n");
+  Open();
+  Driver
+      .Then([](QWidget *dialog) {
+        EXPECT_TRUE(DialogText(dialog).contains("Ctrl+F2   disconnect"));
+        Click(dialog, "OK");
+      })
+      .Then([](QWidget *dialog) {
+        auto *about = As<TAboutDlg>(dialog);
+        EXPECT_EQ(about->lblTitle->text().toStdString(), "Ostrel ICS " + VersionText());
+        EXPECT_TRUE(about->lblFonts->text().contains("SIL Open Font License"));
+        EXPECT_TRUE(about->lblPieces->text().contains("cburnett"));
+        EXPECT_TRUE(about->lblPieces->text().contains("GPL version 2 or later"));
+        Click(dialog, "OK");
+      });
+  Form->miKeys->trigger();
+  Form->miAbout->trigger();
+  EXPECT_EQ(Driver.Captions, (QStringList{"Keys", "About"}));
+}
+
+class MainConnect : public MainSettings {
+protected:
+  fakefics::TFakeFicsServer Server;
+
+  void WriteServer(const std::string &login, const std::string &extra = {}) {
+    WriteIni("[Server]\nName=Local\nHost=127.0.0.1\nPort=" + std::to_string(Server.Port()) +
+             "\nTimeseal=0\nLogin=" + login + "\nListKnown=3\n" + extra);
+  }
+  bool Online() {
+    return PumpUntil([this] { return Form->Core.Session.State == ssOnline; });
+  }
+  bool Offline() {
+    return PumpUntil([this] { return Form->Core.Session.State == ssOffline; });
+  }
+  bool Sent(const std::string &line) {
+    for (const auto &received : Server.Received())
+      if (received.Text == line)
+        return true;
+    return false;
+  }
+};
+
+TEST_F(MainConnect, AskedPasswordLogsInAndIsKeptOnlyProtected) {
+  const std::string log = File("connection.log");
+  WriteServer("Tester", "Log=" + log + "\n");
+  Server.ScriptLogin("Tester", "s3cret");
+  Open();
+  Driver.Then([](QWidget *dialog) {
+    auto *box = As<TPasswordBox>(dialog);
+    EXPECT_TRUE(DialogText(dialog).contains("Password for Tester at 127.0.0.1"));
+    QTest::keyClicks(box->edPassword, "s3cret");
+    Click(dialog, "OK");
+  });
+  Form->miConnect->trigger();
+  ASSERT_TRUE(Online());
+  EXPECT_TRUE(Sent("s3cret"));
+  const std::string written = ReadFile(Ini);
+  EXPECT_NE(written.find("Password=dpapi:"), std::string::npos);
+  EXPECT_EQ(written.find("s3cret"), std::string::npos);
+  EXPECT_EQ(ReadFile(log).find("s3cret"), std::string::npos);
+  EXPECT_FALSE(ReadFile(log).empty());
+  for (const auto &chat : Form->Core.Session.Chats)
+    for (const TChatLine &line : chat->Lines)
+      EXPECT_EQ(line.Text.find("s3cret"), std::string::npos) << line.Text;
+}
+
+TEST_F(MainConnect, GuestThenLoginAgainWithTheStoredPassword) {
+  WriteServer("Tester");
+  Server.ScriptLogin("GuestQRST", "");
+  Open();
+  Form->miConnectGuest->trigger();
+  ASSERT_TRUE(Online());
+  EXPECT_TRUE(Sent("guest"));
+  EXPECT_FALSE(Sent("Tester"));
+  Form->miDisconnect->trigger();
+  ASSERT_TRUE(Offline());
+  EXPECT_TRUE(Questions.isEmpty());
+
+  Server.ScriptLogin("Tester", "pw");
+  Form->Core.Session.Password = "pw";
+  Form->miConnect->trigger();
+  ASSERT_TRUE(Server.WaitForConnections(2));
+  ASSERT_TRUE(Online());
+  EXPECT_TRUE(Sent("Tester"));
+}
+
+TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
+  WriteServer("Anna");
+  Server.ScriptLogin("Anna", "pw");
+  Open();
+  Form->Core.Session.Password = "pw";
+  Form->miConnect->trigger();
+  ASSERT_TRUE(Online());
+  const auto boards = fakefics::OpeningBoards(7, fakefics::vwWhitePlayer);
+  ASSERT_TRUE(fakefics::SendBlock(Server, fakefics::MatchStart(boards[0], "1500", "1612")));
+  ASSERT_TRUE(PumpUntil([this] {
+    for (const auto &game : Form->Core.Session.Games)
+      if (game->IsPlaying())
+        return true;
+    return false;
+  }));
+
+  Agree = false;
+  Form->miDisconnect->trigger();
+  ASSERT_EQ(Questions.size(), 1);
+  EXPECT_TRUE(Questions[0].endsWith("Disconnect anyway?"));
+  EXPECT_EQ(Form->Core.Session.State, ssOnline);
+
+  // Changing the server with "Connect Now!" keeps the settings and asks.
+  Driver.Then([](QWidget *dialog) {
+    As<TServerDialog>(dialog)->edLogin->setText("Anna");
+    Click(dialog, "Connect &Now!");
+  });
+  Form->miServerSettings->trigger();
+  ASSERT_EQ(Questions.size(), 2);
+  EXPECT_TRUE(Questions[1].endsWith("Connect again anyway?"));
+  EXPECT_EQ(Form->Core.Session.State, ssOnline);
+  EXPECT_EQ(Server.Connections(), 1);
+  EXPECT_NE(ReadFile(Ini).find("[Server Local]"), std::string::npos);
+
+  Agree = true;
+  Driver.Then([](QWidget *dialog) { Click(dialog, "Connect &Now!"); });
+  Form->miServerSettings->trigger();
+  EXPECT_EQ(Questions.size(), 3);
+  ASSERT_TRUE(Server.WaitForConnections(2));
+  EXPECT_TRUE(Online());
+}
+
+TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
+  const std::string huge(1 << 20, 'h');
+  WriteIni("; kept as it is\n[Server]\nName=Local\nHost=h.example\nPort=99999\nTimeseal=7\n"
+           "Login=" +
+           huge +
+           "\nEngineAccount=yes\n[Server Other]\nPort=abc\nTimeseal=-1\n"
+           "[Server Other]\nHost=second.example\n[Board]\nColors=9\nFont=-3\nFEN=yes\n"
+           "[Engine]\nKibitz=5\nHash=abc\nThreads=-4\nAcceptRated=maybe\n[Mine]\nHuge=" +
+           huge + "\n");
+  Open();
+  Driver
+      .Then([](QWidget *dialog) {
+        auto *server = As<TServerDialog>(dialog);
+        EXPECT_EQ(server->cbTimeseal->currentText(), "v2");
+        EXPECT_EQ(server->edPort->text(), "99999");
+        EXPECT_FALSE(server->cbAccount->isChecked());
+        EXPECT_EQ(server->cbName->findText("Other"), 0);
+        EXPECT_EQ(server->cbName->count(), 5); // and the three built-in servers
+        EXPECT_EQ(server->edLogin->text().size(), server->edLogin->maxLength());
+        Click(dialog, "OK"); // the port is refused first
+        server->edPort->setText("5000");
+        Click(dialog, "OK");
+      })
+      .Answer("OK")
+      .Then([](QWidget *dialog) {
+        auto *play = As<TPlayDialog>(dialog);
+        EXPECT_EQ(play->cbKibitz->currentText(), "kibitz");
+        EXPECT_FALSE(play->cbRated->isChecked());
+        Click(dialog, "OK");
+      })
+      .Then([](QWidget *dialog) {
+        auto *board = As<TBoardDlg>(dialog);
+        EXPECT_EQ(board->cbColors->currentText(), "Green and cream");
+        EXPECT_EQ(board->cbFont->currentIndex(), 0);
+        EXPECT_FALSE(board->cbFEN->isChecked());
+        Click(dialog, "OK");
+      })
+      .Then([](QWidget *dialog) {
+        auto *engine = As<TEngineDlg>(dialog);
+        EXPECT_EQ(engine->edHash->text(), "256");
+        engine->edPath->clear();
+        Click(dialog, "OK");
+      });
+  Form->miServerSettings->trigger();
+  ASSERT_EQ(Driver.Texts.size(), 1);
+  EXPECT_TRUE(Driver.Texts[0].contains("port must be a number"));
+  Form->miPlaySettings->trigger();
+  Form->miAppearance->trigger();
+  Form->miEngineSettings->trigger();
+
+  const std::string written = ReadFile(Ini);
+  EXPECT_EQ(written.rfind("; kept as it is\n", 0), 0u);
+  EXPECT_NE(written.find("[Mine]\nHuge=" + huge + "\n"), std::string::npos);
+  for (const char *key : {"Port=5000", "Timeseal=2", "Colors=2", "Font=0", "Kibitz=2",
+                          "[Server Other]\nHost=\nPort=5000\nTimeseal=0"})
+    EXPECT_NE(written.find(key), std::string::npos) << key;
+  // A value longer than an edit holds is cut to what it showed.
+  EXPECT_NE(written.find("Login=" + huge.substr(0, 32767) + "\n"), std::string::npos);
+  // The settings written read back as they were shown.
+  TSettings reread;
+  ASSERT_TRUE(LoadSettings(Ini, reread));
+  EXPECT_EQ(reread.Board, Form->Core.Settings.Board);
+  EXPECT_EQ(reread.Bot, Form->Core.Settings.Bot);
+}
