@@ -5,11 +5,13 @@
 #include "app/selftest.h"
 #include "app/stopsignal.h"
 #include "app/terminal.h"
+#include "app/wakeup.h"
 #include "base/clock.h"
 
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +61,11 @@ private:
   bool Quiet() const { return CommandLine.SelfTest; }
   void ShowMoves(TIcsGame &game);
   void Report(const std::exception &error);
+  // What the loop sleeps on until the next tick.
+  TWakeSet NextWake() const;
   void Stop();
+
+  static constexpr int64_t FaultPauseMs = 10;
 
   const TCommandLine &CommandLine;
   TAppCore Core;
@@ -144,6 +150,16 @@ void THeadless::Report(const std::exception &error) {
       SiblingFile(Core.ProgramFile, "_error.log") + ")");
 }
 
+TWakeSet THeadless::NextWake() const {
+  TWakeSet wake = Core.WakeSet();
+  if (CommandLine.SelfTest)
+    wake.Until(SelfTest.NextDeadlineMs());
+  else if (Input.Active())
+    wake.Watch(STDIN_FILENO);
+  wake.Watch(StopSignalDescriptor());
+  return wake;
+}
+
 void THeadless::Stop() {
   Core.Session.Disconnect();
   Core.Bot.StopEngine();
@@ -161,6 +177,7 @@ int THeadless::Run() {
   }
   bool running = true;
   while (running && !StopRequested()) {
+    bool failed = false;
     try {
       if (CommandLine.SelfTest && !SelfTest.Step())
         break;
@@ -175,8 +192,14 @@ int THeadless::Run() {
         running = false;
     } catch (const std::exception &caught) {
       Report(caught);
+      failed = true;
     }
-    SleepMs(10);
+    if (!running)
+      break;
+    // A fault that repeats on every tick must not spin the processor.
+    if (failed)
+      SleepMs(FaultPauseMs);
+    WaitForWake(NextWake());
   }
   Stop();
   if (CommandLine.SelfTest)

@@ -6,6 +6,7 @@
 
 namespace {
 
+// The waits look at their time-outs this often; output ends a wait at once.
 constexpr int64_t HandshakeSleepMs = 5;
 constexpr int64_t StopSleepMs = 10;
 // Poll hands back control after this much, so an engine that floods its
@@ -51,6 +52,14 @@ void TEngine::SetStreamFactory(TStreamFactory factory) {
   StreamFactory = factory ? std::move(factory) : TStreamFactory(StartChildProcess);
 }
 
+void TEngine::WaitForOutput(int64_t ms) {
+  const int fd = OutputDescriptor();
+  if (fd >= 0)
+    WaitReadable({fd}, ms);
+  else
+    SleepMs(ms);
+}
+
 void TEngine::Log(std::string_view mark, std::string_view text) {
   LogFile.Write(TickMs() - StartTick, mark, text);
 }
@@ -73,6 +82,14 @@ bool TEngine::Start(const std::string &path) {
     return false;
   }
   return Running();
+}
+
+int64_t TEngine::NextDeadlineMs() {
+  if (!Process)
+    return -1;
+  if (Process->InputWaiting() || (Process->OutputDescriptor() < 0 && Process->Running()))
+    return TickMs() + PollIntervalMs;
+  return -1;
 }
 
 bool TEngine::Running() {
@@ -140,7 +157,7 @@ void TEngine::Stop() {
         Process->Kill();
         break;
       }
-      SleepMs(StopSleepMs);
+      WaitForOutput(StopSleepMs);
     }
   }
   Process.reset();
@@ -171,7 +188,7 @@ bool TEngine::WaitUciOk(int64_t timeoutMs) {
     }
     if (!Running() || TickMs() - start >= timeoutMs)
       return false;
-    SleepMs(HandshakeSleepMs);
+    WaitForOutput(HandshakeSleepMs);
   }
 }
 
@@ -187,7 +204,7 @@ bool TEngine::WaitReady(int64_t timeoutMs) {
     }
     if (!Running() || TickMs() - start >= timeoutMs)
       return false;
-    SleepMs(HandshakeSleepMs);
+    WaitForOutput(HandshakeSleepMs);
   }
 }
 

@@ -76,6 +76,13 @@ public:
   void Poll();
   // The next complete line without its line end and trailing blanks.
   bool ReadLine(std::string &line);
+  // Readable when the engine has written something or ended; -1 when there
+  // is none to watch.
+  int OutputDescriptor() const { return Process ? Process->OutputDescriptor() : -1; }
+  // When Poll should run again though the descriptor stays quiet: soon while
+  // input waits for the pipe, or while a running engine has no descriptor to
+  // watch; -1 when only the descriptor matters.
+  int64_t NextDeadlineMs();
   // "quit", then a kill after 1500 ms; closes the log.
   void Stop();
 
@@ -97,11 +104,15 @@ public:
   void SetStreamFactory(TStreamFactory factory);
 
   static constexpr int64_t QuitGraceMs = 1500;
+  // How often an engine that cannot be watched is polled.
+  static constexpr int64_t PollIntervalMs = 10;
   // A line this long without a line end is handed out as it is.
   static constexpr size_t MaxLineBytes = 1 << 20;
 
 private:
   void Log(std::string_view mark, std::string_view text);
+  // Until the engine writes (or ends), at most ms.
+  void WaitForOutput(int64_t ms);
 
   std::unique_ptr<TEngineStream> Process;
   std::string Buffer;

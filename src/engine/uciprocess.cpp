@@ -194,6 +194,9 @@ public:
     Reaped = true;
   }
 
+  int OutputDescriptor() const override { return Output; }
+  bool InputWaiting() const override { return !Pending.empty(); }
+
 private:
   bool Flush() {
     if (Input < 0)

@@ -29,6 +29,10 @@ private:
 
 } // namespace
 
+std::mutex &TNetTransport::NetLock(TIcsNet &net) {
+  return net.LockMutex;
+}
+
 void TRefusedTransport::Run() {
   Net.PushItem(nkError, Reason);
 }
@@ -134,12 +138,23 @@ void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
     Items.resize(static_cast<size_t>(Tail) * 2 + 64);
   Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
   ++Tail;
+  if (!WakeSignalled) {
+    WakeSignalled = true;
+    Wake.Signal();
+  }
 }
 
 bool TIcsNet::PopItem(TNetItem &item) {
   std::lock_guard<std::mutex> guard(LockMutex);
-  if (Head >= Tail)
+  if (Head >= Tail) {
+    // Cleared under the same lock that PushItem signals under: an item
+    // pushed after this makes the descriptor readable again.
+    if (WakeSignalled) {
+      WakeSignalled = false;
+      Wake.Clear();
+    }
     return false;
+  }
   TNetItem &stored = Items[static_cast<size_t>(Head)];
   item.Kind = stored.Kind;
   item.Text = std::move(stored.Text);
