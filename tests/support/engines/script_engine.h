@@ -21,6 +21,7 @@ struct TScript {
   bool Alive = true;
   bool IgnoresQuit = false;
   int Kills = 0;
+  int Descriptor = -1; // handed out as the output descriptor
   std::function<void(TScript &, const std::string &line)> Reply;
 };
 
@@ -49,6 +50,7 @@ public:
     ++Script->Kills;
     Script->Alive = false;
   }
+  int OutputDescriptor() const override { return Script->Descriptor; }
 
 private:
   std::shared_ptr<TScript> Script;
