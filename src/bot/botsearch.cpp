@@ -123,6 +123,7 @@ void TIcsBot::ClearSearchInfo() {
 }
 
 void TIcsBot::StartThinking(TIcsGame &game) {
+  const TEngine::TBatch batch(*EngineProcess);
   if (game.Serial != NewGameId) {
     NewGameId = game.Serial;
     Send("ucinewgame");

@@ -104,7 +104,18 @@ void TEngine::Send(std::string_view line) {
       text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   Log(">", text);
   text += '\n';
-  Process->Write(text);
+  if (BatchDepth > 0)
+    Batched += text;
+  else
+    Process->Write(text);
+}
+
+TEngine::TBatch::~TBatch() {
+  if (--Engine.BatchDepth > 0 || Engine.Batched.empty())
+    return;
+  if (Engine.Running())
+    Engine.Process->Write(Engine.Batched);
+  Engine.Batched.clear();
 }
 
 void TEngine::Poll() {

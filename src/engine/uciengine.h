@@ -72,6 +72,18 @@ public:
   // One line to the engine (a line break inside it becomes a blank); dropped
   // when no engine runs.
   void Send(std::string_view line);
+  // Lines sent while a batch lives reach the engine in one write when the
+  // last batch ends, so that the engine wakes once for all of them.
+  class TBatch {
+  public:
+    explicit TBatch(TEngine &engine) : Engine(engine) { ++Engine.BatchDepth; }
+    ~TBatch();
+    TBatch(const TBatch &) = delete;
+    TBatch &operator=(const TBatch &) = delete;
+
+  private:
+    TEngine &Engine;
+  };
   // Moves what the engine has written so far into the buffer; never waits.
   void Poll();
   // The next complete line without its line end and trailing blanks.
@@ -115,6 +127,8 @@ private:
   void WaitForOutput(int64_t ms);
 
   std::unique_ptr<TEngineStream> Process;
+  int BatchDepth = 0;
+  std::string Batched; // lines held for the end of the batch
   std::string Buffer;
   size_t BufferStart = 0; // text before it was already handed out
   size_t ScannedTo = 0;   // no line feed between BufferStart and here

@@ -131,28 +131,32 @@ void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
     LogLine("<", text);
   else if (kind == nkError)
     LogLine("**", "error " + std::string(text));
-  std::lock_guard<std::mutex> guard(LockMutex);
-  if (Head == Tail)
-    Head = Tail = 0;
-  if (Tail == static_cast<int>(Items.size()))
-    Items.resize(static_cast<size_t>(Tail) * 2 + 64);
-  Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
-  ++Tail;
-  if (!WakeSignalled) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> guard(LockMutex);
+    if (Head == Tail)
+      Head = Tail = 0;
+    if (Tail == static_cast<int>(Items.size()))
+      Items.resize(static_cast<size_t>(Tail) * 2 + 64);
+    Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
+    ++Tail;
+    wake = !WakeSignalled;
     WakeSignalled = true;
-    Wake.Signal();
   }
+  // Outside the lock, so the woken loop does not wait for it. The item is
+  // queued first: a loop that clears the descriptor has taken it.
+  if (wake)
+    Wake.Signal();
 }
 
 bool TIcsNet::PopItem(TNetItem &item) {
   std::lock_guard<std::mutex> guard(LockMutex);
   if (Head >= Tail) {
-    // Cleared under the same lock that PushItem signals under: an item
-    // pushed after this makes the descriptor readable again.
-    if (WakeSignalled) {
-      WakeSignalled = false;
-      Wake.Clear();
-    }
+    // Cleared only with the queue empty, under the lock the items are queued
+    // under: a signal still on its way makes one wake too many, never one
+    // too few.
+    WakeSignalled = false;
+    Wake.Clear();
     return false;
   }
   TNetItem &stored = Items[static_cast<size_t>(Head)];

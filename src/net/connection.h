@@ -103,7 +103,7 @@ private:
   int Head = 0;
   int Tail = 0;
   TWakeEvent Wake;
-  bool WakeSignalled = false; // guarded by LockMutex
+  bool WakeSignalled = false; // a signal since the queue was last found empty
 
   std::unique_ptr<TNetTransport> Transport;
   std::thread NetThread;

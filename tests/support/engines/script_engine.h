@@ -30,13 +30,16 @@ public:
   explicit TScriptStream(std::shared_ptr<TScript> script) : Script(std::move(script)) {}
   bool Write(std::string_view bytes) override {
     Script->Received.append(bytes);
-    std::string text(bytes);
-    if (!text.empty() && text.back() == '\n')
-      text.pop_back();
-    if (text == "quit" && !Script->IgnoresQuit)
-      Script->Alive = false;
-    if (Script->Reply)
-      Script->Reply(*Script, text);
+    // One write may carry several lines; each is answered on its own.
+    while (!bytes.empty()) {
+      const size_t end = bytes.find('\n');
+      const std::string text(bytes.substr(0, end));
+      bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+      if (text == "quit" && !Script->IgnoresQuit)
+        Script->Alive = false;
+      if (Script->Reply)
+        Script->Reply(*Script, text);
+    }
     return true;
   }
   void ReadAvailable(std::string &out, size_t) override {
