@@ -119,8 +119,8 @@ public:
           line.pop_back();
         return line;
       }
-      const int left =
-          int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+      const int left = int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
       if (left < 0)
         return std::nullopt;
       pollfd entry{Fd, POLLIN, 0};
@@ -227,7 +227,8 @@ TFigures MeasureProgram(const std::string &program, const std::string &engine, i
   const int pid = Spawn(program, ini, dir);
 
   pollfd waiting{listener, POLLIN, 0};
-  const int client = ::poll(&waiting, 1, 10000) > 0 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  const int client =
+      ::poll(&waiting, 1, 10000) > 0 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
   if (client < 0) {
     figures.Problem = "the program did not connect";
   } else {
@@ -256,7 +257,8 @@ TFigures MeasureProgram(const std::string &program, const std::string &engine, i
       std::optional<std::string> move = reader.Next(10000);
       const double ms = MsSince(start);
       if (!move || move->find("e2e4") == std::string::npos) {
-        figures.Problem = "game " + std::to_string(game) + ": no move but " + move.value_or("nothing");
+        figures.Problem =
+            "game " + std::to_string(game) + ": no move but " + move.value_or("nothing");
         break;
       }
       figures.Ms.push_back(ms);

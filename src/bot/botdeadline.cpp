@@ -30,8 +30,7 @@ int64_t TIcsBot::NextDeadlineMs() const {
   const int64_t now = TickMs();
   for (const auto &game : Session.Games) {
     const int mine = game->MyColor();
-    if (mine < 0 || !game->IsPlaying() || !game->ClockRunning ||
-        game->Game.Pos.SideToMove == mine)
+    if (mine < 0 || !game->IsPlaying() || !game->ClockRunning || game->Game.Pos.SideToMove == mine)
       continue;
     if (game->Serial == FlagGameId && game->Game.PlyCount == FlagPly)
       continue;

@@ -45,8 +45,8 @@ struct TLookup {
   TAddressList Result;
 };
 
-TAddressList Resolve(const TIcsNet &net, const std::string &host, uint16_t port,
-                     int64_t deadline, std::string &error) {
+TAddressList Resolve(const TIcsNet &net, const std::string &host, uint16_t port, int64_t deadline,
+                     std::string &error) {
   const std::string service = std::to_string(port);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;

@@ -53,8 +53,7 @@ TEST_F(BotDeadline, EachStateReportsItsNextDeadline) {
          DrainCommands();
        },
        [&] { return KeepAlive(); }},
-      {"searching: only the engine's descriptor", [&] { Board(); },
-       [&] { return KeepAlive(); }},
+      {"searching: only the engine's descriptor", [&] { Board(); }, [&] { return KeepAlive(); }},
       {"pondering: the opponent's flag",
        [&] {
          EngineSays("bestmove e2e4 ponder e7e5");
@@ -70,10 +69,13 @@ TEST_F(BotDeadline, EachStateReportsItsNextDeadline) {
          DrainCommands();
        },
        [&] { return Bot.StopTick + TIcsBot::StopTimeoutMs + 1; }},
-      {"an engine that cannot be watched is polled",
-       [&] { Script->Descriptor = -1; },
+      {"an engine that cannot be watched is polled", [&] { Script->Descriptor = -1; },
        [&] { return TickMs() + TEngine::PollIntervalMs; }},
-      {"engine player off again", [&] { Bot.StopEngine(); Bot.Deactivate(); },
+      {"engine player off again",
+       [&] {
+         Bot.StopEngine();
+         Bot.Deactivate();
+       },
        [] { return int64_t(-1); }},
   };
   for (const TRow &row : rows) {
@@ -145,8 +147,8 @@ TEST_F(BotEngineEnd, TheEngineDyingWakesTheSleepingLoop) {
     if (reconnect >= 0 && (deadline < 0 || reconnect < deadline))
       deadline = reconnect;
     const int64_t waitMs = deadline < 0 ? 10000 : std::max<int64_t>(0, deadline - TickMs());
-    const bool ready =
-        WaitReadable({Session.WakeDescriptor(), Bot.WakeDescriptor()}, std::min<int64_t>(waitMs, 10000));
+    const bool ready = WaitReadable({Session.WakeDescriptor(), Bot.WakeDescriptor()},
+                                    std::min<int64_t>(waitMs, 10000));
     byDescriptor = byDescriptor || ready;
     ++wakes;
     Pump();
