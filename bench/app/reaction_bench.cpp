@@ -54,6 +54,7 @@ double MsSince(Clock::time_point start) {
 struct TFigures {
   std::vector<double> Ms;
   double IdleCpuS = -1; // per 30 s
+  double GameCpuMs = -1; // the program's processor time per game
   std::string Lag;      // the lag the program last showed
   std::string Problem;
 };
@@ -249,6 +250,7 @@ TFigures MeasureProgram(const std::string &program, const std::string &engine, i
       }
     }
     std::uniform_int_distribution<int> gapMs(2, 25);
+    const double cpuBefore = CpuSeconds(pid);
     for (int game = 1; ready && game <= games; ++game) {
       std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
       const int gameNo = 100 + game;
@@ -266,6 +268,8 @@ TFigures MeasureProgram(const std::string &program, const std::string &engine, i
       WriteAll(client, "{Game " + std::to_string(gameNo) + " (" + Handle +
                            " vs. Sparring) Sparring resigns} 1-0\n\rfics% ");
     }
+    if (!figures.Ms.empty())
+      figures.GameCpuMs = (CpuSeconds(pid) - cpuBefore) * 1000.0 / double(figures.Ms.size());
     // Settle, then measure the idle cost while logged in.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     figures.Lag = LastLag(dir + "/out.txt");
@@ -341,9 +345,13 @@ void PrintRow(const std::string &name, const TFigures &figures) {
   char idle[32] = "-";
   if (figures.IdleCpuS >= 0)
     std::snprintf(idle, sizeof idle, "%.4f", figures.IdleCpuS);
-  std::printf("%-44s %6zu %9.3f %9.3f %9.3f %12s  %s\n", name.c_str(), figures.Ms.size(),
+  char perGame[32] = "-";
+  if (figures.GameCpuMs >= 0)
+    std::snprintf(perGame, sizeof perGame, "%.3f", figures.GameCpuMs);
+  std::printf("%-44s %6zu %9.3f %9.3f %9.3f %12s %9s  %s\n", name.c_str(), figures.Ms.size(),
               Percentile(figures.Ms, 0.5), Percentile(figures.Ms, 0.9),
-              Percentile(figures.Ms, 0.99), idle, figures.Lag.empty() ? "-" : figures.Lag.c_str());
+              Percentile(figures.Ms, 0.99), idle, perGame,
+              figures.Lag.empty() ? "-" : figures.Lag.c_str());
 }
 
 } // namespace
@@ -373,10 +381,10 @@ int main(int argc, char **argv) {
   std::mt19937 random(20261216);
 
   std::printf("board line -> move line on loopback, ms; idle: processor seconds per 30 s "
-              "logged in (%d s measured)\n",
+              "logged in (%d s measured); CPU/game: the program's processor ms per game\n",
               idleMs / 1000);
-  std::printf("%-44s %6s %9s %9s %9s %12s  %s\n", "", "games", "median", "p90", "p99", "idle CPU",
-              "lag shown");
+  std::printf("%-44s %6s %9s %9s %9s %12s %9s  %s\n", "", "games", "median", "p90", "p99",
+              "idle CPU", "CPU/game", "lag shown");
   PrintRow("floor: loopback round trip, no program", MeasureFloor(games, random));
   int failures = 0;
   for (const std::string &program : programs) {
