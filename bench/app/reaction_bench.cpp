@@ -53,9 +53,9 @@ double MsSince(Clock::time_point start) {
 
 struct TFigures {
   std::vector<double> Ms;
-  double IdleCpuS = -1; // per 30 s
+  double IdleCpuS = -1;  // per 30 s
   double GameCpuMs = -1; // the program's processor time per game
-  std::string Lag;      // the lag the program last showed
+  std::string Lag;       // the lag the program last showed
   std::string Problem;
 };
 

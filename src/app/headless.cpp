@@ -15,10 +15,11 @@
 
 namespace {
 
+// Flushed once per tick, after the tick's work: a move goes out before the
+// lines that tell about it.
 void Out(const std::string &line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 void Err(const std::string &line) {
@@ -113,6 +114,7 @@ void THeadless::Wire() {
           "terminal to store it)");
       return false;
     }
+    std::fflush(stdout); // what led to the question comes before it
     const auto typed = Input.ReadSecret(prompt + ": ");
     password = typed.value_or("");
     return !password.empty();
@@ -194,6 +196,7 @@ int THeadless::Run() {
       Report(caught);
       failed = true;
     }
+    std::fflush(stdout);
     if (!running)
       break;
     // A fault that repeats on every tick must not spin the processor.
