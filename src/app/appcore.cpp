@@ -142,7 +142,7 @@ void TAppCore::Tick() {
   Session.Poll();
   Bot.Poll();
   const int64_t now = TickMs();
-  if (now - LastRefresh >= 50) {
+  if (now - LastRefresh >= RefreshIntervalMs) {
     LastRefresh = now;
     const std::string line = StatusLine();
     if (line != ShownStatus) {
@@ -256,8 +256,12 @@ void TAppCore::GameEnded(TIcsGame &game) {
 }
 
 TWakeSet TAppCore::WakeSet() const {
-  // Until every part reports its descriptors and deadlines, tick on a 10 ms grid.
   TWakeSet wake;
-  wake.DeadlineMs = TickMs() + 10;
+  wake.Watch(Session.WakeDescriptor());
+  wake.Watch(Bot.WakeDescriptor());
+  wake.Until(Session.NextDeadlineMs());
+  wake.Until(Bot.NextDeadlineMs());
+  if (StatusLine() != ShownStatus || (ShowsRunningClock && ShowsRunningClock()))
+    wake.Until(LastRefresh + RefreshIntervalMs);
   return wake;
 }

@@ -34,6 +34,9 @@ bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, T
 
 class TAppCore {
 public:
+  // The gate for everything that paints: at most once per this many ms.
+  static constexpr int64_t RefreshIntervalMs = 50;
+
   // programFile names the program: relative paths start from its folder and
   // the logs are named after it. The settings are not read yet.
   TAppCore(std::string iniPath, std::string programFile);
@@ -55,7 +58,10 @@ public:
   // most every 50 ms the status line (OnStatusLine when it changed).
   void Tick();
   std::string StatusLine() const;
-  // What to wait for before the next Tick.
+  // What to wait for before the next Tick: the connection's and the engine's
+  // descriptors, and the earliest deadline of the session, the engine
+  // player and the 50 ms gate (only while the status line waits to be shown
+  // or the front shows a running clock).
   TWakeSet WakeSet() const;
   // Runs the bot exactly while the engine account is wanted and possible.
   void ApplyEngineAccount();
@@ -74,6 +80,8 @@ public:
   std::string MyRating;
   std::string ShownStatus;
   int64_t LastRefresh = 0;
+  // The front repaints a running clock on the 50 ms gate; empty: it shows none.
+  std::function<bool()> ShowsRunningClock;
 
   // The front's notifications; each may be left empty.
   std::function<void(const std::string &text, bool alert)> OnStatusMessage;

@@ -5,18 +5,21 @@
 #include "app/selftest.h"
 #include "app/stopsignal.h"
 #include "app/terminal.h"
+#include "app/wakeup.h"
 #include "base/clock.h"
 
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
+// Flushed once per tick, after the tick's work: a move goes out before the
+// lines that tell about it.
 void Out(const std::string &line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 void Err(const std::string &line) {
@@ -59,7 +62,11 @@ private:
   bool Quiet() const { return CommandLine.SelfTest; }
   void ShowMoves(TIcsGame &game);
   void Report(const std::exception &error);
+  // What the loop sleeps on until the next tick.
+  TWakeSet NextWake() const;
   void Stop();
+
+  static constexpr int64_t FaultPauseMs = 10;
 
   const TCommandLine &CommandLine;
   TAppCore Core;
@@ -107,6 +114,7 @@ void THeadless::Wire() {
           "terminal to store it)");
       return false;
     }
+    std::fflush(stdout); // what led to the question comes before it
     const auto typed = Input.ReadSecret(prompt + ": ");
     password = typed.value_or("");
     return !password.empty();
@@ -150,6 +158,16 @@ void THeadless::Report(const std::exception &error) {
       SiblingFile(Core.ProgramFile, "_error.log") + ")");
 }
 
+TWakeSet THeadless::NextWake() const {
+  TWakeSet wake = Core.WakeSet();
+  if (CommandLine.SelfTest)
+    wake.Until(SelfTest.NextDeadlineMs());
+  else if (Input.Active())
+    wake.Watch(STDIN_FILENO);
+  wake.Watch(StopSignalDescriptor());
+  return wake;
+}
+
 void THeadless::Stop() {
   Core.Session.Disconnect();
   Core.Bot.StopEngine();
@@ -167,6 +185,7 @@ int THeadless::Run() {
   }
   bool running = true;
   while (running && !StopRequested()) {
+    bool failed = false;
     try {
       if (CommandLine.SelfTest && !SelfTest.Step())
         break;
@@ -181,8 +200,15 @@ int THeadless::Run() {
         running = false;
     } catch (const std::exception &caught) {
       Report(caught);
+      failed = true;
     }
-    SleepMs(10);
+    std::fflush(stdout);
+    if (!running)
+      break;
+    // A fault that repeats on every tick must not spin the processor.
+    if (failed)
+      SleepMs(FaultPauseMs);
+    WaitForWake(NextWake());
   }
   Stop();
   if (CommandLine.SelfTest)

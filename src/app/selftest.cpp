@@ -70,3 +70,14 @@ bool TSelfTest::Step() {
   }
   return true;
 }
+
+int64_t TSelfTest::NextDeadlineMs() const {
+  const int64_t now = TickMs();
+  if (!Started)
+    return now;
+  if (Core.Session.State != ssOnline)
+    return Start + TimeoutMs + 1;
+  if (!LoggedIn || Done >= 7)
+    return now;
+  return LoginTime + int64_t(Done + 1) * 1500;
+}

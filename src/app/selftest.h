@@ -23,6 +23,8 @@ public:
 
   // One tick; false once the program is to close.
   bool Step();
+  // The TickMs() time of the next step, or of the login time-out.
+  int64_t NextDeadlineMs() const;
 
   std::string LogPath;
   int64_t TimeoutMs = 20000;

@@ -6,3 +6,6 @@
 // the terminal returns).
 void InstallStopSignals();
 bool StopRequested();
+// Readable once a stop was asked for, so a loop asleep in poll() wakes even
+// when the signal came just before it went to sleep; -1 before the install.
+int StopSignalDescriptor();

@@ -11,4 +11,20 @@
 struct TWakeSet {
   std::vector<int> Descriptors; // readable means: tick now
   int64_t DeadlineMs = -1;      // a TickMs() time; -1 when nothing is due
+
+  // Keeps the earlier of the present deadline and at (-1: none).
+  void Until(int64_t at) {
+    if (at >= 0 && (DeadlineMs < 0 || at < DeadlineMs))
+      DeadlineMs = at;
+  }
+  // Adds a descriptor unless it is -1.
+  void Watch(int descriptor) {
+    if (descriptor >= 0)
+      Descriptors.push_back(descriptor);
+  }
 };
+
+// Sleeps on the program's clock until a descriptor is readable or the
+// deadline has come; returns at once when it has passed. True when a
+// descriptor is readable.
+bool WaitForWake(const TWakeSet &wake);

@@ -1,9 +1,25 @@
 #include "base/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <poll.h>
 #include <thread>
 
 namespace {
+
+// Readiness within timeoutMs of real time (< 0: no limit). Descriptors below
+// 0 are left out.
+bool PollReadable(const std::vector<int> &descriptors, int64_t timeoutMs) {
+  std::vector<pollfd> watched;
+  watched.reserve(descriptors.size());
+  for (const int fd : descriptors)
+    if (fd >= 0)
+      watched.push_back(pollfd{fd, POLLIN, 0});
+  const int timeout = timeoutMs < 0 ? -1 : int(std::min<int64_t>(timeoutMs, INT_MAX));
+  const int ready = ::poll(watched.data(), watched.size(), timeout);
+  return ready > 0;
+}
 
 class TSteadyClock : public TClockSource {
 public:
@@ -30,6 +46,14 @@ void SleepMs(int64_t ms) {
   Current.load()->SleepMs(ms);
 }
 
+bool WaitReadable(const std::vector<int> &descriptors, int64_t ms) {
+  return Current.load()->WaitReadable(descriptors, ms);
+}
+
+bool TClockSource::WaitReadable(const std::vector<int> &descriptors, int64_t ms) {
+  return PollReadable(descriptors, ms);
+}
+
 void SetClockSource(TClockSource *source) {
   Current.store(source ? source : &SteadyClock);
 }
@@ -39,4 +63,14 @@ void TManualClock::SleepMs(int64_t ms) {
     Now.fetch_add(ms);
   // Let the threads this caller waits for run, as a real sleep would.
   std::this_thread::yield();
+}
+
+bool TManualClock::WaitReadable(const std::vector<int> &descriptors, int64_t ms) {
+  if (PollReadable(descriptors, 0))
+    return true;
+  // Nothing is due in simulated time: only a descriptor can end the wait.
+  if (ms < 0)
+    return PollReadable(descriptors, -1);
+  SleepMs(ms);
+  return PollReadable(descriptors, 0);
 }

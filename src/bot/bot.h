@@ -37,6 +37,12 @@ public:
   // The main loop's tick: the engine's lines, at most one new search, flags
   // and the keep-alive.
   void Poll();
+  // Readable when the engine has written something or ended; -1 without one.
+  int WakeDescriptor() const;
+  // The earliest TickMs() time at which Poll has something to do though
+  // nothing arrives: the engine's polling, the "stop" time-out, the
+  // opponent's flag, the keep-alive; -1 when nothing is due.
+  int64_t NextDeadlineMs() const;
   // After every change of a server game.
   void OnGameUpdate(TIcsGame &game);
   // When a server game has ended.

@@ -19,8 +19,11 @@ void TIcsBot::StartPondering(TIcsGame &game, TMove own, TMove reply) {
   PonderSerial = game.Serial;
   SearchPos = pos;
   ClearSearchInfo();
-  Send(PositionCommand(game, MoveToUci(own) + " " + MoveToUci(reply)));
-  Send("go ponder " + ClockText(game));
+  {
+    const TEngine::TBatch batch(*EngineProcess);
+    Send(PositionCommand(game, MoveToUci(own) + " " + MoveToUci(reply)));
+    Send("go ponder " + ClockText(game));
+  }
   SearchTick = TickMs();
 }
 

@@ -123,18 +123,22 @@ void TIcsBot::ClearSearchInfo() {
 }
 
 void TIcsBot::StartThinking(TIcsGame &game) {
-  if (game.Serial != NewGameId) {
-    NewGameId = game.Serial;
-    Send("ucinewgame");
+  {
+    // The engine is told everything at once, before anything is shown.
+    const TEngine::TBatch batch(*EngineProcess);
+    if (game.Serial != NewGameId) {
+      NewGameId = game.Serial;
+      Send("ucinewgame");
+    }
+    SyncPonder();
+    ThinkGame = &game;
+    ThinkSerial = game.Serial;
+    SearchPos = game.Game.Pos;
+    ThinkFen = PositionToFen(SearchPos);
+    ClearSearchInfo();
+    Send(PositionCommand(game, ""));
+    Send("go " + ClockText(game));
   }
-  SyncPonder();
-  ThinkGame = &game;
-  ThinkSerial = game.Serial;
-  SearchPos = game.Game.Pos;
-  ThinkFen = PositionToFen(SearchPos);
-  ClearSearchInfo();
-  Send(PositionCommand(game, ""));
-  Send("go " + ClockText(game));
   SearchTick = TickMs();
   Output("-- " + MoveNumberText(SearchPos));
 }

@@ -7,6 +7,7 @@
 
 namespace {
 
+// The waits look at their time-outs this often; output ends a wait at once.
 constexpr int64_t HandshakeSleepMs = 5;
 constexpr int64_t StopSleepMs = 10;
 // Poll hands back control after this much, so an engine that floods its
@@ -44,6 +45,14 @@ void TEngine::SetStreamFactory(TStreamFactory factory) {
   StreamFactory = factory ? std::move(factory) : TStreamFactory(StartChildProcess);
 }
 
+void TEngine::WaitForOutput(int64_t ms) {
+  const int fd = OutputDescriptor();
+  if (fd >= 0)
+    WaitReadable({fd}, ms);
+  else
+    SleepMs(ms);
+}
+
 void TEngine::Log(std::string_view mark, std::string_view text) {
   LogFile.Write(TickMs() - StartTick, mark, text);
 }
@@ -68,6 +77,14 @@ bool TEngine::Start(const std::string &path) {
   return Running();
 }
 
+int64_t TEngine::NextDeadlineMs() {
+  if (!Process)
+    return -1;
+  if (Process->InputWaiting() || (Process->OutputDescriptor() < 0 && Process->Running()))
+    return TickMs() + PollIntervalMs;
+  return -1;
+}
+
 bool TEngine::Running() {
   return Process && Process->Running();
 }
@@ -80,7 +97,18 @@ void TEngine::Send(std::string_view line) {
       text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   Log(">", text);
   text += '\n';
-  Process->Write(text);
+  if (BatchDepth > 0)
+    Batched += text;
+  else
+    Process->Write(text);
+}
+
+TEngine::TBatch::~TBatch() {
+  if (--Engine.BatchDepth > 0 || Engine.Batched.empty())
+    return;
+  if (Engine.Running())
+    Engine.Process->Write(Engine.Batched);
+  Engine.Batched.clear();
 }
 
 void TEngine::Poll() {
@@ -133,7 +161,7 @@ void TEngine::Stop() {
         Process->Kill();
         break;
       }
-      SleepMs(StopSleepMs);
+      WaitForOutput(StopSleepMs);
     }
   }
   Process.reset();
@@ -164,7 +192,7 @@ bool TEngine::WaitUciOk(int64_t timeoutMs) {
     }
     if (!Running() || TickMs() - start >= timeoutMs)
       return false;
-    SleepMs(HandshakeSleepMs);
+    WaitForOutput(HandshakeSleepMs);
   }
 }
 
@@ -180,7 +208,7 @@ bool TEngine::WaitReady(int64_t timeoutMs) {
     }
     if (!Running() || TickMs() - start >= timeoutMs)
       return false;
-    SleepMs(HandshakeSleepMs);
+    WaitForOutput(HandshakeSleepMs);
   }
 }
 

@@ -67,10 +67,29 @@ public:
   // One line to the engine (a line break inside it becomes a blank); dropped
   // when no engine runs.
   void Send(std::string_view line);
+  // Lines sent while a batch lives reach the engine in one write when the
+  // last batch ends, so that the engine wakes once for all of them.
+  class TBatch {
+  public:
+    explicit TBatch(TEngine &engine) : Engine(engine) { ++Engine.BatchDepth; }
+    ~TBatch();
+    TBatch(const TBatch &) = delete;
+    TBatch &operator=(const TBatch &) = delete;
+
+  private:
+    TEngine &Engine;
+  };
   // Moves what the engine has written so far into the buffer; never waits.
   void Poll();
   // The next complete line without its line end and trailing blanks.
   bool ReadLine(std::string &line);
+  // Readable when the engine has written something or ended; -1 when there
+  // is none to watch.
+  int OutputDescriptor() const { return Process ? Process->OutputDescriptor() : -1; }
+  // When Poll should run again though the descriptor stays quiet: soon while
+  // input waits for the pipe, or while a running engine has no descriptor to
+  // watch; -1 when only the descriptor matters.
+  int64_t NextDeadlineMs();
   // "quit", then a kill after 1500 ms; closes the log.
   void Stop();
 
@@ -92,13 +111,19 @@ public:
   void SetStreamFactory(TStreamFactory factory);
 
   static constexpr int64_t QuitGraceMs = 1500;
+  // How often an engine that cannot be watched is polled.
+  static constexpr int64_t PollIntervalMs = 10;
   // A line this long without a line end is handed out as it is.
   static constexpr size_t MaxLineBytes = 1 << 20;
 
 private:
   void Log(std::string_view mark, std::string_view text);
+  // Until the engine writes (or ends), at most ms.
+  void WaitForOutput(int64_t ms);
 
   std::unique_ptr<TEngineStream> Process;
+  int BatchDepth = 0;
+  std::string Batched; // lines held for the end of the batch
   std::string Buffer;
   size_t BufferStart = 0; // text before it was already handed out
   size_t ScannedTo = 0;   // no line feed between BufferStart and here

@@ -179,10 +179,15 @@ public:
     Reaped = true;
   }
 
+  int OutputDescriptor() const override { return Output; }
+  bool InputWaiting() const override { return !Pending.empty(); }
+
 private:
   bool Flush() {
     if (Input < 0)
       return false;
+    if (Pending.empty())
+      return true;
     // A write to an engine that is gone raises SIGPIPE, which would end the
     // program: keep it blocked on this thread and take it back if it came.
     sigset_t pipeSignal;

@@ -21,6 +21,11 @@ public:
   virtual bool Running() = 0;
   // Ends the engine at once and waits until it is gone.
   virtual void Kill() = 0;
+  // Readable when output (or the end of it) has arrived; -1 when the stream
+  // has no such descriptor and must be polled.
+  virtual int OutputDescriptor() const { return -1; }
+  // Bytes wait for the engine's input to take them.
+  virtual bool InputWaiting() const { return false; }
 };
 
 // Starts the program at path as a child process: its standard input and

@@ -29,6 +29,10 @@ private:
 
 } // namespace
 
+std::mutex &TNetTransport::NetLock(TIcsNet &net) {
+  return net.LockMutex;
+}
+
 void TRefusedTransport::Run() {
   Net.PushItem(nkError, Reason);
 }
@@ -127,19 +131,34 @@ void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
     LogLine("<", text);
   else if (kind == nkError)
     LogLine("**", "error " + std::string(text));
-  std::lock_guard<std::mutex> guard(LockMutex);
-  if (Head == Tail)
-    Head = Tail = 0;
-  if (Tail == static_cast<int>(Items.size()))
-    Items.resize(static_cast<size_t>(Tail) * 2 + 64);
-  Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
-  ++Tail;
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> guard(LockMutex);
+    if (Head == Tail)
+      Head = Tail = 0;
+    if (Tail == static_cast<int>(Items.size()))
+      Items.resize(static_cast<size_t>(Tail) * 2 + 64);
+    Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
+    ++Tail;
+    wake = !WakeSignalled;
+    WakeSignalled = true;
+  }
+  // Outside the lock, so the woken loop does not wait for it. The item is
+  // queued first: a loop that clears the descriptor has taken it.
+  if (wake)
+    Wake.Signal();
 }
 
 bool TIcsNet::PopItem(TNetItem &item) {
   std::lock_guard<std::mutex> guard(LockMutex);
-  if (Head >= Tail)
+  if (Head >= Tail) {
+    // Cleared only with the queue empty, under the lock the items are queued
+    // under: a signal still on its way makes one wake too many, never one
+    // too few.
+    WakeSignalled = false;
+    Wake.Clear();
     return false;
+  }
   TNetItem &stored = Items[static_cast<size_t>(Head)];
   item.Kind = stored.Kind;
   item.Text = std::move(stored.Text);

@@ -3,10 +3,14 @@
 //
 // Threads: one reader thread per connection (and, for the web bridge, one
 // sender thread) only pushes TNetItem records into the queue under the
-// connection's lock; the GUI thread (or the headless loop) drains the queue
-// with PopItem on its tick and does all other work. Nothing else crosses
-// threads. The lock is never held while a thread blocks on the network.
+// connection's lock and wakes the main loop through WakeDescriptor; the GUI
+// thread (or the headless loop) drains the queue with PopItem on its tick and
+// does all other work. Nothing else crosses threads. The lock is never held
+// while a thread blocks: lines are handed to the socket without waiting, and
+// what it does not take at once is written by the reader thread when the
+// socket can take it.
 
+#include "base/wakeevent.h"
 #include "net/incoming.h"
 #include "net/netlog.h"
 #include "net/timeseal.h"
@@ -38,6 +42,8 @@ class TNetTransport;
 
 // The connect time-out, name resolution included.
 inline constexpr int64_t ConnectTimeoutMs = 15000;
+// A server that takes none of our bytes for this long is taken for lost.
+inline constexpr int64_t SendStallLimitMs = 30000;
 
 // Owns one connection at a time: the transport, its reader thread, the item
 // queue and the connection log.
@@ -54,14 +60,18 @@ public:
   // Stops the threads and closes everything; the final items stay queued.
   void Disconnect();
   bool Connected();
-  // Logs the clear text with ">", then sends it like SendUnlogged.
+  // Logs the clear text with ">", then sends it like SendUnlogged. Never
+  // waits for the server.
   void SendLine(std::string_view text);
   // Sends one line without logging it (the password goes this way).
   void SendUnlogged(std::string_view text);
-  bool PopItem(TNetItem &item);
+  // The oldest queued item; false when the queue is empty.
+  [[nodiscard]] bool PopItem(TNetItem &item);
+  // Readable while items wait in the queue: the main loop sleeps on it.
+  int WakeDescriptor() const { return Wake.Descriptor(); }
   // Closes the current log and opens the named file for appending; an empty
   // name leaves logging off. False with a message when the file cannot be used.
-  bool SetLogFile(const std::string &fileName, std::string *error = nullptr);
+  [[nodiscard]] bool SetLogFile(const std::string &fileName, std::string *error = nullptr);
   static bool IsWebUrl(std::string_view text);
 
   const std::string &Host() const { return HostText; }
@@ -74,11 +84,13 @@ public:
   // Runs on the reader thread: filters, cuts and queues received bytes.
   void ProcessIncoming(std::string_view bytes);
   void LogLine(std::string_view mark, std::string_view text);
-  std::mutex &Lock() { return LockMutex; }
   bool Closing() const { return ClosingFlag.load(); }
   bool TerminateRequested() const { return Terminate.load(); }
 
 private:
+  // The transports guard their own shared fields with the connection's lock.
+  friend class TNetTransport;
+
   void ReaderMain();
 
   std::string HostText;
@@ -90,6 +102,8 @@ private:
   std::vector<TNetItem> Items;
   int Head = 0;
   int Tail = 0;
+  TWakeEvent Wake;
+  bool WakeSignalled = false; // a signal since the queue was last found empty
 
   std::unique_ptr<TNetTransport> Transport;
   std::thread NetThread;

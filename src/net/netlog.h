@@ -20,7 +20,7 @@ public:
 
   // Closes the current file; opens the named one for appending, refusing a
   // file that another writer holds. An empty name leaves logging off.
-  bool Open(const std::string &fileName, std::string &error);
+  [[nodiscard]] bool Open(const std::string &fileName, std::string &error);
   void Close();
   bool IsOpen() const { return Fd >= 0; }
   // One line stamped with the local time now, written in one piece.

@@ -3,6 +3,7 @@
 // the web bridge (an event stream down, a POST per line up) as a second
 // implementation behind the same calls.
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,7 +23,8 @@ public:
   virtual void Send(std::string_view text) = 0;
   // Reader thread: answer one timeseal ping.
   virtual void AnswerPing() {}
-  // GUI thread, first step of Disconnect: stop a sender thread if any.
+  // GUI thread, first step of Disconnect: let what is still queued go out
+  // (bounded in time), then stop a sender thread if any.
   virtual void StopSender() {}
   // GUI thread, under the lock: make the blocking read of Run() return.
   virtual void Unblock() = 0;
@@ -30,6 +32,10 @@ public:
   virtual void Release() = 0;
   // Under the lock: the connection is open for writing.
   virtual bool IsOpen() const = 0;
+
+protected:
+  // The connection's one lock, which also guards the transport's shared state.
+  static std::mutex &NetLock(TIcsNet &net);
 };
 
 // A transport that can only report why it cannot connect.

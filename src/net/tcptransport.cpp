@@ -2,12 +2,13 @@
 
 #include "base/clock.h"
 #include "net/connection.h"
+#include "net/timeseal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
@@ -22,12 +23,72 @@ namespace {
 // How long one wait for the connect lasts before the terminate request and
 // the time-out are looked at again.
 constexpr int ConnectPollSliceMs = 20;
+// While bytes wait, the reader thread looks at the stall limit this often.
+constexpr int64_t StallPollSliceMs = 250;
+constexpr int64_t LingerSliceMs = 5;
+constexpr size_t ReadChunk = 8192;
 
-bool SetBlocking(int fd, bool blocking) {
-  const int flags = ::fcntl(fd, F_GETFL, 0);
-  if (flags < 0)
-    return false;
-  return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+struct TAddressListFree {
+  void operator()(addrinfo *list) const { ::freeaddrinfo(list); }
+};
+// The addresses a lookup found, freed with the list.
+using TAddressList = std::unique_ptr<addrinfo, TAddressListFree>;
+
+// One name lookup on a thread of its own, so that waiting for it can end at
+// the deadline or on the terminate request. A lookup given up on finishes
+// in the background and frees its result itself.
+struct TLookup {
+  std::mutex Mutex;
+  std::condition_variable Done;
+  bool Finished = false;
+  int Status = 0;
+  TAddressList Result;
+};
+
+TAddressList Resolve(const TIcsNet &net, const std::string &host, uint16_t port, int64_t deadline,
+                     std::string &error) {
+  const std::string service = std::to_string(port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST;
+  addrinfo *found = nullptr;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0)
+    return TAddressList(found);
+
+  auto lookup = std::make_shared<TLookup>();
+  try {
+    std::thread([lookup, host, service] {
+      addrinfo hints{};
+      hints.ai_family = AF_UNSPEC;
+      hints.ai_socktype = SOCK_STREAM;
+      addrinfo *result = nullptr;
+      const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+      std::lock_guard<std::mutex> guard(lookup->Mutex);
+      lookup->Status = status;
+      lookup->Result.reset(result);
+      lookup->Finished = true;
+      lookup->Done.notify_all();
+    }).detach();
+  } catch (const std::system_error &failure) {
+    error = "host name not found: " + host + " (" + failure.what() + ")";
+    return {};
+  }
+
+  std::unique_lock<std::mutex> lock(lookup->Mutex);
+  while (!lookup->Finished) {
+    if (net.TerminateRequested() || TickMs() >= deadline) {
+      error = "cannot connect to " + host + ":" + service + ": " +
+              (net.TerminateRequested() ? "cancelled" : "no answer (timeout)");
+      return {};
+    }
+    lookup->Done.wait_for(lock, std::chrono::milliseconds(ConnectPollSliceMs));
+  }
+  if (lookup->Status != 0) {
+    error = "host name not found: " + host + " (" + ::gai_strerror(lookup->Status) + ")";
+    return {};
+  }
+  return std::move(lookup->Result);
 }
 
 } // namespace
@@ -39,80 +100,15 @@ TTcpTransport::~TTcpTransport() {
   Release();
 }
 
-namespace {
-
-// One name lookup on a thread of its own, so that waiting for it can end at
-// the deadline or on the terminate request. A lookup given up on finishes
-// in the background and frees its result itself.
-struct TLookup {
-  std::mutex Mutex;
-  std::condition_variable Done;
-  bool Finished = false;
-  int Status = 0;
-  addrinfo *Result = nullptr;
-  ~TLookup() {
-    if (Result)
-      ::freeaddrinfo(Result);
-  }
-};
-
-} // namespace
-
-addrinfo *TTcpTransport::Resolve(int64_t deadline, std::string &error) {
-  const std::string service = std::to_string(Port);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICHOST;
-  addrinfo *found = nullptr;
-  if (::getaddrinfo(Host.c_str(), service.c_str(), &hints, &found) == 0)
-    return found;
-
-  auto lookup = std::make_shared<TLookup>();
-  try {
-    std::thread([lookup, host = Host, service] {
-      addrinfo hints{};
-      hints.ai_family = AF_UNSPEC;
-      hints.ai_socktype = SOCK_STREAM;
-      addrinfo *result = nullptr;
-      const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
-      std::lock_guard<std::mutex> guard(lookup->Mutex);
-      lookup->Status = status;
-      lookup->Result = result;
-      lookup->Finished = true;
-      lookup->Done.notify_all();
-    }).detach();
-  } catch (const std::system_error &failure) {
-    error = "host name not found: " + Host + " (" + failure.what() + ")";
-    return nullptr;
-  }
-
-  std::unique_lock<std::mutex> lock(lookup->Mutex);
-  while (!lookup->Finished) {
-    if (Net.TerminateRequested() || TickMs() >= deadline) {
-      error = "cannot connect to " + Host + ":" + service + ": " +
-              (Net.TerminateRequested() ? "cancelled" : "no answer (timeout)");
-      return nullptr;
-    }
-    lookup->Done.wait_for(lock, std::chrono::milliseconds(ConnectPollSliceMs));
-  }
-  if (lookup->Status != 0) {
-    error = "host name not found: " + Host + " (" + ::gai_strerror(lookup->Status) + ")";
-    return nullptr;
-  }
-  found = lookup->Result;
-  lookup->Result = nullptr;
-  return found;
-}
-
 int TTcpTransport::OpenSocket(std::string &error) {
   const int64_t deadline = TickMs() + ConnectTimeoutMs;
   const std::string where = Host + ":" + std::to_string(Port);
-  addrinfo *found = Resolve(deadline, error);
+  const TAddressList found = Resolve(Net, Host, Port, deadline, error);
   if (!found)
     return -1;
   error = "cannot connect to " + where;
-  for (addrinfo *address = found; address; address = address->ai_next) {
+  for (addrinfo *address = found.get(); address; address = address->ai_next) {
+    // Non-blocking for good: neither the connect nor any write may wait.
     const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                             address->ai_protocol);
     if (fd < 0) {
@@ -140,10 +136,8 @@ int TTcpTransport::OpenSocket(std::string &error) {
         }
       }
     }
-    if (failure == 0 && SetBlocking(fd, true)) {
-      ::freeaddrinfo(found);
+    if (failure == 0)
       return fd;
-    }
     ::close(fd);
     if (Net.TerminateRequested())
       error = "cannot connect to " + where + ": cancelled";
@@ -154,7 +148,6 @@ int TTcpTransport::OpenSocket(std::string &error) {
     if (Net.TerminateRequested() || TickMs() >= deadline)
       break;
   }
-  ::freeaddrinfo(found);
   return -1;
 }
 
@@ -168,7 +161,7 @@ void TTcpTransport::Run() {
     return;
   }
   {
-    std::lock_guard<std::mutex> guard(Net.Lock());
+    std::lock_guard<std::mutex> guard(NetLock(Net));
     // Disconnect may have looked for the socket before it existed: then it is
     // up to this thread not to start a read that nothing would end.
     if (Net.TerminateRequested()) {
@@ -177,68 +170,160 @@ void TTcpTransport::Run() {
     }
     Socket = fd;
     // Under the same lock as the publication: no line can go out before it.
-    if (Timeseal > 0)
-      WriteSocketLocked(TimesealEncode(TimesealHello(Timeseal), TimesealStamp()));
+    if (Timeseal > 0) {
+      Queue.emplace_back(TimesealHello(Timeseal));
+      WaitingSince = TickMs();
+      FlushLocked();
+    }
   }
   Net.PushItem(nkConnected);
+  Exchange(fd);
+  std::lock_guard<std::mutex> guard(NetLock(Net));
+  // Nothing writes what is still queued any more.
+  ReaderEnded = true;
+  Queue.clear();
+  Unsent.clear();
+  WaitingSince = -1;
+}
 
-  char buffer[8192];
+// The reader thread's loop: received bytes to the connection, queued bytes
+// to the socket whenever it takes them, until the stream ends, the server
+// stops taking bytes for too long, or Disconnect asks to stop.
+void TTcpTransport::Exchange(int fd) {
+  char buffer[ReadChunk];
   for (;;) {
-    const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
-    if (received < 0 && errno == EINTR)
+    bool pending;
+    int64_t waitingSince;
+    {
+      std::lock_guard<std::mutex> guard(NetLock(Net));
+      pending = PendingLocked();
+      waitingSince = WaitingSince;
+    }
+    int timeoutMs = -1;
+    if (pending) {
+      const int64_t left = SendStallLimitMs - (TickMs() - waitingSince);
+      if (left <= 0) {
+        Net.PushItem(nkError, "the server has not taken what we sent for " +
+                                  std::to_string(SendStallLimitMs / 1000) + " s");
+        return;
+      }
+      timeoutMs = int(std::min(left, StallPollSliceMs));
+    }
+    pollfd watched[2] = {{fd, short(POLLIN | (pending ? POLLOUT : 0)), 0},
+                         {WriterWake.Descriptor(), POLLIN, 0}};
+    if (::poll(watched, 2, timeoutMs) < 0 && errno != EINTR)
+      return;
+    if (watched[1].revents)
+      WriterWake.Clear();
+    if (Net.TerminateRequested())
+      return;
+    if (watched[0].revents & POLLOUT) {
+      std::lock_guard<std::mutex> guard(NetLock(Net));
+      FlushLocked();
+    }
+    if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR)))
+      continue;
+    const ssize_t received = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
       continue;
     if (received <= 0)
-      break;
+      return;
     Net.ProcessIncoming(std::string_view(buffer, static_cast<size_t>(received)));
     if (Net.TerminateRequested())
-      break;
+      return;
   }
 }
 
 void TTcpTransport::Send(std::string_view text) {
-  if (Timeseal > 0) {
-    WriteSocket(TimesealEncode(text, TimesealStamp()));
-  } else {
-    std::string line(text);
-    line += '\n';
-    WriteSocket(line);
+  bool written;
+  {
+    std::lock_guard<std::mutex> guard(NetLock(Net));
+    if (Socket < 0 || ReaderEnded)
+      return;
+    QueueLocked(text);
+    written = FlushLocked();
   }
+  if (!written)
+    WriterWake.Signal();
 }
 
 void TTcpTransport::AnswerPing() {
-  WriteSocket(TimesealPingAnswer(TimesealStamp()));
-}
-
-void TTcpTransport::WriteSocket(std::string_view bytes) {
-  std::lock_guard<std::mutex> guard(Net.Lock());
-  WriteSocketLocked(bytes);
-}
-
-void TTcpTransport::WriteSocketLocked(std::string_view bytes) {
-  if (Socket < 0)
+  // On the reader thread, which watches the socket itself for what is left.
+  std::lock_guard<std::mutex> guard(NetLock(Net));
+  if (Socket < 0 || ReaderEnded)
     return;
-  const char *data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
+  QueueLocked("\x02"
+              "9");
+  FlushLocked();
+}
+
+void TTcpTransport::QueueLocked(std::string_view text) {
+  if (!PendingLocked())
+    WaitingSince = TickMs();
+  Queue.emplace_back(text);
+}
+
+bool TTcpTransport::FlushLocked() {
+  for (;;) {
+    if (Unsent.empty()) {
+      if (Queue.empty()) {
+        WaitingSince = -1;
+        return true;
+      }
+      // Framed now, so the stamp tells when the line really went out.
+      if (Timeseal > 0) {
+        Unsent = TimesealEncode(Queue.front(), TimesealStamp());
+      } else {
+        Unsent = std::move(Queue.front());
+        Unsent += '\n';
+      }
+      Queue.pop_front();
+    }
     // MSG_NOSIGNAL: a server that has gone away must not end the program.
-    const ssize_t sent = ::send(Socket, data, left, MSG_NOSIGNAL);
+    const ssize_t sent = ::send(Socket, Unsent.data(), Unsent.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+      Unsent.erase(0, static_cast<size_t>(sent));
+      WaitingSince = TickMs();
+      continue;
+    }
     if (sent < 0 && errno == EINTR)
       continue;
-    if (sent <= 0)
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return false;
+    // The connection is broken: the reader sees its end and reports it.
+    Queue.clear();
+    Unsent.clear();
+    WaitingSince = -1;
+    return true;
+  }
+}
+
+void TTcpTransport::StopSender() {
+  const int64_t start = TickMs();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(NetLock(Net));
+      if (Socket < 0 || ReaderEnded || !PendingLocked())
+        return;
+    }
+    if (TickMs() - start >= LingerMs)
       return;
-    data += sent;
-    left -= static_cast<size_t>(sent);
+    SleepMs(LingerSliceMs);
   }
 }
 
 void TTcpTransport::Unblock() {
   if (Socket >= 0)
     ::shutdown(Socket, SHUT_RDWR);
+  WriterWake.Signal();
 }
 
 void TTcpTransport::Release() {
-  std::lock_guard<std::mutex> guard(Net.Lock());
+  std::lock_guard<std::mutex> guard(NetLock(Net));
   if (Socket >= 0)
     ::close(Socket);
   Socket = -1;
+  Queue.clear();
+  Unsent.clear();
+  WaitingSince = -1;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // Plain TCP to the server, with lines sent as they are or framed by timeseal.
+// The socket never blocks the caller: a line goes out at once when the socket
+// takes it, otherwise it waits in a queue that the reader thread writes as
+// the server takes bytes again. A timeseal line is framed and stamped when
+// its first byte is handed to the socket.
 
+#include "base/wakeevent.h"
 #include "net/nettransport.h"
 
 #include <cstdint>
-#include <netdb.h>
+#include <deque>
 #include <string>
 
 class TTcpTransport : public TNetTransport {
@@ -14,19 +19,32 @@ public:
   void Run() override;
   void Send(std::string_view text) override;
   void AnswerPing() override;
+  void StopSender() override;
   void Unblock() override;
   void Release() override;
   bool IsOpen() const override { return Socket >= 0; }
 
+  // How long Disconnect waits at most for queued lines to go out.
+  static constexpr int64_t LingerMs = 500;
+
 private:
-  addrinfo *Resolve(int64_t deadline, std::string &error);
   int OpenSocket(std::string &error);
-  void WriteSocket(std::string_view bytes);
-  void WriteSocketLocked(std::string_view bytes);
+  void Exchange(int fd);
+  // Under the lock.
+  void QueueLocked(std::string_view text);
+  bool FlushLocked(); // true when nothing is left to write
+  bool PendingLocked() const { return !Unsent.empty() || !Queue.empty(); }
 
   TIcsNet &Net;
   std::string Host;
   uint16_t Port;
   int Timeseal;
-  int Socket = -1; // guarded by the net's lock
+  TWakeEvent WriterWake; // tells the reader thread that bytes wait
+
+  // Guarded by the net's lock.
+  int Socket = -1;
+  bool ReaderEnded = false;
+  std::deque<std::string> Queue; // clear lines not yet framed
+  std::string Unsent;            // the rest of the line being written
+  int64_t WaitingSince = -1;     // last progress while bytes wait; -1: none wait
 };

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <curl/curl.h>
+#include <initializer_list>
 #include <mutex>
 
 namespace {
@@ -19,7 +21,29 @@ constexpr long PostTotalLimitMs = 60000;
 // How long the stream loop waits for the network before it looks at the
 // time-out and the terminate request again.
 constexpr int StreamPollSliceMs = 200;
+constexpr int PostPollSliceMs = 50;
 constexpr auto SenderWakeInterval = std::chrono::milliseconds(1000);
+
+struct TCurlEasyFree {
+  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+};
+struct TCurlMultiFree {
+  void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
+};
+struct TCurlListFree {
+  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using TCurlEasy = std::unique_ptr<CURL, TCurlEasyFree>;
+using TCurlMulti = std::unique_ptr<CURLM, TCurlMultiFree>;
+using TCurlList = std::unique_ptr<curl_slist, TCurlListFree>;
+
+TCurlList HeaderList(std::initializer_list<const char *> lines) {
+  curl_slist *list = nullptr;
+  for (const char *line : lines)
+    if (curl_slist *longer = curl_slist_append(list, line))
+      list = longer;
+  return TCurlList(list);
+}
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -104,7 +128,30 @@ size_t StreamBody(char *bytes, size_t size, size_t count, void *user) {
   return length;
 }
 
+TCurlEasy NewHandle(const std::string &caBundle) {
+  TCurlEasy handle(curl_easy_init());
+  if (!handle)
+    return handle;
+  CURL *h = handle.get();
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "Ostrel ICS");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (!caBundle.empty())
+    curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.c_str());
+  return handle;
+}
+
 } // namespace
+
+struct TWebBridgeTransport::TCurlHandles {
+  TCurlMulti StreamRequest{curl_multi_init()}; // runs the stream; Unblock wakes it
+  TCurlMulti PostRequest{curl_multi_init()};   // runs one post; StopSender wakes it
+  TCurlEasy PostConnection;                    // reused by every post; sender thread only
+};
 
 TBridgeUrl ParseBridgeUrl(std::string_view url) {
   TBridgeUrl parts;
@@ -173,7 +220,7 @@ TWebBridgeTransport::TWebBridgeTransport(TIcsNet &net, const std::string &url)
   InitCurlOnce();
   if (const char *bundle = std::getenv(CaBundleVariable))
     CaBundle = bundle;
-  StreamRequest = curl_multi_init();
+  Handles = std::make_unique<TCurlHandles>();
   PostThread = std::thread(&TWebBridgeTransport::PostThreadMain, this);
 }
 
@@ -187,22 +234,6 @@ std::string TWebBridgeTransport::Origin() const {
          std::to_string(Parts.Port);
 }
 
-CURL *TWebBridgeTransport::NewHandle() const {
-  CURL *handle = curl_easy_init();
-  if (!handle)
-    return nullptr;
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Ostrel ICS");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (!CaBundle.empty())
-    curl_easy_setopt(handle, CURLOPT_CAINFO, CaBundle.c_str());
-  return handle;
-}
-
 void TWebBridgeTransport::Run() {
   const std::string error = ReadEventStream();
   if (!error.empty() && !Net.Closing() && !Aborted.load())
@@ -212,12 +243,11 @@ void TWebBridgeTransport::Run() {
 std::string TWebBridgeTransport::ReadEventStream() {
   if (Parts.Port == 0)
     return HttpErrorText(CURLE_COULDNT_CONNECT);
-  CURL *request = NewHandle();
-  if (!request || !StreamRequest) {
-    if (request)
-      curl_easy_cleanup(request);
+  CURLM *multi = Handles ? Handles->StreamRequest.get() : nullptr;
+  const TCurlEasy handle = NewHandle(CaBundle);
+  CURL *request = handle.get();
+  if (!request || !multi)
     return HttpErrorText(CURLE_OUT_OF_MEMORY);
-  }
   TStreamCallbacks state;
   state.Net = &Net;
   state.Sink = this;
@@ -225,21 +255,19 @@ std::string TWebBridgeTransport::ReadEventStream() {
   state.LastReceived = TickMs();
 
   const std::string url = Origin() + Parts.BasePath + "/api/term";
-  curl_slist *headers = nullptr;
-  headers = curl_slist_append(headers, "Accept: text/event-stream");
-  headers = curl_slist_append(headers, "Cache-Control: no-cache");
+  const TCurlList headers = HeaderList({"Accept: text/event-stream", "Cache-Control: no-cache"});
   curl_easy_setopt(request, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(request, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(request, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(request, CURLOPT_HEADERFUNCTION, StreamHeader);
   curl_easy_setopt(request, CURLOPT_HEADERDATA, &state);
   curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, StreamBody);
   curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
 
   CURLcode result = CURLE_OK;
-  curl_multi_add_handle(StreamRequest, request);
+  curl_multi_add_handle(multi, request);
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(StreamRequest, &running) != CURLM_OK) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
       result = CURLE_RECV_ERROR;
       break;
     }
@@ -247,7 +275,7 @@ std::string TWebBridgeTransport::ReadEventStream() {
       break;
     if (running == 0) {
       int left = 0;
-      while (CURLMsg *message = curl_multi_info_read(StreamRequest, &left))
+      while (CURLMsg *message = curl_multi_info_read(multi, &left))
         if (message->msg == CURLMSG_DONE)
           result = message->data.result;
       break;
@@ -256,12 +284,10 @@ std::string TWebBridgeTransport::ReadEventStream() {
       result = CURLE_OPERATION_TIMEDOUT;
       break;
     }
-    curl_multi_poll(StreamRequest, nullptr, 0, StreamPollSliceMs, nullptr);
+    curl_multi_poll(multi, nullptr, 0, StreamPollSliceMs, nullptr);
   }
   const std::string failure = result == CURLE_OK ? std::string() : FailureText(request, result);
-  curl_multi_remove_handle(StreamRequest, request);
-  curl_easy_cleanup(request);
-  curl_slist_free_all(headers);
+  curl_multi_remove_handle(multi, request);
 
   if (state.RefusedStatus != 0)
     return "the server answers HTTP " + std::to_string(state.RefusedStatus);
@@ -271,7 +297,7 @@ std::string TWebBridgeTransport::ReadEventStream() {
 void TWebBridgeTransport::DispatchEvent(std::string_view name, std::string_view data) {
   if (name == "id") {
     {
-      std::lock_guard<std::mutex> guard(Net.Lock());
+      std::lock_guard<std::mutex> guard(NetLock(Net));
       SessionId = data;
     }
     Signal();
@@ -292,7 +318,7 @@ void TWebBridgeTransport::DispatchEvent(std::string_view name, std::string_view 
 
 void TWebBridgeTransport::Send(std::string_view text) {
   {
-    std::lock_guard<std::mutex> guard(Net.Lock());
+    std::lock_guard<std::mutex> guard(NetLock(Net));
     Outgoing.push_back({std::string(text), TickMs() - TurnStart.load()});
   }
   Signal();
@@ -300,7 +326,7 @@ void TWebBridgeTransport::Send(std::string_view text) {
 
 void TWebBridgeTransport::Signal() {
   {
-    std::lock_guard<std::mutex> guard(Net.Lock());
+    std::lock_guard<std::mutex> guard(NetLock(Net));
     WakeSignalled = true;
   }
   WakeEvent.notify_one();
@@ -309,38 +335,38 @@ void TWebBridgeTransport::Signal() {
 void TWebBridgeTransport::StopSender() {
   if (!PostThread.joinable())
     return;
+  StopAt = TickMs();
   StopPosting = true;
   Signal();
   PostThread.join();
 }
 
+bool TWebBridgeTransport::PostAborted() const {
+  return StopPosting.load() && TickMs() - StopAt.load() >= LingerMs;
+}
+
 void TWebBridgeTransport::Unblock() {
   Aborted = true;
-  if (StreamRequest)
-    curl_multi_wakeup(StreamRequest);
+  if (Handles && Handles->StreamRequest)
+    curl_multi_wakeup(Handles->StreamRequest.get());
 }
 
 void TWebBridgeTransport::Release() {
-  if (StreamRequest) {
-    curl_multi_cleanup(StreamRequest);
-    StreamRequest = nullptr;
-  }
+  if (Handles)
+    Handles->StreamRequest.reset();
 }
 
 void TWebBridgeTransport::PostThreadMain() {
   while (!StopPosting.load()) {
     {
-      std::unique_lock<std::mutex> lock(Net.Lock());
+      std::unique_lock<std::mutex> lock(NetLock(Net));
       WakeEvent.wait_for(lock, SenderWakeInterval, [this] { return WakeSignalled; });
       WakeSignalled = false;
     }
     FlushOutgoing();
   }
   FlushOutgoing();
-  if (PostConnection) {
-    curl_easy_cleanup(PostConnection);
-    PostConnection = nullptr;
-  }
+  Handles->PostConnection.reset();
 }
 
 void TWebBridgeTransport::FlushOutgoing() {
@@ -348,7 +374,7 @@ void TWebBridgeTransport::FlushOutgoing() {
     TOutgoingLine next;
     std::string id;
     {
-      std::lock_guard<std::mutex> guard(Net.Lock());
+      std::lock_guard<std::mutex> guard(NetLock(Net));
       if (SessionId.empty() || Outgoing.empty())
         return;
       next = std::move(Outgoing.front());
@@ -356,40 +382,72 @@ void TWebBridgeTransport::FlushOutgoing() {
       id = SessionId;
     }
     const std::string error = PostLine(next.Text, next.ElapsedMs, id);
-    if (!error.empty() && !Net.Closing())
+    // Lines still queued when Disconnect broke off are given up quietly.
+    if (!error.empty() && !Net.Closing() && !PostAborted())
       Net.PushItem(nkError, "sending: " + error);
   }
+}
+
+// One post through the multi interface, so that Disconnect can break it off
+// however the server behaves.
+int TWebBridgeTransport::PerformPost() {
+  CURLM *multi = Handles->PostRequest.get();
+  CURL *post = Handles->PostConnection.get();
+  if (!multi)
+    return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_OK;
+  curl_multi_add_handle(multi, post);
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_SEND_ERROR;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg *message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE)
+          result = message->data.result;
+      break;
+    }
+    if (PostAborted()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, PostPollSliceMs, nullptr);
+  }
+  curl_multi_remove_handle(multi, post);
+  return result;
 }
 
 std::string TWebBridgeTransport::PostLine(const std::string &line, int64_t elapsedMs,
                                           const std::string &id) {
   if (Parts.Port == 0)
     return HttpErrorText(CURLE_COULDNT_CONNECT);
-  if (!PostConnection) {
-    PostConnection = NewHandle();
-    if (!PostConnection)
+  if (!Handles->PostConnection) {
+    Handles->PostConnection = NewHandle(CaBundle);
+    CURL *post = Handles->PostConnection.get();
+    if (!post)
       return HttpErrorText(CURLE_OUT_OF_MEMORY);
-    curl_easy_setopt(PostConnection, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(PostConnection, CURLOPT_LOW_SPEED_TIME, PostIdleLimitS);
-    curl_easy_setopt(PostConnection, CURLOPT_TIMEOUT_MS, PostTotalLimitMs);
-    curl_easy_setopt(PostConnection, CURLOPT_WRITEFUNCTION, IgnoreBody);
+    curl_easy_setopt(post, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(post, CURLOPT_LOW_SPEED_TIME, PostIdleLimitS);
+    curl_easy_setopt(post, CURLOPT_TIMEOUT_MS, PostTotalLimitMs);
+    curl_easy_setopt(post, CURLOPT_WRITEFUNCTION, IgnoreBody);
   }
+  CURL *post = Handles->PostConnection.get();
   const std::string url = Origin() + PostTarget(Parts.BasePath, id, elapsedMs);
-  curl_slist *headers = nullptr;
-  headers = curl_slist_append(headers, "Content-Type: text/plain; charset=utf-8");
-  // Without this curl may wait for a "100 Continue" before sending the body.
-  headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(PostConnection, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(PostConnection, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(PostConnection, CURLOPT_POSTFIELDSIZE, long(line.size()));
-  curl_easy_setopt(PostConnection, CURLOPT_COPYPOSTFIELDS, line.c_str());
-  const CURLcode result = curl_easy_perform(PostConnection);
-  curl_easy_setopt(PostConnection, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(headers);
+  // "Expect:" keeps curl from waiting for a "100 Continue" before the body.
+  const TCurlList headers = HeaderList({"Content-Type: text/plain; charset=utf-8", "Expect:"});
+  curl_easy_setopt(post, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(post, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(post, CURLOPT_POSTFIELDSIZE, long(line.size()));
+  curl_easy_setopt(post, CURLOPT_COPYPOSTFIELDS, line.c_str());
+  const int result = PerformPost();
+  curl_easy_setopt(post, CURLOPT_HTTPHEADER, nullptr);
   if (result != CURLE_OK)
-    return FailureText(PostConnection, result);
+    return FailureText(post, CURLcode(result));
   long status = 0;
-  curl_easy_getinfo(PostConnection, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(post, CURLINFO_RESPONSE_CODE, &status);
   if (status == 404)
     return "the server does not know this connection any more";
   if (status != 200)

@@ -12,8 +12,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <curl/curl.h>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -57,6 +57,9 @@ public:
   // Open for lines from the start: they wait for the id.
   bool IsOpen() const override { return true; }
 
+  // How long Disconnect lets queued lines be posted before it breaks off.
+  static constexpr int64_t LingerMs = 500;
+
 private:
   struct TOutgoingLine {
     std::string Text;
@@ -69,9 +72,10 @@ private:
   void PostThreadMain();
   void FlushOutgoing();
   std::string PostLine(const std::string &line, int64_t elapsedMs, const std::string &id);
+  int PerformPost();
+  bool PostAborted() const;
   void Signal();
   std::string Origin() const;
-  CURL *NewHandle() const;
 
   TIcsNet &Net;
   TBridgeUrl Parts;
@@ -86,7 +90,9 @@ private:
   std::atomic<int64_t> TurnStart;
   std::atomic<bool> Aborted{false};
   std::atomic<bool> StopPosting{false};
-  CURLM *StreamRequest = nullptr; // runs the stream request; Unblock wakes it
-  CURL *PostConnection = nullptr; // reused by every post; sender thread only
+  std::atomic<int64_t> StopAt{0};
+  // The HTTP client's handles, owned here and known only to the .cpp.
+  struct TCurlHandles;
+  std::unique_ptr<TCurlHandles> Handles;
   std::thread PostThread;
 };

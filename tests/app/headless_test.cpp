@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
@@ -355,6 +356,35 @@ TEST_F(ComputerAccount, SigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings)
   EXPECT_TRUE(WaitUntil([&] { return ProcessGone(engines[0]); }, 5000)) << "the engine is left";
   EXPECT_EQ(ReadText(IniPath), settings);
   EXPECT_FALSE(partner.GameOver());
+}
+
+// A server that stops reading: a long paste must neither freeze the program
+// nor keep SIGTERM from ending it.
+TEST_F(HeadlessProgram, SigtermEndsItWhileTheServerTakesNothingOfALongPaste) {
+  std::signal(SIGPIPE, SIG_IGN); // the paste may meet a program that has ended
+  fakefics::TFakeFicsServer server;
+  server.ScriptLogin("OstrelBot", "secret");
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "secret", false));
+  TChild child(Program, Options({"--headless", "--ini", IniPath}));
+  ASSERT_TRUE(child.WaitForOut("Starting FICS session as OstrelBot", 10000)) << child.Err();
+  server.Stall();
+
+  // Far more than the socket buffers of both ends take.
+  std::string paste;
+  for (int i = 0; i < 12000; ++i)
+    paste += "finger " + std::string(1000, 'x') + "\n";
+  auto typing = std::async(std::launch::async, [&] { return child.Write(paste); });
+  const bool taken = typing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  child.Signal(SIGTERM);
+  const auto code = child.Wait(5000);
+  if (!code) {
+    child.Signal(SIGKILL);
+    child.Wait(5000);
+  }
+  typing.wait();
+  EXPECT_TRUE(taken) << "the program stopped reading its input";
+  ASSERT_TRUE(code.has_value()) << "SIGTERM did not end the program within 5 s";
+  EXPECT_EQ(*code, 0) << child.Err();
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@ struct TScript {
   bool Alive = true;
   bool IgnoresQuit = false;
   int Kills = 0;
+  int Descriptor = -1; // handed out as the output descriptor
   std::function<void(TScript &, const std::string &line)> Reply;
 };
 
@@ -29,13 +30,16 @@ public:
   explicit TScriptStream(std::shared_ptr<TScript> script) : Script(std::move(script)) {}
   bool Write(std::string_view bytes) override {
     Script->Received.append(bytes);
-    std::string text(bytes);
-    if (!text.empty() && text.back() == '\n')
-      text.pop_back();
-    if (text == "quit" && !Script->IgnoresQuit)
-      Script->Alive = false;
-    if (Script->Reply)
-      Script->Reply(*Script, text);
+    // One write may carry several lines; each is answered on its own.
+    while (!bytes.empty()) {
+      const size_t end = bytes.find('\n');
+      const std::string text(bytes.substr(0, end));
+      bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+      if (text == "quit" && !Script->IgnoresQuit)
+        Script->Alive = false;
+      if (Script->Reply)
+        Script->Reply(*Script, text);
+    }
     return true;
   }
   void ReadAvailable(std::string &out, size_t) override {
@@ -49,6 +53,7 @@ public:
     ++Script->Kills;
     Script->Alive = false;
   }
+  int OutputDescriptor() const override { return Script->Descriptor; }
 
 private:
   std::shared_ptr<TScript> Script;

@@ -1,0 +1,61 @@
+// The connection's wake descriptor: readable exactly while items wait, so a
+// loop that sleeps on it never misses one.
+
+#include "base/clock.h"
+#include "fake_fics.h"
+#include "net/connection.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+using fakefics::TFakeFicsServer;
+
+TEST(IcsNet, EveryItemWakesALoopAsleepWithoutADeadline) {
+  TFakeFicsServer server;
+  TIcsNet net;
+  EXPECT_FALSE(WaitReadable({net.WakeDescriptor()}, 0));
+  net.Connect("127.0.0.1", server.Port(), 0);
+  ASSERT_TRUE(server.WaitForClient());
+
+  // Lines at random moments, many of them while the loop is between finding
+  // the queue empty and going to sleep.
+  constexpr int Lines = 3000;
+  std::thread sender([&] {
+    std::mt19937 random(14);
+    for (int i = 0; i < Lines; ++i) {
+      server.SendLine("line " + std::to_string(i));
+      if (random() % 3 == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+    }
+  });
+  int lines = 0;
+  int sleeps = 0;
+  bool missed = false;
+  while (lines < Lines) {
+    TNetItem item;
+    while (net.PopItem(item))
+      lines += item.Kind == nkLine ? 1 : 0;
+    if (lines >= Lines)
+      break;
+    ++sleeps;
+    // No deadline but a bound against hanging: only an item may end the sleep.
+    if (!WaitReadable({net.WakeDescriptor()}, 10000)) {
+      missed = true;
+      break;
+    }
+  }
+  sender.join();
+  EXPECT_FALSE(missed) << "an item did not wake the loop";
+  EXPECT_EQ(lines, Lines);
+  EXPECT_GT(sleeps, 0);
+  // Drained: nothing left to wake for.
+  EXPECT_FALSE(WaitReadable({net.WakeDescriptor()}, 0));
+  net.Disconnect();
+  EXPECT_TRUE(WaitReadable({net.WakeDescriptor()}, 10000)) << "the closing item";
+}
+
+} // namespace
