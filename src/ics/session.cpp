@@ -44,10 +44,6 @@ bool TIcsSession::IsReconnectPending() const {
   return State == ssOffline && ReconnectAt != 0;
 }
 
-int64_t TIcsSession::NextDeadlineMs() const {
-  return IsReconnectPending() ? ReconnectAt : -1;
-}
-
 std::string TIcsSession::LoginName() const {
   return Guest ? std::string() : Login;
 }

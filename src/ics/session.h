@@ -37,9 +37,6 @@ public:
   bool IsReconnectPending() const;
   // Readable while the connection has items for Poll.
   int WakeDescriptor() const { return Net.WakeDescriptor(); }
-  // The earliest TickMs() time at which Poll has something to do though
-  // nothing arrives (the scheduled reconnect); -1 when nothing is due.
-  int64_t NextDeadlineMs() const;
   std::string LoginName() const;
   TIcsChat &Console();
   // Once online, command lines are paced: at most one is unanswered at a
