@@ -25,7 +25,8 @@ const QColor DimText(128, 124, 116);
 
 std::string ReadKey(const QString &iniPath, const char *section, const char *key) {
   TIniDoc doc;
-  LoadIniFile(iniPath.toStdString(), doc);
+  if (!LoadIniFile(iniPath.toStdString(), doc))
+    return "(unreadable)";
   return doc.Get(section, key);
 }
 

@@ -22,7 +22,8 @@ namespace {
 
 std::string ReadKey(const QString &iniPath, const char *section, const char *key) {
   TIniDoc doc;
-  LoadIniFile(iniPath.toStdString(), doc);
+  if (!LoadIniFile(iniPath.toStdString(), doc))
+    return "(unreadable)";
   return doc.Get(section, key);
 }
 
