@@ -98,6 +98,7 @@ TMainForm::~TMainForm() {
   Core.OnStatusMessage = nullptr;
   Core.OnStateShown = nullptr;
   Core.OnBusy = nullptr;
+  Core.ShowsRunningClock = nullptr;
   Timer->SetEnabled(false);
   // The views point at the idle model and the games: they go before the core.
   delete takeCentralWidget();
@@ -115,6 +116,7 @@ void TMainForm::WireCore() {
     RepaintStatus();
   };
   Core.OnStateShown = [this] { OnSessionState(); };
+  Core.ShowsRunningClock = [this] { return ShowsRunningClock(); };
   Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
     return OnPasswordPrompt(prompt, password);
   };
@@ -183,14 +185,8 @@ void TMainForm::Tick() {
 
 TWakeSet TMainForm::WakeSet() const {
   TWakeSet wake = Core.WakeSet();
-  auto dueBy = [&wake](int64_t at) {
-    if (wake.DeadlineMs < 0 || at < wake.DeadlineMs)
-      wake.DeadlineMs = at;
-  };
-  if (ShowsRunningClock())
-    dueBy(Core.LastRefresh + 50);
-  if (SelfTestMode)
-    dueBy(TickMs() + 10);
+  if (SelfTestMode && SelfTest)
+    wake.Until(SelfTest->NextDeadlineMs());
   return wake;
 }
 
