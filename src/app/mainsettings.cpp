@@ -11,8 +11,10 @@
 #include "dialogs/playdialog.h"
 #include "dialogs/serverdialog.h"
 #include "services/sound.h"
+#include "views/boardview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
+#include "views/sideview.h"
 #include "views/statusview.h"
 
 #include <QLabel>
@@ -140,9 +142,8 @@ void TMainForm::ApplyAppearance() {
   lblFen->setVisible(board.ShowFen);
   FormResize();
   ApplyBoardShare();
-  if (auto *status = dynamic_cast<TStatusView *>(StatusView))
-    pnlStatus->setFixedHeight(status->PreferredHeight());
-  for (QWidget *view : {BoardView, SideView, StatusView})
+  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
+  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView, ChatView})
     if (view)
       view->update();
 }

@@ -483,11 +483,11 @@ bool TIcsSession::NameRefused() {
   }
   std::string name;
   if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) ||
-      ficsproto::Trim(name).empty()) {
+      Trim(name).empty()) {
     Notice("-- the server refused the login name \"" + refused + "\"; not sending it again");
     return true;
   }
-  name = std::string(ficsproto::Trim(name));
+  name = std::string(Trim(name));
   // The stored password belongs to the name it was stored for.
   if (LowerAscii(name) != LowerAscii(Login))
     Password.clear();
