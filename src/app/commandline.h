@@ -11,7 +11,7 @@ struct TCommandLine {
   bool Headless = false;
   bool Demo = false;
   bool Help = false;
-  std::string IniPath; // empty: the settings file next to the program
+  std::string IniPath; // empty: the default place (see fileplaces.h)
   std::string Error;   // set when the line cannot be used
 };
 

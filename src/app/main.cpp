@@ -2,6 +2,7 @@
 #include "app/chessdemo.h"
 #include "app/commandline.h"
 #include "app/errorlog.h"
+#include "app/fileplaces.h"
 #include "app/headless.h"
 #ifdef OSTREL_GUI
 #include "app/windowapp.h"
@@ -29,8 +30,7 @@ std::string OwnFile(const char *argv0) {
 int main(int argc, char **argv) {
   // Numbers in files and on the wire never follow the user's locale.
   std::setlocale(LC_NUMERIC, "C");
-  const TCommandLine commandLine =
-      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!commandLine.Error.empty()) {
     std::fprintf(stderr, "ostrel_ics: %s\n\n%s", commandLine.Error.c_str(), UsageText().c_str());
     return 2;
@@ -42,6 +42,12 @@ int main(int argc, char **argv) {
   if (commandLine.Demo)
     return RunChessDemo();
   const std::string programFile = OwnFile(argv[0]);
+  if (commandLine.IniPath.empty()) {
+    commandLine.IniPath = DefaultIniPath(programFile);
+    std::string error;
+    if (!MakeSettingsFolder(commandLine.IniPath, error))
+      std::fprintf(stderr, "ostrel_ics: %s\n", error.c_str());
+  }
   try {
 #ifdef OSTREL_GUI
     if (!commandLine.Headless && DisplayAvailable())
@@ -51,7 +57,7 @@ int main(int argc, char **argv) {
   } catch (const std::exception &error) {
     // Only what escapes the main loop gets here (setting up, shutting down).
     const std::string className = ExceptionClassName(error);
-    AppendErrorRecord(SiblingFile(programFile, "_error.log"),
+    AppendErrorRecord(SiblingFile(commandLine.IniPath, "_error.log"),
                       FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
     std::fprintf(commandLine.SelfTest ? stdout : stderr, "%s%s: %s\n",
                  commandLine.SelfTest ? "EXCEPTION " : "ostrel_ics: ", className.c_str(),
