@@ -9,7 +9,7 @@
 namespace {
 
 QImage NewImage(int size) {
-  QImage image(std::max(size, 1), std::max(size, 1), QImage::Format_RGBA64_Premultiplied);
+  QImage image(std::max(size, 1), std::max(size, 1), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   return image;
 }

@@ -11,7 +11,6 @@ TPanelView::TPanelView(QWidget *owner, TBoardModel *model) : QWidget(owner), Mod
   QPalette colours = palette();
   colours.setColor(QPalette::Window, ColBackground);
   setPalette(colours);
-  setMouseTracking(true);
 }
 
 void TPanelView::SetModel(TBoardModel *model) {

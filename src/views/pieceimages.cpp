@@ -122,6 +122,9 @@ QImage ScalePicture(const TPicture &picture, int n) {
                                      static_cast<quint16>(std::lround(alpha * 65535.0)));
     }
   }
+  // Kept in the format the painter blends natively: drawing a deep image
+  // costs some twenty times more on every paint.
+  image.convertTo(QImage::Format_ARGB32_Premultiplied);
   return image;
 }
 

@@ -24,7 +24,8 @@ extern std::array<TPicture, PictureCount> Pictures;
 int PictureIndex(int piece);
 // Decodes PNG data into a picture; false (picture untouched) when it is not one.
 bool DecodePicture(const QByteArray &png, TPicture &picture);
-// The picture scaled to n x n (n at least 1), 16 bits per channel.
+// The picture scaled to n x n (n at least 1), computed at full precision and
+// stored premultiplied with 8 bits per channel.
 QImage ScalePicture(const TPicture &picture, int n);
 // The cached image of piece at size x size pixels (at least 4); a grey dot
 // stands in for a piece that has no loaded picture.

@@ -98,10 +98,11 @@ TEST(ScalePicture, AveragesAreasWeightedByAlpha) {
   };
   for (const auto &c : cases) {
     const TRgbaF got = PixelF(image, c.X, c.Y);
-    EXPECT_NEAR(got.A, c.Expected.A, 0.002) << c.X << "," << c.Y;
+    // Stored premultiplied in 8 bits: colours of faint pixels lose a little.
+    EXPECT_NEAR(got.A, c.Expected.A, 0.003) << c.X << "," << c.Y;
     if (c.Expected.A > 0) {
-      EXPECT_NEAR(got.R, c.Expected.R, 0.002) << c.X << "," << c.Y;
-      EXPECT_NEAR(got.B, c.Expected.B, 0.002) << c.X << "," << c.Y;
+      EXPECT_NEAR(got.R, c.Expected.R, 0.01) << c.X << "," << c.Y;
+      EXPECT_NEAR(got.B, c.Expected.B, 0.01) << c.X << "," << c.Y;
     }
   }
 }
@@ -113,9 +114,9 @@ TEST(ScalePicture, FractionalFootprintsShareTheMiddleColumn) {
                                         0x000000FF, 0xFFFFFFFF, 0xFFFFFFFF, //
                                         0x000000FF, 0xFFFFFFFF, 0xFFFFFFFF});
   const QImage image = ScalePicture(picture, 2);
-  EXPECT_NEAR(PixelF(image, 0, 0).R, 1.0 / 3.0, 0.002);
-  EXPECT_NEAR(PixelF(image, 1, 0).R, 1.0, 0.002);
-  EXPECT_NEAR(PixelF(image, 0, 1).A, 1.0, 0.002);
+  EXPECT_NEAR(PixelF(image, 0, 0).R, 1.0 / 3.0, 0.003);
+  EXPECT_NEAR(PixelF(image, 1, 0).R, 1.0, 0.003);
+  EXPECT_NEAR(PixelF(image, 0, 1).A, 1.0, 0.003);
 }
 
 TEST(ScalePicture, FullSizeKeepsTheRealPicture) {

@@ -1,0 +1,206 @@
+// Repaint costs of the board and the move list, each beside a plain fill of
+// the same area as the floor. Every iteration is one frame; the counters give
+// the median and the 99th percentile of the frame times in milliseconds.
+
+#include "chess/boardmodel.h"
+#include "chess/game.h"
+#include "chess/movegen.h"
+#include "services/settings.h"
+#include "views/assets.h"
+#include "views/boardview.h"
+#include "views/palette.h"
+#include "views/sideview.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+class TBenchModel : public TBoardModel {
+public:
+  bool CanUserMove() override { return true; }
+  bool HasClocks() override { return true; }
+  int64_t ClockMs(int side) override { return side == 0 ? 183'400 : 95'200; }
+  std::string PlayerName(int side) override { return side == 0 ? "GuestQWER" : "stockfishbot"; }
+  std::string Title() override { return "Game 42: blitz 5 0 rated"; }
+};
+
+// A reproducible game of pseudo-random legal moves as long as asked.
+void PlayGame(TGame &game, int plies) {
+  for (uint32_t seed = 1;; ++seed) {
+    NewGame(game, {});
+    uint32_t state = seed;
+    TMoveList legal;
+    while (game.PlyCount < plies) {
+      GenerateMoves(game.Pos, legal);
+      if (legal.Count == 0)
+        break;
+      state = state * 1664525u + 1013904223u;
+      PlayMove(game, legal.Moves[(state >> 8) % legal.Count]);
+    }
+    if (game.PlyCount == plies)
+      return;
+  }
+}
+
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Wall time and the CPU time of all the process's threads (Qt fills large
+// areas on helper threads), so figures stay readable on a busy machine.
+template <class TFrame> void TimeFrames(benchmark::State &state, TFrame frame) {
+  std::vector<double> wall, cpu;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMs();
+    frame();
+    cpu.push_back(ProcessCpuMs() - cpuStart);
+    wall.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  const auto report = [&state](std::vector<double> &ms, const std::string &name) {
+    std::sort(ms.begin(), ms.end());
+    state.counters[name + "_med_ms"] = ms[ms.size() / 2];
+    state.counters[name + "_p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  };
+  report(wall, "wall");
+  report(cpu, "cpu");
+}
+
+void FillFloor(benchmark::State &state, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  TimeFrames(state, [&] {
+    QPainter canvas(&image);
+    canvas.fillRect(image.rect(), ColBackground);
+    benchmark::DoNotOptimize(image.constBits());
+  });
+}
+
+void FloorBoard(benchmark::State &state) {
+  FillFloor(state, QSize(800, 800));
+}
+BENCHMARK(FloorBoard);
+
+void BoardRepaint(benchmark::State &state) {
+  TBoardSettings settings;
+  settings.ShowFrame = state.range(0) != 0;
+  TBenchModel model;
+  PlayGame(model.Game, 30);
+  TBoardView view(nullptr, &model);
+  view.Settings = &settings;
+  view.resize(800, 800);
+  view.UpdatePosition();
+  view.RenderBuffer();
+  view.Selected = model.Game.Moves[model.Game.PlyCount - 2].To;
+  GenerateMoves(model.Game.Pos, view.Targets);
+  view.RenderBuffer();
+  TimeFrames(state, [&] { benchmark::DoNotOptimize(view.RenderBuffer().constBits()); });
+}
+BENCHMARK(BoardRepaint)->Arg(0)->Arg(1)->ArgName("frame");
+
+void FloorDragFrame(benchmark::State &state) {
+  FillFloor(state, QSize(200, 200));
+}
+BENCHMARK(FloorDragFrame);
+
+// A mouse move while dragging, through the toolkit to the screen buffer.
+void DragFrame(benchmark::State &state) {
+  TBenchModel model;
+  TBoardView view(nullptr, &model);
+  view.resize(800, 800);
+  view.show();
+  QApplication::processEvents();
+  const QPoint from = view.SquareRect(MakeSquare(6, 0)).center();
+  const auto send = [&](QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+  };
+  send(QEvent::MouseButtonPress, from);
+  send(QEvent::MouseMove, from + QPoint(10, -10));
+  QApplication::processEvents();
+  int step = 0;
+  TimeFrames(state, [&] {
+    ++step;
+    send(QEvent::MouseMove, from + QPoint(step % 200 - 100, -(step % 300)));
+    QApplication::processEvents();
+  });
+}
+BENCHMARK(DragFrame);
+
+void FloorSideView(benchmark::State &state) {
+  FillFloor(state, QSize(320, 800));
+}
+BENCHMARK(FloorSideView);
+
+void SideViewRepaint(benchmark::State &state) {
+  TBoardSettings settings;
+  TBenchModel model;
+  PlayGame(model.Game, 300);
+  TSideView view(nullptr, &model);
+  view.Settings = &settings;
+  view.resize(320, 800);
+  view.RenderBuffer();
+  TimeFrames(state, [&] { benchmark::DoNotOptimize(view.RenderBuffer().constBits()); });
+}
+BENCHMARK(SideViewRepaint);
+
+// Each frame shows another move count, so the rows are laid out and drawn anew.
+void SideViewNewMove(benchmark::State &state) {
+  TBoardSettings settings;
+  TBenchModel models[2];
+  PlayGame(models[0].Game, 300);
+  PlayGame(models[1].Game, 299);
+  TSideView view(nullptr, &models[0]);
+  view.Settings = &settings;
+  view.resize(320, 800);
+  view.RenderBuffer();
+  int frame = 0;
+  TimeFrames(state, [&] {
+    view.SetModel(&models[++frame % 2]);
+    benchmark::DoNotOptimize(view.RenderBuffer().constBits());
+  });
+}
+BENCHMARK(SideViewNewMove);
+
+void SideViewLayout(benchmark::State &state) {
+  TBoardSettings settings;
+  TBenchModel model;
+  PlayGame(model.Game, 300);
+  TSideView view(nullptr, &model);
+  view.Settings = &settings;
+  view.resize(320, 800);
+  view.RenderBuffer();
+  QPainter canvas(&view.BackBuffer);
+  TimeFrames(state, [&] { benchmark::DoNotOptimize(view.MoveTokens(canvas, 320)); });
+}
+BENCHMARK(SideViewLayout);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (!std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  std::string error;
+  if (!LoadAssets(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  FreeAssets();
+  return 0;
+}

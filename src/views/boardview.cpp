@@ -1,0 +1,349 @@
+#include "views/boardview.h"
+
+#include "chess/boardmodel.h"
+#include "chess/fen.h"
+#include "chess/movegen.h"
+#include "services/settings.h"
+#include "views/palette.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+TBoardView::TBoardView(QWidget *owner, TBoardModel *model) : QWidget(owner), Model(model) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, ColBackground);
+  setPalette(colours);
+}
+
+const TBoardSettings &TBoardView::Options() const {
+  static const TBoardSettings defaults;
+  return Settings ? *Settings : defaults;
+}
+
+void TBoardView::SetModel(TBoardModel *model) {
+  Model = model;
+  LastFen.clear();
+  CursorSquare = MakeSquare(4, 1);
+  UpdatePosition();
+}
+
+void TBoardView::UpdatePosition() {
+  const std::string fen = Model ? PositionToFen(Model->Game.Pos) : std::string();
+  if (fen != LastFen) {
+    LastFen = fen;
+    Selected = NoSquare;
+    Targets.Count = 0;
+    PromotionOpen = false;
+    Dragging = false;
+    ButtonArmed = false;
+  }
+  update();
+}
+
+int TBoardView::BoardExtent() const {
+  const int f = Options().ShowFrame ? 42 : 0;
+  const int size = std::max(std::min(width(), height()) * 100 / (800 + 2 * f), 3);
+  return 8 * size + 2 * (size * f / 100);
+}
+
+void TBoardView::ComputeGeometry() {
+  const int f = Options().ShowFrame ? 42 : 0;
+  SquareSize = std::max(std::min(width(), height()) * 100 / (800 + 2 * f), 3);
+  FrameWidth = SquareSize * f / 100;
+  BoardLeft = (width() - (8 * SquareSize + 2 * FrameWidth)) / 2 + FrameWidth;
+  BoardTop = FrameWidth;
+}
+
+QRect TBoardView::SquareRect(TSquare square) const {
+  int file = FileOf(square), rank = RankOf(square);
+  if (Model && Model->Flipped) {
+    file = 7 - file;
+    rank = 7 - rank;
+  }
+  return QRect(file * SquareSize + BoardLeft, (7 - rank) * SquareSize + BoardTop, SquareSize,
+               SquareSize);
+}
+
+TSquare TBoardView::SquareAt(int x, int y) const {
+  if (SquareSize <= 0 || x < BoardLeft || x >= BoardLeft + 8 * SquareSize || y < BoardTop ||
+      y >= BoardTop + 8 * SquareSize)
+    return NoSquare;
+  const int column = (x - BoardLeft) / SquareSize;
+  const int row = (y - BoardTop) / SquareSize;
+  if (Model && Model->Flipped)
+    return MakeSquare(7 - column, row);
+  return MakeSquare(column, 7 - row);
+}
+
+QRect TBoardView::ChoiceRect(int i) const {
+  const QRect r = SquareRect(PromotionChoices[0].To);
+  if (r.top() == BoardTop)
+    return QRect(r.left(), BoardTop + i * SquareSize, SquareSize, SquareSize);
+  return QRect(r.left(), r.top() + SquareSize - (i + 1) * SquareSize, SquareSize, SquareSize);
+}
+
+QRect TBoardView::DragRect() const {
+  return QRect(DragX - SquareSize / 2, DragY - SquareSize / 2, std::max(SquareSize, 4),
+               std::max(SquareSize, 4));
+}
+
+const QImage &TBoardView::RenderBuffer() {
+  Render(rect());
+  return BackBuffer;
+}
+
+void TBoardView::paintEvent(QPaintEvent *event) {
+  // A drag frame asks only for the squares under the old and the new piece.
+  Render(BackBuffer.size() == size() ? event->rect() : rect());
+  QPainter screen(this);
+  screen.drawImage(event->rect(), BackBuffer, event->rect());
+}
+
+void TBoardView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (OnResized)
+    OnResized(this);
+  update();
+}
+
+bool TBoardView::IsTarget(TSquare square) const {
+  return std::any_of(Targets.begin(), Targets.end(),
+                     [square](const TMove &m) { return m.To == square; });
+}
+
+void TBoardView::SelectSquare(TSquare square) {
+  Selected = square;
+  Targets.Count = 0;
+  TMoveList legal;
+  GenerateMoves(Model->Game.Pos, legal);
+  for (const TMove &m : legal)
+    if (m.From == square)
+      Targets.Add(m);
+  if (Targets.Count == 0) {
+    Selected = NoSquare;
+    Model->SetMessage("No legal moves", true);
+  } else if (Model->MessageAlert)
+    Model->SetMessage("", false);
+  update();
+}
+
+void TBoardView::ClearSelection() {
+  Selected = NoSquare;
+  Targets.Count = 0;
+  PromotionOpen = false;
+  ButtonArmed = false;
+  Dragging = false;
+  update();
+}
+
+void TBoardView::CommitMove(TMove move) {
+  Selected = NoSquare;
+  Targets.Count = 0;
+  PromotionOpen = false;
+  CursorSquare = move.To;
+  update();
+  Model->SubmitMove(move, false);
+}
+
+void TBoardView::ChooseTarget(TSquare square) {
+  for (const TMove &m : Targets)
+    if (m.To == square && m.Promotion == 0) {
+      CommitMove(m);
+      return;
+    }
+  PromotionCount = 0;
+  for (int kind : {ptQueen, ptKnight, ptRook, ptBishop})
+    for (const TMove &m : Targets)
+      if (m.To == square && m.Promotion == kind && PromotionCount < 4)
+        PromotionChoices[PromotionCount++] = m;
+  if (PromotionCount > 0) {
+    PromotionOpen = true;
+    update();
+  }
+}
+
+void TBoardView::ClickSquare(TSquare square, bool byMouse) {
+  if (square == NoSquare || !Model) {
+    ClearSelection();
+    return;
+  }
+  if (Selected != NoSquare && IsTarget(square)) {
+    ChooseTarget(square);
+    return;
+  }
+  const TPosition &pos = Model->Game.Pos;
+  const int piece = pos.Board[square];
+  const bool own = piece != 0 && (piece > 0) == (pos.SideToMove == 0);
+  if (!own) {
+    if (Selected != NoSquare)
+      ClearSelection();
+    return;
+  }
+  if (!Model->CanUserMove()) {
+    ClearSelection();
+    return;
+  }
+  PressedSelected = square == Selected;
+  if (!PressedSelected)
+    SelectSquare(square);
+  if (byMouse && square == Selected)
+    ButtonArmed = true;
+}
+
+void TBoardView::mousePressEvent(QMouseEvent *event) {
+  QWidget::mousePressEvent(event);
+  setFocus(Qt::MouseFocusReason);
+  CursorShown = false;
+  update();
+  const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+  if (PromotionOpen) {
+    int choice = -1;
+    for (int i = 0; i < PromotionCount; ++i)
+      if (ChoiceRect(i).contains(x, y))
+        choice = i;
+    if (event->button() == Qt::LeftButton && choice >= 0)
+      CommitMove(PromotionChoices[choice]);
+    else {
+      PromotionOpen = false;
+      update();
+    }
+    return;
+  }
+  if (event->button() == Qt::RightButton) {
+    ClearSelection();
+    return;
+  }
+  if (event->button() != Qt::LeftButton)
+    return;
+  PressX = DragX = x;
+  PressY = DragY = y;
+  Dragging = false;
+  ClickSquare(SquareAt(x, y), true);
+}
+
+void TBoardView::mouseMoveEvent(QMouseEvent *event) {
+  QWidget::mouseMoveEvent(event);
+  if (!ButtonArmed)
+    return;
+  const QRect before = DragRect();
+  DragX = event->position().toPoint().x();
+  DragY = event->position().toPoint().y();
+  if (!Dragging && (std::abs(DragX - PressX) > 3 || std::abs(DragY - PressY) > 3)) {
+    Dragging = true;
+    update();
+    return;
+  }
+  if (Dragging)
+    update(before.united(DragRect()));
+}
+
+void TBoardView::mouseReleaseEvent(QMouseEvent *event) {
+  QWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !ButtonArmed)
+    return;
+  ButtonArmed = false;
+  const TSquare s = SquareAt(event->position().toPoint().x(), event->position().toPoint().y());
+  if (Dragging) {
+    Dragging = false;
+    if (s != NoSquare && s != Selected && IsTarget(s))
+      ChooseTarget(s);
+    else if (s != Selected)
+      ClearSelection();
+    update();
+  } else if (PressedSelected && s == Selected)
+    ClearSelection();
+}
+
+bool TBoardView::PromotionKey(QKeyEvent *event) {
+  int pick = -1;
+  switch (event->key()) {
+  case Qt::Key_Escape:
+    PromotionOpen = false;
+    update();
+    return true;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Q:
+    pick = 0;
+    break;
+  case Qt::Key_N:
+    pick = 1;
+    break;
+  case Qt::Key_R:
+    pick = 2;
+    break;
+  case Qt::Key_B:
+    pick = 3;
+    break;
+  default:
+    return false;
+  }
+  if (pick >= PromotionCount)
+    return false;
+  CommitMove(PromotionChoices[pick]);
+  return true;
+}
+
+void TBoardView::keyPressEvent(QKeyEvent *event) {
+  if (PromotionOpen) {
+    if (PromotionKey(event))
+      event->accept();
+    else
+      QWidget::keyPressEvent(event);
+    return;
+  }
+  int df = 0, dr = 0;
+  switch (event->key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Space:
+    if (CursorShown)
+      ClickSquare(CursorSquare, false);
+    else {
+      CursorShown = true;
+      update();
+    }
+    event->accept();
+    return;
+  case Qt::Key_Escape:
+    ClearSelection();
+    event->accept();
+    return;
+  case Qt::Key_Left:
+    df = -1;
+    break;
+  case Qt::Key_Right:
+    df = 1;
+    break;
+  case Qt::Key_Up:
+    dr = 1;
+    break;
+  case Qt::Key_Down:
+    dr = -1;
+    break;
+  default:
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (!CursorShown) {
+    CursorShown = true;
+    update();
+    return;
+  }
+  if (Model && Model->Flipped) {
+    df = -df;
+    dr = -dr;
+  }
+  const int file = FileOf(CursorSquare) + df, rank = RankOf(CursorSquare) + dr;
+  if (file >= 0 && file <= 7 && rank >= 0 && rank <= 7) {
+    CursorSquare = MakeSquare(file, rank);
+    update();
+  }
+}

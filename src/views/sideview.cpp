@@ -1,0 +1,291 @@
+#include "views/sideview.h"
+
+#include "base/clock.h"
+#include "base/text.h"
+#include "chess/boardmodel.h"
+#include "chess/movegen.h"
+#include "services/settings.h"
+#include "views/canvas.h"
+#include "views/figurines.h"
+#include "views/fonts.h"
+#include "views/palette.h"
+
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+QFont FontOf(std::string_view style, int size, bool italic = false) {
+  QFont font;
+  ApplyFont(font, style, size);
+  font.setItalic(italic);
+  return font;
+}
+
+QString BottomText(TBoardModel &model) {
+  const std::string result = model.ResultText();
+  if (!result.empty())
+    return QString::fromStdString(result + "  " + model.ResultCode());
+  if (InCheck(model.Game.Pos))
+    return QStringLiteral("Check");
+  return {};
+}
+
+} // namespace
+
+TSideView::TSideView(QWidget *owner, TBoardModel *model) : TPanelView(owner, model) {}
+
+const TBoardSettings &TSideView::Options() const {
+  static const TBoardSettings defaults;
+  return Settings ? *Settings : defaults;
+}
+
+void TSideView::SelectClockFont(QPainter &canvas, int side) {
+  const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
+  if (!active) {
+    ApplyFont(canvas, "light", 22, ColDimText);
+    return;
+  }
+  ApplyFont(canvas, "ui", 22, QColor(34, 34, 34));
+  if (Model->LowTime(side))
+    canvas.setPen(ColAlert);
+}
+
+int TSideView::HeaderHeight(QPainter &canvas, int y) {
+  if (!Model)
+    return 0;
+  const bool showClocks = Model->HasClocks() && Model->Headline.empty();
+  ApplyFont(canvas, "bold", 18, ColText);
+  int a = FontAscent(canvas);
+  int d = TextHeight(canvas) - a;
+  if (!Model->Headline.empty()) {
+    TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(Model->Headline), width()));
+    return a + d;
+  }
+  int room = width() - 28;
+  QString names[2], clocks[2];
+  for (int side = 0; side < 2; ++side) {
+    names[side] = QString::fromStdString(Model->PlayerName(side));
+    if (!showClocks)
+      continue;
+    clocks[side] = QString::fromStdString(FormatClock(Model->ClockMs(side)));
+    SelectClockFont(canvas, side);
+    room -= TextWidth(canvas, clocks[side]) + 14;
+  }
+  if (showClocks) {
+    ApplyFont(canvas, "ui", 22, ColText);
+    a = std::max(a, FontAscent(canvas));
+    d = std::max(d, TextHeight(canvas) - FontAscent(canvas));
+  }
+  ApplyFont(canvas, "bold", 18, ColText);
+  if (TextWidth(canvas, names[0]) + TextWidth(canvas, names[1]) > room)
+    for (QString &name : names)
+      name = FitText(canvas, name, room / 2);
+  int x = 0;
+  for (int side = 0; side < 2; ++side) {
+    ApplyFont(canvas, "bold", 18, ColText);
+    TextOut(canvas, x, y + a - FontAscent(canvas), names[side]);
+    x += TextWidth(canvas, names[side]);
+    if (showClocks) {
+      x += 14;
+      SelectClockFont(canvas, side);
+      const int clockWidth = TextWidth(canvas, clocks[side]);
+      const int top = y + a - FontAscent(canvas);
+      const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
+      if (active) {
+        const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
+                          ColLightSquare.blue() >= 230;
+        canvas.fillRect(QRect(x - 6, top, clockWidth + 12, TextHeight(canvas)),
+                        pale ? QColor(218, 218, 218) : ColLightSquare);
+      }
+      const bool hidden = active && Model->LowTime(side) && (TickMs() / 500) % 2 == 1;
+      if (!hidden)
+        TextOut(canvas, x, top, clocks[side]);
+      x += clockWidth;
+    }
+    x += 28;
+  }
+  return a + d;
+}
+
+int TSideView::CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
+                           const QString &text, bool figurines) {
+  const auto found = cache.constFind(text);
+  if (found != cache.constEnd())
+    return *found;
+  canvas.setFont(font);
+  const int width = MoveTextWidth(canvas, text, figurines);
+  cache.insert(text, width);
+  return width;
+}
+
+std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
+  std::vector<TMoveTok> tokens;
+  if (!Model)
+    return tokens;
+  const TGame &game = Model->Game;
+  const bool figurines = Options().ShowFigurines;
+  const bool notes = Options().ShowEngineNotes;
+  const int blackFirst = game.StartPos.SideToMove == 1 ? 1 : 0;
+  const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
+              noteFont = FontOf("ui", 9, true);
+  // Measuring is most of the cost of a paint, and the same texts come back
+  // at every clock tick.
+  const int key = FontFamily() * 2 + (figurines ? 1 : 0) + 4 * canvas.device()->logicalDpiY();
+  if (key != WidthKey || Widths[1].size() > 4000) {
+    WidthKey = key;
+    for (QHash<QString, int> &cache : Widths)
+      cache.clear();
+  }
+  tokens.reserve(game.PlyCount * (notes ? 2 : 1));
+  for (int i = 0; i < game.PlyCount; ++i) {
+    TMoveTok token;
+    const int number = (i + blackFirst) / 2 + game.StartPos.FullmoveNumber;
+    if (Model->IsWhitePly(i))
+      token.NumText = QString::number(number) + '.';
+    else if (i == 0)
+      token.NumText = QString::number(number) + "...";
+    token.MoveText = QString::fromStdString(game.Sans[i]);
+    token.Ply = i;
+    token.Width = CachedWidth(Widths[0], canvas, numberFont, token.NumText, false) +
+                  CachedWidth(Widths[1], canvas, moveFont, token.MoveText, figurines);
+    tokens.push_back(token);
+    if (!notes)
+      continue;
+    const std::string note = Model->MoveNote(i);
+    if (note.empty())
+      continue;
+    TMoveTok noteToken;
+    noteToken.MoveText = QString::fromStdString("{" + note + "}");
+    noteToken.Width = CachedWidth(Widths[2], canvas, noteFont, noteToken.MoveText, false);
+    tokens.push_back(noteToken);
+  }
+  canvas.setFont(numberFont);
+  const int space = TextWidth(canvas, QStringLiteral(" "));
+  int x = 0, row = 0;
+  for (TMoveTok &token : tokens) {
+    if (x > 0 && x + token.Width > width) {
+      ++row;
+      x = 0;
+    }
+    token.Row = row;
+    x += token.Width + space;
+  }
+  return tokens;
+}
+
+void TSideView::PanelRender(QPainter &canvas) {
+  if (!Model)
+    return;
+  int y = HeaderHeight(canvas, 0) + 4;
+  const std::string title = Model->Title();
+  if (!title.empty()) {
+    ApplyFont(canvas, "ui", 9, ColDimText);
+    TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(title), width()));
+    y += TextHeight(canvas) + 2;
+  }
+  ApplyFont(canvas, "ui", 12, ColText);
+  const int row = std::max(TextHeight(canvas) * 125 / 100, 1);
+  const int listTop = y + row / 2;
+  const QString bottom = BottomText(*Model);
+
+  std::vector<TMoveTok> tokens = MoveTokens(canvas, width());
+  RowCount = tokens.empty() ? 0 : tokens.back().Row + 1;
+  const int visible = (height() - listTop) / row - (bottom.isEmpty() ? 0 : 1);
+  if (visible < 1)
+    return;
+  const int plies = Model->Game.PlyCount;
+  if (plies != SeenPlyCount) {
+    SeenPlyCount = plies;
+    ScrollOffset = 0;
+  }
+  ScrollOffset = std::max(0, std::min(ScrollOffset, RowCount - visible));
+  const int first = std::max(0, RowCount - visible - ScrollOffset);
+
+  // The rows are drawn once into an image of their own and reused while the
+  // same tokens fill the same rows (the header's clocks repaint far more often).
+  const int imageTop = listTop - row / 2;
+  const QSize imageSize(std::max(width(), 1), (visible + 1) * row);
+  if (tokens != ListTokens || first != ListFirst || ListImage.size() != imageSize ||
+      plies != ListPlies || WidthKey != ListWidthKey) {
+    ListTokens = std::move(tokens);
+    ListFirst = first;
+    ListPlies = plies;
+    ListWidthKey = WidthKey;
+    ListImage = QImage(imageSize, QImage::Format_RGB32);
+    ListImage.setDotsPerMeterX(BackBuffer.dotsPerMeterX());
+    ListImage.setDotsPerMeterY(BackBuffer.dotsPerMeterY());
+    ListImage.fill(ColBackground);
+    QPainter rows(&ListImage);
+    DrawRows(rows, first, visible, row, row / 2);
+  }
+  canvas.drawImage(0, imageTop, ListImage);
+
+  if (!bottom.isEmpty()) {
+    ApplyFont(canvas, "bold", 12, bottom == "Check" ? ColAlert : ColText);
+    TextOut(canvas, 0, std::min(visible, RowCount - first) * row + listTop + row / 3, bottom);
+  }
+}
+
+void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int listTop) {
+  const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
+              noteFont = FontOf("ui", 9, true);
+  canvas.setFont(numberFont);
+  const int h = TextHeight(canvas);
+  const int ascent = FontAscent(canvas);
+  const int space = TextWidth(canvas, QStringLiteral(" "));
+  canvas.setFont(moveFont);
+  const int moveAscent = FontAscent(canvas);
+  canvas.setFont(noteFont);
+  const int noteAscent = FontAscent(canvas);
+  const bool figurines = Options().ShowFigurines;
+  int x = 0, currentRow = -1;
+  for (const TMoveTok &token : ListTokens) {
+    if (token.Row < first || token.Row >= first + visible)
+      continue;
+    if (token.Row != currentRow) {
+      currentRow = token.Row;
+      x = 0;
+    }
+    const int top = (token.Row - first) * row + listTop;
+    if (token.Ply >= 0) {
+      canvas.setFont(numberFont);
+      canvas.setPen(ColMoveText);
+      TextOut(canvas, x, top, token.NumText);
+      const int start = x + TextWidth(canvas, token.NumText);
+      canvas.setFont(moveFont);
+      canvas.setPen(ColText);
+      const int end =
+          DrawMoveText(canvas, start, top + ascent - moveAscent, token.MoveText, figurines);
+      if (token.Ply == ListPlies - 1) {
+        canvas.setPen(QPen(ColAccent, 2));
+        canvas.drawLine(start, top + h + 2, end, top + h + 2);
+        canvas.setPen(QPen(ColText, 1));
+      }
+    } else {
+      canvas.setFont(noteFont);
+      canvas.setPen(ColDimText);
+      TextOut(canvas, x, top + ascent - noteAscent, token.MoveText);
+    }
+    x += token.Width + space;
+  }
+}
+
+void TSideView::wheelEvent(QWheelEvent *event) {
+  ScrollOffset += event->angleDelta().y() > 0 ? 1 : -1;
+  ScrollOffset = std::clamp(ScrollOffset, 0, RowCount);
+  update();
+  event->accept();
+}
+
+bool TSideView::TickClocks() {
+  if (!Model || !Model->HasClocks() || !Model->Headline.empty() || Model->IsOver())
+    return false;
+  const int64_t now = TickMs();
+  if (now - LastClockPaint < 50)
+    return false;
+  LastClockPaint = now;
+  update();
+  return true;
+}

@@ -1,0 +1,266 @@
+// Mouse and keyboard input on the board, and the move that reaches the model.
+
+#include "chess/position.h"
+#include "testmodel.h"
+#include "views/boardview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// Drives a 480 x 400 board (squares of 50, the board from x = 40) with a
+// small script: "click e2", "rclick e2", "drag e2 e4", "drag e2 off",
+// "press e2", "moveby 3 0", "release e2", "key Enter", "choose 1".
+class TBoardDriver {
+public:
+  TBoardDriver(const std::string &fen, bool flipped, bool allowed)
+      : Model(fen), View(nullptr, &Model) {
+    Model.Flipped = flipped;
+    Model.Allowed = allowed;
+    View.resize(480, 400);
+    View.UpdatePosition();
+    View.RenderBuffer();
+  }
+
+  QPoint Centre(const std::string &square) {
+    if (square == "off")
+      return {10, 200};
+    return View.SquareRect(ParseSquare(square)).center();
+  }
+
+  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                  : type == QEvent::MouseMove        ? Buttons
+                                                                     : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(View.mapToGlobal(at)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&View, &event);
+    Buttons = held;
+    Pointer = at;
+    View.RenderBuffer();
+  }
+
+  void Key(const std::string &name) {
+    static const std::map<std::string, int> keys = {
+        {"Enter", Qt::Key_Return}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape},
+        {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},    {"Q", Qt::Key_Q},         {"N", Qt::Key_N},
+        {"R", Qt::Key_R},          {"B", Qt::Key_B},         {"X", Qt::Key_X}};
+    QKeyEvent event(QEvent::KeyPress, keys.at(name), Qt::NoModifier);
+    QApplication::sendEvent(&View, &event);
+    View.RenderBuffer();
+  }
+
+  void Run(const std::string &script) {
+    std::istringstream steps(script);
+    std::string step;
+    while (std::getline(steps, step, ';')) {
+      std::istringstream words(step);
+      std::string verb, a, b;
+      words >> verb >> a >> b;
+      if (verb == "click") {
+        Mouse(QEvent::MouseButtonPress, Centre(a), Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, Centre(a), Qt::LeftButton);
+      } else if (verb == "rclick") {
+        Mouse(QEvent::MouseButtonPress, Centre(a), Qt::RightButton);
+        Mouse(QEvent::MouseButtonRelease, Centre(a), Qt::RightButton);
+      } else if (verb == "drag") {
+        const QPoint from = Centre(a), to = Centre(b);
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+          Mouse(QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+      } else if (verb == "press") {
+        Mouse(QEvent::MouseButtonPress, Centre(a), Qt::LeftButton);
+      } else if (verb == "moveby") {
+        Mouse(QEvent::MouseMove, Pointer + QPoint(std::stoi(a), std::stoi(b)), Qt::NoButton);
+      } else if (verb == "release") {
+        Mouse(QEvent::MouseButtonRelease, Pointer, Qt::LeftButton);
+      } else if (verb == "key") {
+        Key(a);
+      } else if (verb == "choose") {
+        Mouse(QEvent::MouseButtonPress, View.ChoiceRect(std::stoi(a)).center(), Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, View.ChoiceRect(std::stoi(a)).center(), Qt::LeftButton);
+      } else {
+        ADD_FAILURE() << "unknown step " << step;
+      }
+    }
+  }
+
+  std::string Submitted() const {
+    std::string all;
+    for (const std::string &m : Model.Submitted)
+      all += (all.empty() ? "" : " ") + m;
+    return all;
+  }
+
+  TTestModel Model;
+  TBoardView View;
+  Qt::MouseButtons Buttons;
+  QPoint Pointer;
+};
+
+const std::string Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const std::string Promote = "4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1";
+const std::string PromoteBlack = "4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1";
+const std::string Promote960 = "1r2k3/2P5/8/8/8/8/8/1R3KR1 w GB - 0 1";
+
+struct TInputCase {
+  const char *Name;
+  const std::string &Fen;
+  bool Flipped;
+  bool Allowed;
+  const char *Script;
+  const char *Move;     // what reached SubmitMove, blank-separated
+  const char *Selected; // square still picked up, or "-"
+};
+
+const TInputCase InputCases[] = {
+    {"click-click", Start, false, true, "click e2; click e4", "e2e4", "-"},
+    {"click-click flipped", Start, true, true, "click g1; click f3", "g1f3", "-"},
+    {"drag", Start, false, true, "drag e2 e4", "e2e4", "-"},
+    {"drag flipped", Start, true, true, "drag d2 d3", "d2d3", "-"},
+    {"drop off the board", Start, false, true, "drag e2 off", "", "-"},
+    {"drop on an illegal square", Start, false, true, "drag e2 e5", "", "-"},
+    {"drop back on its square keeps it", Start, false, true, "drag e2 e2", "", "e2"},
+    {"drag of 3 pixels is a click", Start, false, true, "press e2; moveby 3 3; release", "", "e2"},
+    {"drag of 4 pixels is a drag", Start, false, true, "press e2; moveby 4 0; release", "", "e2"},
+    {"second click puts it down", Start, false, true, "click e2; click e2", "", "-"},
+    {"click on another own piece", Start, false, true, "click e2; click d2; click d4", "d2d4", "-"},
+    {"click on an empty square drops", Start, false, true, "click e2; click e5", "", "-"},
+    {"click outside drops", Start, false, true, "click e2; click off", "", "-"},
+    {"right button drops", Start, false, true, "click e2; rclick e4", "", "-"},
+    {"piece of the side not to move", Start, false, true, "click e7; click e5", "", "-"},
+    {"piece without moves", Start, false, true, "click a1", "", "-"},
+    {"refused when the user may not move", Start, false, false, "click e2; click e4", "", "-"},
+    {"refused drag", Start, false, false, "drag e2 e4", "", "-"},
+    {"keyboard path", Start, false, true,
+     "key Enter; key Left; key Enter; key Up; key Up; key Enter", "d2d4", "-"},
+    {"keyboard flipped", Start, true, true, "key Right; key Right; key Enter; key Down; key Enter",
+     "d2d3", "-"},
+    {"space picks up too", Start, false, true, "key Space; key Space; key Up; key Space", "e2e3",
+     "-"},
+    {"escape drops", Start, false, true, "key Enter; key Enter; key Escape; key Up; key Enter", "",
+     "-"},
+    {"promotion chooser queen", Promote, false, true, "click b7; click b8; choose 0", "b7b8q", "-"},
+    {"promotion chooser knight", Promote, false, true, "click b7; click b8; choose 1", "b7b8n",
+     "-"},
+    {"promotion by drag and key", Promote, false, true, "drag b7 b8; key B", "b7b8b", "-"},
+    {"promotion by enter", Promote, false, true, "click b7; click b8; key Enter", "b7b8q", "-"},
+    {"promotion flipped", Promote, true, true, "click b7; click b8; choose 2", "b7b8r", "-"},
+    {"black promotion", PromoteBlack, false, true, "click g2; click g1; choose 3", "g2g1b", "-"},
+    {"chooser closed by escape keeps the pawn", Promote, false, true,
+     "click b7; click b8; key Escape", "", "b7"},
+    {"escape twice drops the pawn", Promote, false, true,
+     "click b7; click b8; key Escape; key Escape", "", "-"},
+    {"chooser closed by the right button", Promote, false, true, "click b7; click b8; rclick b8",
+     "", "b7"},
+    {"chooser closed by a click outside", Promote, false, true, "click b7; click b8; click h1", "",
+     "b7"},
+    {"other keys leave the chooser", Promote, false, true, "click b7; click b8; key X; choose 1",
+     "b7b8n", "-"},
+    {"chess960 promotion by capture", Promote960, false, true, "click c7; click b8; choose 0",
+     "c7b8q", "-"},
+    {"chess960 castling king to rook", Promote960, false, true, "click f1; click g1", "f1g1", "-"},
+    {"chess960 castling by drag", Promote960, false, true, "drag f1 b1", "f1b1", "-"},
+};
+
+} // namespace
+
+TEST(BoardInput, ScriptedInputReachesTheModel) {
+  for (const TInputCase &c : InputCases) {
+    TBoardDriver driver(c.Fen, c.Flipped, c.Allowed);
+    driver.Run(c.Script);
+    EXPECT_EQ(driver.Submitted(), c.Move) << c.Name;
+    EXPECT_EQ(driver.View.Selected == NoSquare ? "-" : SquareName(driver.View.Selected), c.Selected)
+        << c.Name;
+    EXPECT_FALSE(driver.Model.SubmittedByEngine) << c.Name;
+  }
+}
+
+TEST(BoardInput, MessagesFromPickingUp) {
+  TBoardDriver driver(Start, false, true);
+  driver.Run("click a1");
+  EXPECT_EQ(driver.Model.Message, "No legal moves");
+  EXPECT_TRUE(driver.Model.MessageAlert);
+  driver.Run("click e2");
+  EXPECT_EQ(driver.Model.Message, "");
+  EXPECT_FALSE(driver.Model.MessageAlert);
+
+  TBoardDriver refused(Start, false, false);
+  refused.Run("click e2");
+  EXPECT_EQ(refused.Model.Message, "Not your move");
+  EXPECT_EQ(refused.View.Selected, NoSquare);
+}
+
+TEST(BoardInput, ChooserCellsRunFromThePromotionSquare) {
+  const struct {
+    const std::string &Fen;
+    bool Flipped;
+    const char *Pawn, *Target;
+    int Step; // +1 downwards, -1 upwards
+  } cases[] = {
+      {Promote, false, "b7", "b8", +1},
+      {Promote, true, "b7", "b8", -1},
+      {PromoteBlack, false, "g2", "g1", -1},
+      {PromoteBlack, true, "g2", "g1", +1},
+  };
+  for (const auto &c : cases) {
+    TBoardDriver driver(c.Fen, c.Flipped, true);
+    driver.Run(std::string("click ") + c.Pawn + "; click " + c.Target);
+    ASSERT_TRUE(driver.View.PromotionOpen);
+    ASSERT_EQ(driver.View.PromotionCount, 4);
+    const QRect target = driver.View.SquareRect(ParseSquare(c.Target));
+    const int order[4] = {ptQueen, ptKnight, ptRook, ptBishop};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(driver.View.ChoiceRect(i), target.translated(0, c.Step * i * 50)) << i;
+      EXPECT_EQ(driver.View.PromotionChoices[i].Promotion, order[i]);
+    }
+  }
+}
+
+TEST(BoardInput, UpdatePositionKeepsSelectionOnlyWhenUnchanged) {
+  TBoardDriver driver(Start, false, true);
+  driver.Run("click e2");
+  driver.View.UpdatePosition();
+  EXPECT_EQ(driver.View.Selected, ParseSquare("e2"));
+  driver.Model.Play({"e2e4"});
+  driver.View.UpdatePosition();
+  EXPECT_EQ(driver.View.Selected, NoSquare);
+  EXPECT_EQ(driver.View.Targets.Count, 0);
+}
+
+TEST(BoardInput, KeyboardCursorStaysOnTheBoard) {
+  for (bool flipped : {false, true}) {
+    TBoardDriver driver(Start, flipped, true);
+    driver.Run("key Left");
+    EXPECT_TRUE(driver.View.CursorShown);
+    for (int i = 0; i < 10; ++i)
+      driver.Run("key Left; key Down");
+    EXPECT_EQ(SquareName(driver.View.CursorSquare), flipped ? "h8" : "a1");
+    driver.Run("click e2");
+    EXPECT_FALSE(driver.View.CursorShown) << "a press hides the cursor";
+    driver.Run("click e4");
+    EXPECT_EQ(SquareName(driver.View.CursorSquare), "e4") << "the cursor follows the move";
+    driver.View.SetModel(&driver.Model);
+    EXPECT_EQ(SquareName(driver.View.CursorSquare), "e2");
+  }
+}
+
+TEST(BoardInput, DragStartsAfterFourPixelsOnOneAxis) {
+  const struct {
+    int Dx, Dy;
+    bool Drags;
+  } cases[] = {{3, 3, false}, {-3, 0, false}, {4, 0, true}, {0, -4, true}, {3, 4, true}};
+  for (const auto &c : cases) {
+    TBoardDriver driver(Start, false, true);
+    driver.Run("press e2; moveby " + std::to_string(c.Dx) + " " + std::to_string(c.Dy));
+    EXPECT_EQ(driver.View.Dragging, c.Drags) << c.Dx << "," << c.Dy;
+    EXPECT_TRUE(driver.View.ButtonArmed);
+  }
+}

@@ -1,0 +1,345 @@
+// The move list and clocks panel.
+
+#include "base/clock.h"
+#include "chess/fen.h"
+#include "services/settings.h"
+#include "testmodel.h"
+#include "views/canvas.h"
+#include "views/figurines.h"
+#include "views/fonts.h"
+#include "views/palette.h"
+#include "views/sideview.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QWheelEvent>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SideView : public ::testing::Test {
+protected:
+  SideView() {
+    View.Settings = &Settings;
+    View.resize(320, 400);
+  }
+
+  std::vector<TMoveTok> Tokens(int width) {
+    QImage scratch(10, 10, QImage::Format_RGB32);
+    QPainter canvas(&scratch);
+    return View.MoveTokens(canvas, width);
+  }
+  const QImage &Render() { return View.RenderBuffer(); }
+  void Wheel(int delta) {
+    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&View, &event);
+  }
+  // Pixels in the band of rows [top, bottom) for which the test holds.
+  template <class TTest> static int Count(const QImage &image, int top, int bottom, TTest test) {
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        n += test(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+  }
+  static bool Reddish(const QColor &c) { return c.red() > c.green() + 60; }
+
+  TBoardSettings Settings;
+  TTestModel Model;
+  TSideView View{nullptr, &Model};
+};
+
+} // namespace
+
+TEST_F(SideView, MoveNumbersFollowTheStartPosition) {
+  const struct {
+    const char *Fen;
+    std::vector<std::string> Moves;
+    std::vector<std::string> Numbers; // NumText of each token
+  } cases[] = {
+      {"", {"e2e4", "e7e5", "g1f3"}, {"1.", "", "2."}},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 23",
+       {"e7e5", "g1f3", "b8c6"},
+       {"23...", "24.", ""}},
+  };
+  for (const auto &c : cases) {
+    NewGame(Model.Game, c.Fen);
+    Model.Play(c.Moves);
+    const auto tokens = Tokens(1000);
+    ASSERT_EQ(tokens.size(), c.Numbers.size());
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      EXPECT_EQ(tokens[i].NumText.toStdString(), c.Numbers[i]) << i;
+      EXPECT_EQ(tokens[i].Ply, static_cast<int>(i));
+      EXPECT_EQ(tokens[i].MoveText.toStdString(), Model.Game.Sans[i]);
+    }
+  }
+}
+
+TEST_F(SideView, EngineNotesFollowTheirMoves) {
+  Model.Play({"e2e4", "e7e5", "g1f3"});
+  Model.Notes = {"+0.30/18", "", "+0.41/20 a long note that needs a row of its own"};
+  EXPECT_EQ(Tokens(1000).size(), 3u) << "notes are off by default";
+  Settings.ShowEngineNotes = true;
+  const auto tokens = Tokens(220);
+  ASSERT_EQ(tokens.size(), 5u);
+  EXPECT_EQ(tokens[1].MoveText, "{+0.30/18}");
+  EXPECT_EQ(tokens[1].Ply, -1);
+  EXPECT_EQ(tokens[1].NumText, "");
+  EXPECT_EQ(tokens[2].MoveText, "e5");
+  EXPECT_EQ(tokens[4].Ply, -1);
+  EXPECT_GT(tokens[4].Row, tokens[3].Row) << "a long note wraps by itself";
+}
+
+TEST_F(SideView, MovesWrapLikeWordsAndKeepEveryMove) {
+  Model.PlayLongGame(300);
+  for (int width : {60, 150, 320}) {
+    const auto tokens = Tokens(width);
+    ASSERT_EQ(tokens.size(), 300u);
+    QImage scratch(10, 10, QImage::Format_RGB32);
+    QPainter canvas(&scratch);
+    ApplyFont(canvas, "ui", 12, ColText);
+    const int space = TextWidth(canvas, " ");
+    int x = 0, row = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      EXPECT_GE(tokens[i].Row, row);
+      EXPECT_LE(tokens[i].Row, row + 1);
+      if (tokens[i].Row != row) {
+        EXPECT_GT(x + tokens[i].Width, width) << "wrapped although it fitted";
+        x = 0;
+        row = tokens[i].Row;
+      }
+      EXPECT_TRUE(x == 0 || x + tokens[i].Width <= width) << "token " << i << " overflows";
+      x += tokens[i].Width + space;
+    }
+  }
+}
+
+TEST_F(SideView, FigurinesReplaceLettersInTheWidths) {
+  Model.Play({"g1f3", "g8f6", "e2e4", "f6e4"});
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  ApplyFont(canvas, "ui", 12, ColText);
+  const int numberWidth = TextWidth(canvas, "1.");
+  ApplyFont(canvas, "bold", 12, ColText);
+  const int figures = MoveTextWidth(canvas, "Nf3", true);
+  const int letters = MoveTextWidth(canvas, "Nf3", false);
+  EXPECT_EQ(Tokens(1000)[0].Width, numberWidth + figures);
+  const QImage withFigures = Render().copy();
+  Settings.ShowFigurines = false;
+  EXPECT_EQ(Tokens(1000)[0].Width, numberWidth + letters);
+  EXPECT_NE(Render(), withFigures);
+}
+
+TEST_F(SideView, FollowsTheEndAndScrollsBack) {
+  View.resize(200, 200);
+  Model.PlayLongGame(120);
+  Render();
+  ASSERT_GT(View.RowCount, 5);
+  const auto underline = [&] {
+    return Count(Render(), 0, 200, [](const QColor &c) { return c == ColAccent; });
+  };
+  EXPECT_GT(underline(), 0) << "the last move is in view, underlined";
+  Wheel(120);
+  Wheel(120);
+  Render();
+  EXPECT_EQ(View.ScrollOffset, 2);
+  EXPECT_EQ(underline(), 0);
+  for (int i = 0; i < 200; ++i)
+    Wheel(120);
+  Render();
+  EXPECT_LT(View.ScrollOffset, View.RowCount) << "backward stops at the first row";
+  const int top = View.ScrollOffset;
+  Wheel(120);
+  Render();
+  EXPECT_EQ(View.ScrollOffset, top);
+  for (int i = 0; i < 5; ++i)
+    Wheel(-120);
+  Render();
+  EXPECT_EQ(View.ScrollOffset, top - 5);
+  Model.Play({MoveToUci([&] {
+    TMoveList legal;
+    GenerateMoves(Model.Game.Pos, legal);
+    return legal.Moves[0];
+  }())});
+  Render();
+  EXPECT_EQ(View.ScrollOffset, 0) << "a new move brings the list to its end";
+  EXPECT_GT(underline(), 0);
+  for (int i = 0; i < 3; ++i)
+    Wheel(-120);
+  EXPECT_EQ(View.ScrollOffset, 0) << "forward stops at the end";
+}
+
+TEST_F(SideView, ClocksActiveWaitingAndLow) {
+  TManualClock clock(10'000);
+  TScopedClock scope(clock);
+  Model.Clocks = true;
+  Model.ClockValues[0] = 65'000;
+  Model.ClockValues[1] = 19'999;
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  const int header = View.HeaderHeight(canvas, 0);
+
+  const QImage calm = Render().copy();
+  EXPECT_GT(Count(calm, 0, header, [](const QColor &c) { return c == ColLightSquare; }), 50)
+      << "the clock to move sits in a box";
+  EXPECT_EQ(Count(calm, 0, header, Reddish), 0);
+
+  Model.Low[0] = true;
+  const int shown = Count(Render(), 0, header, Reddish);
+  EXPECT_GT(shown, 20) << "a low clock to move is red";
+  clock.Advance(500);
+  EXPECT_EQ(Count(Render(), 0, header, Reddish), 0) << "and blinks";
+  clock.Advance(500);
+  EXPECT_EQ(Count(Render(), 0, header, Reddish), shown);
+
+  Model.Low[0] = false;
+  Model.Low[1] = true;
+  EXPECT_EQ(Count(Render(), 0, header, Reddish), 0) << "the waiting clock stays dim";
+}
+
+TEST_F(SideView, HeadlineReplacesPlayersAndClocks) {
+  Model.Clocks = true;
+  Model.ClockValues[0] = Model.ClockValues[1] = 300'000;
+  const QImage withClocks = Render().copy();
+  Model.Headline = "Examining: a game";
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  ApplyFont(canvas, "bold", 18, ColText);
+  const int expected = TextHeight(canvas);
+  EXPECT_EQ(View.HeaderHeight(canvas, 0), expected);
+  const QImage headline = Render().copy();
+  EXPECT_EQ(Count(headline, 0, 60, [](const QColor &c) { return c == ColLightSquare; }), 0);
+  EXPECT_NE(headline, withClocks);
+}
+
+TEST_F(SideView, ResultOrCheckLine) {
+  const struct {
+    std::vector<std::string> Moves;
+    bool Check;
+    bool Result;
+  } cases[] = {
+      {{"e2e4", "e7e5"}, false, false},
+      {{"e2e4", "f7f5", "d1h5"}, true, false},
+      {{"f2f3", "e7e5", "g2g4", "d8h4"}, false, true},
+  };
+  for (const auto &c : cases) {
+    NewGame(Model.Game, {});
+    Model.Play(c.Moves);
+    Model.HideResult = true;
+    const QImage plain = Render().copy();
+    Model.HideResult = false;
+    const QImage image = Render().copy();
+    EXPECT_EQ(Count(image, 0, 400, Reddish) > 10, c.Check) << c.Moves.size();
+    int resultInk = 0, lowestMoveRow = 0, firstResultRow = 400;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (plain.pixelColor(x, y) == ColAccent)
+          lowestMoveRow = y; // the underline of the last move
+        if (image.pixel(x, y) != plain.pixel(x, y)) {
+          firstResultRow = std::min(firstResultRow, y);
+          resultInk += image.pixelColor(x, y) == ColText ? 1 : 0;
+        }
+      }
+    EXPECT_EQ(resultInk > 10, c.Result) << c.Moves.size();
+    if (c.Result) {
+      EXPECT_GT(firstResultRow, lowestMoveRow) << "the result comes after the moves";
+    }
+  }
+  View.resize(320, 60); // no row fits: header only, no result line
+  const QImage low = Render();
+  EXPECT_EQ(Count(low, 40, 60, [](const QColor &col) { return col != ColBackground; }), 0);
+}
+
+TEST_F(SideView, NarrowPanelCutsBothNames) {
+  Model.Names[0] = "AVeryLongHandleIndeed";
+  Model.Names[1] = "AnotherLongHandle";
+  View.resize(200, 300);
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  ApplyFont(canvas, "bold", 18, ColText);
+  const QString cut = FitText(canvas, "AVeryLongHandleIndeed", (200 - 28) / 2);
+  EXPECT_TRUE(cut.endsWith("..."));
+  EXPECT_LE(TextWidth(canvas, cut), 86);
+  const QImage image = Render();
+  EXPECT_EQ(Count(image, 0, 40, [](const QColor &c) { return c != ColBackground; }) > 0, true);
+  int right = 0;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 40; ++y)
+      if (image.pixelColor(x, y) != ColBackground)
+        right = x;
+  EXPECT_LT(right, 200 - 28 + 28) << "both cut names fit the room";
+}
+
+TEST_F(SideView, RepaintsForRunningClocksAtMostEvery50Ms) {
+  TManualClock clock(5'000);
+  TScopedClock scope(clock);
+  EXPECT_FALSE(View.TickClocks()) << "no clocks: no repaint";
+  Model.Clocks = true;
+  const struct {
+    int64_t Advance;
+    bool Repaints;
+  } steps[] = {{0, true}, {10, false}, {39, false}, {1, true}, {49, false}, {60, true}};
+  for (const auto &s : steps) {
+    clock.Advance(s.Advance);
+    EXPECT_EQ(View.TickClocks(), s.Repaints) << "after " << s.Advance;
+  }
+  Model.Headline = "Examining";
+  clock.Advance(100);
+  EXPECT_FALSE(View.TickClocks());
+}
+
+TEST(FitText, CutsAtTheEndWithDots) {
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  ApplyFont(canvas, "ui", 12, ColText);
+  const int w = TextWidth(canvas, "x");
+  const struct {
+    const char *Text;
+    int MaxChars;
+    const char *Fitted;
+  } cases[] = {
+      {"short", 5, "short"},
+      {"longer text", 8, "longe..."},
+      {"ab  cdef", 7, "ab..."},
+      {"abcdef", 0, "a..."},
+      {"", 0, ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FitText(canvas, c.Text, c.MaxChars * w).toStdString(), c.Fitted) << c.Text;
+}
+
+TEST_F(SideView, ReusedRowsMatchAFreshPaint) {
+  View.resize(240, 300);
+  Model.PlayLongGame(80);
+  Model.Notes.assign(90, "");
+  const auto fresh = [&] {
+    TSideView other(nullptr, &Model);
+    other.Settings = &Settings;
+    other.resize(View.size());
+    other.ScrollOffset = View.ScrollOffset;
+    other.SeenPlyCount = View.SeenPlyCount;
+    return other.RenderBuffer().copy();
+  };
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { Model.Play({"a2a3"}); },
+      [&] { Wheel(120); },
+      [&] {
+        Settings.ShowEngineNotes = true;
+        Model.Notes[Model.Game.PlyCount - 1] = "+1.20/14";
+      },
+      [&] { Model.Notes[Model.Game.PlyCount - 1] = "-0.35/16"; },
+      [&] { Settings.ShowFigurines = false; },
+      [&] { View.resize(300, 300); },
+      [&] { SetFontFamily(1); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    Render();
+    changes[i]();
+    const QImage reused = Render().copy();
+    EXPECT_EQ(reused, fresh()) << "after change " << i;
+  }
+  SetFontFamily(0);
+}

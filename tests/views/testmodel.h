@@ -1,0 +1,78 @@
+#pragma once
+// A board model for the view tests: it records the moves handed to it and
+// refuses input the way a server game does.
+
+#include "chess/boardmodel.h"
+#include "chess/game.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+
+#include <string>
+#include <vector>
+
+class TTestModel : public TBoardModel {
+public:
+  explicit TTestModel(const std::string &fen = {}) {
+    if (!fen.empty())
+      NewGame(Game, fen);
+  }
+  bool CanUserMove() override {
+    if (!Allowed)
+      SetMessage("Not your move", true);
+    return Allowed;
+  }
+  void SubmitMove(TMove m, bool byEngine) override {
+    Submitted.push_back(MoveToUci(m));
+    SubmittedByEngine = SubmittedByEngine || byEngine;
+  }
+  std::string PlayerName(int side) override { return Names[side]; }
+  bool HasClocks() override { return Clocks; }
+  int64_t ClockMs(int side) override { return ClockValues[side]; }
+  bool LowTime(int side) override { return Low[side]; }
+  std::string MoveNote(int ply) override {
+    return ply < static_cast<int>(Notes.size()) ? Notes[ply] : std::string();
+  }
+  std::string Title() override { return TitleText; }
+  std::string ResultText() override {
+    return HideResult ? std::string() : TBoardModel::ResultText();
+  }
+
+  // Plays moves given in coordinate form from the current position.
+  void Play(const std::vector<std::string> &moves) {
+    for (const std::string &text : moves) {
+      TMove m;
+      if (ParseMove(Game.Pos, text, m))
+        PlayMove(Game, m);
+    }
+  }
+
+  // Plays a reproducible game of pseudo-random legal moves; tries other seeds
+  // until one lasts the number of plies asked for.
+  void PlayLongGame(int plies) {
+    for (uint32_t seed = 1;; ++seed) {
+      NewGame(Game, {});
+      uint32_t state = seed;
+      TMoveList legal;
+      while (Game.PlyCount < plies) {
+        GenerateMoves(Game.Pos, legal);
+        if (legal.Count == 0)
+          break;
+        state = state * 1664525u + 1013904223u;
+        PlayMove(Game, legal.Moves[(state >> 8) % legal.Count]);
+      }
+      if (Game.PlyCount == plies)
+        return;
+    }
+  }
+
+  bool Allowed = true;
+  std::vector<std::string> Submitted;
+  bool SubmittedByEngine = false;
+  std::string Names[2] = {"White", "Black"};
+  bool Clocks = false;
+  int64_t ClockValues[2] = {0, 0};
+  bool Low[2] = {false, false};
+  std::vector<std::string> Notes;
+  std::string TitleText;
+  bool HideResult = false;
+};
