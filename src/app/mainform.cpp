@@ -119,26 +119,29 @@ void TMainForm::WireCore() {
     else
       QApplication::restoreOverrideCursor();
   };
-  Core.OnChatAdded = [this](TIcsChat &) { RefreshChatTabs(); };
-  Core.OnGameGone = [this](TIcsGame &game) {
-    std::erase(GameTabList, &game);
-    UpdateMenus();
+  Core.OnChatAdded = [this](TIcsChat &chat) { OnChatAdded(chat); };
+  Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) { OnChatLine(chat, text); };
+  Core.OnGameGone = [this](TIcsGame &game) { SessionGameGone(game); };
+  Core.OnGameUpdate = [this](TIcsGame &game) { OnGameUpdate(game); };
+  Core.OnGameEnded = [this](TIcsGame &game) { OnGameEnded(game); };
+  Core.OnEngineLine = [this](const std::string &text, const std::string &score) {
+    OnEngineLine(text, score);
   };
-  Core.OnGameUpdate = [this](TIcsGame &) { UpdateMenus(); };
-  Core.OnGameEnded = [this](TIcsGame &) { UpdateMenus(); };
+  Core.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
+                               const std::string &score) {
+    OnEngineReport(game, side, text, score);
+  };
 }
 
 void TMainForm::BuildViews() {
   StatusView = new TStatusView(pnlStatus);
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  // Stand-ins hold the places of the views that are not in yet.
-  BoardView = new QWidget(pnlBoard);
-  SideView = new QWidget(pnlMoves);
-  ChatView = new QWidget(pnlChatText);
-  for (QWidget *view : {BoardView, SideView, ChatView}) {
-    view->setAutoFillBackground(true);
-    view->installEventFilter(this);
-  }
+  BoardView = new TBoardView(pnlBoard, &Core.IdleModel);
+  SideView = new TSideView(pnlMoves, &Core.IdleModel);
+  ChatView = new TChatView(pnlChatText);
+  BoardView->Settings = &Core.Settings.Board;
+  BoardView->installEventFilter(this);
+  WireTabs();
   Rail->OnDoubleClick = [this] {
     BoardShare = 0;
     ApplyBoardShare();
@@ -162,6 +165,7 @@ void TMainForm::Tick() {
     // The core's 50 ms gate opened: the shown clock counts down.
     if (Core.LastRefresh != lastRefresh && ShowsRunningClock() && SideView)
       SideView->update();
+    FlushConsole();
   } catch (const std::exception &caught) {
     const std::string logPath = SiblingFile(Core.ProgramFile, "_error.log");
     const std::string className = ExceptionClassName(caught);
@@ -197,7 +201,8 @@ void TMainForm::ApplyAppearance() {
   lblFen->setVisible(board.ShowFen);
   FormResize();
   ApplyBoardShare();
-  for (QWidget *view : {static_cast<QWidget *>(StatusView), BoardView, SideView, ChatView})
+  for (QWidget *view : {static_cast<QWidget *>(StatusView), static_cast<QWidget *>(BoardView),
+                        static_cast<QWidget *>(SideView), static_cast<QWidget *>(ChatView)})
     if (view)
       view->update();
 }
@@ -233,13 +238,6 @@ void TMainForm::ApplyEngineAccount() {
   Core.ApplyEngineAccount();
 }
 
-TIcsGame *TMainForm::CurrentGame() const {
-  const int index = tabGames->Tabs->currentIndex();
-  if (index < 0 || size_t(index) >= GameTabList.size())
-    return nullptr;
-  return GameTabList[size_t(index)];
-}
-
 bool TMainForm::ShowsRunningClock() const {
   TIcsGame *game = CurrentGame();
   return game && game->ClockRunning && !game->IsOver();
@@ -268,32 +266,6 @@ bool TMainForm::ConfirmLeavingGames(const std::string &action) {
                            "on when both of you are back).\n" +
                            action + " anyway?"));
   return true;
-}
-
-void TMainForm::RefreshChatTabs() {
-  QTabBar *tabs = tabChats->Tabs;
-  const QSignalBlocker blocker(tabs);
-  const int selected = tabs->currentIndex();
-  ChatTabList.clear();
-  while (tabs->count() > 0)
-    tabs->removeTab(0);
-  for (const auto &chat : Core.Session.Chats) {
-    if (chat.get() == &Core.Session.Console())
-      continue;
-    ChatTabList.push_back(chat.get());
-    tabs->addTab(Q(chat->Title));
-  }
-  if (tabs->count() > 0)
-    tabs->setCurrentIndex(std::clamp(selected, 0, tabs->count() - 1));
-  tabChats->Tabs->setGeometry(0, 0, tabChats->width(), tabChats->StripHeight());
-}
-
-void TMainForm::ShowCurrentTab() {
-  Core.IdleModel.Headline = Core.Session.LoginName();
-  if (BoardView)
-    BoardView->update();
-  if (SideView)
-    SideView->update();
 }
 
 void TMainForm::showEvent(QShowEvent *event) {

@@ -120,29 +120,11 @@ void TMainForm::DoQuit() {
 void TMainForm::DoServer() {
   NotYetAvailable("Server settings");
 }
-void TMainForm::DoDraw() {
-  NotYetAvailable("Offering a draw");
-}
-void TMainForm::DoAbort() {
-  NotYetAvailable("Aborting");
-}
-void TMainForm::DoResign() {
-  NotYetAvailable("Resigning");
-}
-void TMainForm::DoSavePGN() {
-  NotYetAvailable("Saving a game");
-}
-void TMainForm::DoCloseTab() {
-  NotYetAvailable("Closing a tab");
-}
 void TMainForm::DoEngineSettings() {
   NotYetAvailable("Engine settings");
 }
 void TMainForm::DoPlaySettings() {
   NotYetAvailable("Play settings");
-}
-void TMainForm::DoFlip() {
-  NotYetAvailable("Flipping the board");
 }
 void TMainForm::DoAppearance() {
   NotYetAvailable("Appearance");

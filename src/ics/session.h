@@ -103,6 +103,9 @@ public:
       "iset nowrap 1", "iset ms 1",  "iset seekremove 1", "iset seekinfo 1",
       "set style 12",  "set bell 0", "set width 240",     "set interface Ostrel ICS"};
   static constexpr int ReconnectDelays[5] = {5, 10, 20, 30, 60};
+  // A chat holding MaxChatLines lines loses its oldest ChatLinesDropped.
+  static constexpr size_t MaxChatLines = 5500;
+  static constexpr size_t ChatLinesDropped = 500;
 
 private:
   void Notice(const std::string &text);
