@@ -133,55 +133,44 @@ void TMainForm::CreatePlayerMenu() {
   };
 }
 
-void TMainForm::AppendMemoLine(QPlainTextEdit *box, const std::string &text) {
-  const QString line = ShownChatText(text);
+namespace {
+
+// Appends lines (one text, line breaks between them) and trims the box in
+// steps of MemoLinesDropped. The caret and a selection stay where they are;
+// the view follows the end only when it showed the end before.
+void AppendToBox(QPlainTextEdit *box, const QString &lines) {
   QScrollBar *bar = box->verticalScrollBar();
   const bool atEnd = bar->value() >= bar->maximum();
   const int kept = bar->value();
-  box->appendPlainText(line);
-  const int lines = box->document()->blockCount();
-  if (lines > MaxMemoLines) {
+  box->appendPlainText(lines);
+  const int count = box->document()->blockCount();
+  if (count > TMainForm::MaxMemoLines) {
+    const int dropped = (count - TMainForm::MaxMemoLines + TMainForm::MemoLinesDropped - 1) /
+                        TMainForm::MemoLinesDropped * TMainForm::MemoLinesDropped;
     QTextCursor cursor(box->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, MemoLinesDropped);
-    cursor.removeSelectedText();
-    if (!atEnd)
-      bar->setValue(std::max(0, kept - MemoLinesDropped));
-  }
-  if (atEnd) {
-    box->moveCursor(QTextCursor::End);
-    bar->setValue(bar->maximum());
-  }
-}
-
-void TMainForm::FlushConsole() {
-  ConsoleFlushQueued = false;
-  if (PendingConsole.isEmpty())
-    return;
-  QScrollBar *bar = memConsole->verticalScrollBar();
-  const bool atEnd = bar->value() >= bar->maximum();
-  const int kept = bar->value();
-  const QStringList batch = std::move(PendingConsole);
-  PendingConsole.clear();
-  memConsole->appendPlainText(batch.join(u'\n'));
-  const int lines = memConsole->document()->blockCount();
-  if (lines > MaxMemoLines) {
-    // As many rounds of the usual trimming as the batch needs.
-    const int dropped =
-        (lines - MaxMemoLines + MemoLinesDropped - 1) / MemoLinesDropped * MemoLinesDropped;
-    QTextCursor cursor(memConsole->document());
     cursor.movePosition(QTextCursor::Start);
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
     cursor.removeSelectedText();
     if (!atEnd)
       bar->setValue(std::max(0, kept - dropped));
   }
-  if (atEnd) {
-    QTextCursor end(memConsole->document());
-    end.movePosition(QTextCursor::End);
-    memConsole->setTextCursor(end);
+  if (atEnd)
     bar->setValue(bar->maximum());
-  }
+}
+
+} // namespace
+
+void TMainForm::AppendMemoLine(QPlainTextEdit *box, const std::string &text) {
+  AppendToBox(box, ShownChatText(text));
+}
+
+void TMainForm::FlushConsole() {
+  ConsoleFlushQueued = false;
+  if (PendingConsole.isEmpty())
+    return;
+  const QString batch = PendingConsole.join(u'\n');
+  PendingConsole.clear();
+  AppendToBox(memConsole, batch);
 }
 
 bool TMainForm::CmdKeyDown(QLineEdit *sender, int key) {

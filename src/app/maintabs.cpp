@@ -112,6 +112,10 @@ void TMainForm::WireTabs() {
   new TInputKeys(*this, edtConsole);
   new TInputKeys(*this, edtChat);
   CreatePlayerMenu();
+  // Nobody undoes in a read-only box: an undo record per line would grow
+  // without bound.
+  for (QPlainTextEdit *box : {memConsole, memMine, memTheirs})
+    box->setUndoRedoEnabled(false);
   // Chats opened before the window was wired (the shouts).
   for (const auto &chat : Core.Session.Chats)
     OnChatAdded(*chat);
