@@ -174,9 +174,9 @@ void TMainForm::ShowCurrentTab() {
   if (!model) {
     model = &Core.IdleModel;
     const TIcsSession &session = Core.Session;
-    std::string headline = !session.ServerHandle.empty() ? session.ServerHandle
-                           : !session.Login.empty()      ? session.Login
-                                                         : std::string("Guest");
+    std::string headline = !session.ServerHandle.empty()  ? session.ServerHandle
+                           : !session.LoginName().empty() ? session.LoginName()
+                                                          : std::string("Guest");
     if (!Core.MyRating.empty())
       headline += " (" + Core.MyRating + ")";
     model->Headline = headline;

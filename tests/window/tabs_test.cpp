@@ -314,6 +314,30 @@ private slots:
     QCOMPARE(form.CurrentChat()->Title, std::string("ch 50"));
   }
 
+  void PlayersAnalysisFillsTheEnginePanes() {
+    TMainForm &form = Make();
+    LogIn();
+    ScriptObserve(*Server, OpeningBoards(5, vwObserver, "Anna", "Bob")[2]);
+    Type(form.edtConsole, "observe 5");
+    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    Send({"Anna(C)(1500)[5] whispers: thinking hard", "Bob(C)(1612)[5] kibitzes: my plan"});
+    QVERIFY(RunUntil([&] { return !form.memTheirs->toPlainText().isEmpty(); }));
+    QCOMPARE(form.EngineOutputGame, form.GameTabList[0]);
+    QVERIFY(form.lblMine->text().startsWith("Anna"));
+    QVERIFY(form.memMine->toPlainText().contains("thinking hard"));
+    QVERIFY(form.lblTheirs->text().startsWith("Bob"));
+    QVERIFY(form.memTheirs->toPlainText().contains("my plan"));
+
+    // The user's own engine takes the left pane back.
+    form.OnEngineLine("-- engine started", "");
+    QCOMPARE(form.EngineOutputGame, nullptr);
+    QCOMPARE(form.memMine->toPlainText(), QString("-- engine started"));
+    QCOMPARE(form.memTheirs->toPlainText(), QString());
+    QCOMPARE(form.lblTheirs->text(), QString());
+    form.OnEngineLine("d12 +0.31 e4 e5", "+0.31");
+    QCOMPARE(form.lblMine->text(), QString::fromStdString(form.Core.Bot.EngineName() + "   +0.31"));
+  }
+
   void HistoryIsSharedByBothInputLines() {
     TMainForm &form = Make();
     for (const char *line : {"one", "two", "two", "three"})
@@ -460,6 +484,10 @@ private slots:
     QVERIFY(form.StatusView->StatusAlert);
     QVERIFY(form.StatusView->StatusText.startsWith("Cannot write "));
     QCOMPARE(form.GameTabList.size(), size_t(1));
+    // Closed, it leaves the idle board headed by the handle and the rating.
+    form.DoCloseTab();
+    QCOMPARE(form.BoardView->Model, &form.Core.IdleModel);
+    QCOMPARE(form.Core.IdleModel.Headline, std::string("GuestQBCD (1500)"));
   }
 
   void AConsoleFloodStaysBoundedAndAReaderStaysPut() {
