@@ -124,7 +124,6 @@ void TMainForm::WireTabs() {
     return QFileDialog::getSaveFileName(this, "Save PGN", suggested, "PGN (*.pgn)");
   };
   AskPgnSaveMode = [this](const QString &fileName) { return AskSaveMode(this, fileName); };
-  lblMine->setText(Q(Core.Bot.EngineName()));
 }
 
 TIcsGame *TMainForm::CurrentGame() const {

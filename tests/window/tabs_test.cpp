@@ -338,6 +338,37 @@ private slots:
     QCOMPARE(form.lblMine->text(), QString::fromStdString(form.Core.Bot.EngineName() + "   +0.31"));
   }
 
+  void GameActionsSendTheirCommandsAndFlipBelongsToTheTab() {
+    TMainForm &form = Make();
+    LogIn();
+    const auto boards = OpeningBoards(30, vwBlackPlayer, "Anna", "GuestQBCD");
+    Send(MatchStart(boards[1], "1500", "1612"));
+    QVERIFY(RunUntil([&] { return form.CurrentGame() && form.CurrentGame()->IsPlaying(); }));
+    QStringList asked;
+    bool answer = false;
+    form.AskQuestion = [&](const QString &caption, const QString &text) {
+      asked << caption + ": " + text;
+      return answer;
+    };
+    form.DoResign();
+    QCOMPARE(asked, QStringList{"Resign: Resign this game?"});
+    form.DoDraw();
+    QVERIFY(Received("draw"));
+    QVERIFY(NeverReceived("resign"));
+    answer = true;
+    form.DoResign();
+    QVERIFY(Received("resign"));
+    form.DoAbort();
+    QVERIFY(Received("abort"));
+    QVERIFY(form.memConsole->toPlainText().contains("> abort"));
+
+    TIcsGame *game = form.CurrentGame();
+    const bool flipped = game->Flipped;
+    form.DoFlip();
+    QCOMPARE(game->Flipped, !flipped);
+    QCOMPARE(form.Core.IdleModel.Flipped, false);
+  }
+
   void HistoryIsSharedByBothInputLines() {
     TMainForm &form = Make();
     for (const char *line : {"one", "two", "two", "three"})

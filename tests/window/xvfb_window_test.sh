@@ -29,12 +29,24 @@ title=$(xdotool getwindowname "$window")
 [[ "$title" == "Ostrel ICS 2.0 build #19 - offline" ]] || fail "title is '$title'"
 echo "ok  window $window: $title"
 
-# The board area: left of the rail, under the menu bar and the 20 pixel margin.
+# The board area: left of the rail, under the menu bar and the 20 pixel
+# margin; a column down the a-file crosses light and dark squares of the
+# default scheme ("Wood").
+# The first paint may follow the mapping a little later.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root "$work/screen.png"
-board=$(pixel_at "$work/screen.png" $((X + 60)) $((Y + 80)))
-[[ "$board" == "250,250,248" ]] || fail "board area shows $board"
-echo "ok  board area $board"
+squares=0
+for _ in $(seq 40); do
+  import -window root "$work/screen.png"
+  column=$(convert "$work/screen.png" -crop 1x420+$((X + 60))+$((Y + 80)) +repage -depth 8 txt:- |
+    grep -o 'srgb([0-9,]*)' | sort -u)
+  if grep -qx "srgb(247,225,197)" <<<"$column" && grep -qx "srgb(193,149,120)" <<<"$column"; then
+    squares=1
+    break
+  fi
+  sleep 0.25
+done
+((squares)) || fail "the board area shows no light and dark squares: $(sort -u <<<"$column" | tr '\n' ' ')"
+echo "ok  board area shows the light and dark squares"
 
 # Keys go through the XTEST extension to the focused window, as typed keys do.
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
