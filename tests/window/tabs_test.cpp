@@ -252,6 +252,9 @@ private slots:
     QVERIFY(RunUntil([&] { return mine->Game.PlyCount == int(boards.size()) - 1; }));
     QCOMPARE(form.CurrentGame(), mine);
 
+    Send({"Bob[40] says: good luck"});
+    QVERIFY(RunUntil([&] { return form.ChatTabList.size() == 2; }));
+    QCOMPARE(form.ChatTabList[1]->Key, std::string("game:40"));
     Send({"{Game 40 (GuestQBCD vs. Bob) Bob resigns} 1-0"});
     QVERIFY(RunUntil([&] { return mine->Ended; }));
     QVERIFY(form.tabGames->Tabs->tabText(1).endsWith(QString::fromUtf8(CloseMark)));
@@ -276,6 +279,8 @@ private slots:
     }));
     QCOMPARE(form.GameTabList.size(), size_t(2));
     QCOMPARE(form.GameTabList[0]->GameNo, 3);
+    QCOMPARE(form.ChatTabList.size(), size_t(1));
+    QCOMPARE(form.tabChats->Tabs->count(), 1);
   }
 
   void TellsAndChannelTellsOpenTheirTabsAndTypedLinesGoBack() {
