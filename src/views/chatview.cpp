@@ -144,7 +144,7 @@ void TChatView::PanelRender(QPainter &canvas) {
     if (nameLength > text.size())
       nameLength = 0;
     pieces.clear();
-    int x = 0, row = 0;
+    int x = 0, row = 0, runEnd = -1;
     size_t p = 0;
     const size_t end = std::min(text.size(), MaxShownBytes);
     while (p <= end) {
@@ -160,8 +160,14 @@ void TChatView::PanelRender(QPainter &canvas) {
           ++row;
           x = 0;
         }
-        pieces.push_back(TPiece{x, row, shown, bold});
+        // Words that follow each other in one style are drawn as one run.
+        if (!pieces.empty() && pieces.back().Row == row && pieces.back().Bold == bold &&
+            x == runEnd)
+          pieces.back().Text += u' ' + shown;
+        else
+          pieces.push_back(TPiece{x, row, shown, bold});
         x += w + blank[bold];
+        runEnd = x;
       } else if (x > 0 || row == 0) {
         x += blank[0];
       }
