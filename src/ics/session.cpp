@@ -81,6 +81,9 @@ void TIcsSession::AddLine(TIcsChat &chat, const std::string &text) {
 }
 
 void TIcsSession::AddChatLine(TIcsChat &chat, const std::string &text, int32_t info) {
+  // A flood from the server must not grow a chat without bound.
+  if (chat.Lines.size() >= MaxChatLines)
+    chat.Lines.erase(chat.Lines.begin(), chat.Lines.begin() + ChatLinesDropped);
   chat.Lines.push_back(TChatLine{text, info});
   ++chat.Unread;
   if (OnChatLine)
