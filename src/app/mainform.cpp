@@ -126,19 +126,18 @@ void TMainForm::WireCore() {
     else
       QApplication::restoreOverrideCursor();
   };
-  Core.OnChatAdded = [this](TIcsChat &) { RefreshChatTabs(); };
-  Core.OnGameGone = [this](TIcsGame &game) {
-    std::erase(GameTabList, &game);
-    UpdateMenus();
+  Core.OnChatAdded = [this](TIcsChat &chat) { OnChatAdded(chat); };
+  Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) { OnChatLine(chat, text); };
+  Core.OnGameGone = [this](TIcsGame &game) { SessionGameGone(game); };
+  Core.OnGameUpdate = [this](TIcsGame &game) { OnGameUpdate(game); };
+  Core.OnGameEnded = [this](TIcsGame &game) { OnGameEnded(game); };
+  Core.OnEngineLine = [this](const std::string &text, const std::string &score) {
+    OnEngineLine(text, score);
   };
-  Core.OnGameUpdate = [this](TIcsGame &game) {
-    if (&game == CurrentGame()) {
-      BoardView->UpdatePosition();
-      SideView->update();
-    }
-    UpdateMenus();
+  Core.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
+                               const std::string &score) {
+    OnEngineReport(game, side, text, score);
   };
-  Core.OnGameEnded = [this](TIcsGame &) { UpdateMenus(); };
 }
 
 void TMainForm::BuildViews() {
@@ -147,10 +146,11 @@ void TMainForm::BuildViews() {
   BoardView = new TBoardView(pnlBoard, &Core.IdleModel);
   BoardView->Settings = &Core.Settings.Board;
   BoardView->OnResized = [this](TBoardView *) { OnBoardResized(); };
+  BoardView->installEventFilter(this);
   SideView = new TSideView(pnlMoves, &Core.IdleModel);
   SideView->Settings = &Core.Settings.Board;
-  // The chat view comes with the tabs; a plain panel holds its place.
-  ChatView = new QWidget(pnlChatText);
+  ChatView = new TChatView(pnlChatText);
+  WireTabs();
   Rail->OnDoubleClick = [this] {
     BoardShare = 0;
     ApplyBoardShare();
@@ -174,6 +174,7 @@ void TMainForm::Tick() {
     // The core's 50 ms gate opened: the shown clock counts down.
     if (Core.LastRefresh != lastRefresh && ShowsRunningClock() && SideView)
       SideView->update();
+    FlushConsole();
   } catch (const std::exception &caught) {
     const std::string logPath = SiblingFile(Core.ProgramFile, "_error.log");
     const std::string className = ExceptionClassName(caught);
@@ -225,13 +226,6 @@ void TMainForm::ApplyEngineAccount() {
   Core.ApplyEngineAccount();
 }
 
-TIcsGame *TMainForm::CurrentGame() const {
-  const int index = tabGames->Tabs->currentIndex();
-  if (index < 0 || size_t(index) >= GameTabList.size())
-    return nullptr;
-  return GameTabList[size_t(index)];
-}
-
 bool TMainForm::ShowsRunningClock() const {
   TIcsGame *game = CurrentGame();
   return game && game->ClockRunning && !game->IsOver();
@@ -260,33 +254,6 @@ bool TMainForm::ConfirmLeavingGames(const std::string &action) {
                            "on when both of you are back).\n" +
                            action + " anyway?"));
   return true;
-}
-
-void TMainForm::RefreshChatTabs() {
-  QTabBar *tabs = tabChats->Tabs;
-  const QSignalBlocker blocker(tabs);
-  const int selected = tabs->currentIndex();
-  ChatTabList.clear();
-  while (tabs->count() > 0)
-    tabs->removeTab(0);
-  for (const auto &chat : Core.Session.Chats) {
-    if (chat.get() == &Core.Session.Console())
-      continue;
-    ChatTabList.push_back(chat.get());
-    tabs->addTab(Q(chat->Title));
-  }
-  if (tabs->count() > 0)
-    tabs->setCurrentIndex(std::clamp(selected, 0, tabs->count() - 1));
-  tabChats->Tabs->setGeometry(0, 0, tabChats->width(), tabChats->StripHeight());
-}
-
-void TMainForm::ShowCurrentTab() {
-  Core.IdleModel.Headline = Core.Session.LoginName();
-  TBoardModel *model = CurrentGame();
-  if (!model)
-    model = &Core.IdleModel;
-  BoardView->SetModel(model);
-  SideView->SetModel(model);
 }
 
 void TMainForm::showEvent(QShowEvent *event) {

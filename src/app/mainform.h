@@ -5,9 +5,13 @@
 // layout of its regions.
 
 #include "app/appcore.h"
+#include "views/boardview.h"
+#include "views/chatview.h"
+#include "views/sideview.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,14 +27,22 @@ class TSelfTest;
 class TSplitterBar;
 class TTabControl;
 class TTickDriver;
-class TBoardView;
-class TSideView;
 class TStatusView;
 
 // "2.0 build #19".
 std::string VersionText();
 // The caption for a session status: "Ostrel ICS 2.0 build #19 - offline".
 std::string MainCaption(const std::string &sessionStatus);
+
+// The close mark at the end of a tab's text.
+inline const char *const CloseMark = "   \u00D7";
+// The handle in a console word: the run of ASCII letters and digits around
+// position pos of text, without leading digits; empty when under 3 characters.
+QString HandleAt(const QString &text, qsizetype pos);
+// "match <handle> <minutes> <increment> r|u"; a number that is not one gets
+// its default (2 minutes, 1 second).
+std::string MatchCommand(const std::string &handle, const QString &minutes,
+                         const QString &increment, bool rated);
 
 class TMainForm : public QMainWindow {
 public:
@@ -54,6 +66,56 @@ public:
   bool OnPasswordPrompt(const std::string &prompt, std::string &password);
   // The game of the selected game tab, or none.
   TIcsGame *CurrentGame() const;
+  TIcsChat *CurrentChat() const;
+  int GameTabIndex(const TIcsGame *game) const;
+  int ChatTabIndex(const TIcsChat *chat) const;
+  std::string GameTabText(TIcsGame &game) const;
+  bool PlayingNow() const;
+  void ShowCurrentTab();
+  void UpdateFenLabel();
+  void RefreshChatTab(int index);
+  void RefreshChatTabs();
+  void CloseGameTab(int index);
+  void CloseChatTab(int index);
+  bool OnCloseMark(TTabControl *tabs, int index, int x) const;
+  void ResetEngineOutputs();
+
+  // Session and engine player notifications.
+  void OnGameUpdate(TIcsGame &game);
+  void OnGameEnded(TIcsGame &game);
+  void SessionGameGone(TIcsGame &game);
+  void OnChatAdded(TIcsChat &chat);
+  void OnChatLine(TIcsChat &chat, const std::string &text);
+  void OnEngineLine(const std::string &text, const std::string &score);
+  void OnEngineReport(TIcsGame &game, int side, const std::string &text, const std::string &score);
+
+  // Tab, label and input handlers.
+  void GameTabChange();
+  void GameTabMouseUp(Qt::MouseButton button, QPoint point);
+  void ChatTabChange();
+  void ChatTabMouseUp(Qt::MouseButton button, QPoint point);
+  void FenClick();
+  // True when the key was taken.
+  bool CmdKeyDown(QLineEdit *sender, int key);
+  void AddRecent(const std::string &command);
+  void ConsolePopup(QPoint point);
+  QString WordAtMouse(QPlainTextEdit *box, QPoint point) const;
+  void PlayerAction(QAction *sender);
+  void AskMatch(const std::string &handle);
+  // Adds a line to a read-only text box: more than MaxMemoLines lose their
+  // first MemoLinesDropped; a reader scrolled back stays where they are.
+  void AppendMemoLine(QPlainTextEdit *box, const std::string &text);
+  // Writes the console lines that arrived since the last batch.
+  void FlushConsole();
+  static constexpr int MaxMemoLines = 5500;
+  static constexpr int MemoLinesDropped = 500;
+
+  void DoDraw();
+  void DoAbort();
+  void DoResign();
+  void DoSavePGN();
+  void DoCloseTab();
+  void DoFlip();
   // The shown game's clock runs: it is repainted on the 50 ms refresh.
   bool ShowsRunningClock() const;
 
@@ -76,12 +138,28 @@ public:
   std::function<bool(const QString &caption, const QString &text)> AskQuestion;
   // Shows an error to the user (a message box); tests replace it.
   std::function<void(const QString &text)> ReportError;
+  // The save-file dialog for a game (empty: cancelled) and the question what
+  // to do with a file that exists (0 stop, 1 replace, 2 append); tests
+  // replace them.
+  std::function<QString(const QString &suggested)> AskPgnFile;
+  std::function<int(const QString &fileName)> AskPgnSaveMode;
+  // The match dialog's command for a handle (empty: cancelled); tests replace it.
+  std::function<std::string(const std::string &handle)> AskMatchCommand;
 
   bool SelfTestMode = false;
   std::vector<TIcsGame *> GameTabList;
   std::vector<TIcsChat *> ChatTabList;
   std::vector<std::string> TypedHistory;
   int32_t HistoryPos = 0;
+  // The handle under the mouse when pmPlayer opened.
+  std::string PopupPlayer;
+  // The observed game whose players' analysis the engine panes show.
+  TIcsGame *EngineOutputGame = nullptr;
+  // Serials of the user's games the window has brought to the front.
+  std::vector<int32_t> ActivatedSerials;
+  // Console lines waiting for the next batch.
+  QStringList PendingConsole;
+  bool ConsoleFlushQueued = false;
   double BoardShare = 0;
   double ConsoleShare = 0.503;
   bool RailHover = false;
@@ -120,7 +198,13 @@ public:
   TBoardView *BoardView = nullptr;
   TSideView *SideView = nullptr;
   TStatusView *StatusView = nullptr;
-  QWidget *ChatView = nullptr;
+  TChatView *ChatView = nullptr;
+
+  QMenu *pmPlayer = nullptr;
+  QAction *miWho = nullptr, *miWhoC = nullptr, *miMyHistory = nullptr, *miRecentSep = nullptr,
+          *miRecent1 = nullptr, *miRecent2 = nullptr, *miRecent3 = nullptr, *miCopySep = nullptr,
+          *miCopy = nullptr, *miPlayerName = nullptr, *miFinger = nullptr, *miObserve = nullptr,
+          *miMatch = nullptr, *miResume = nullptr, *miTell = nullptr, *miHistory = nullptr;
 
   QMenu *miServer = nullptr, *miGame = nullptr, *miEngine = nullptr, *miOptions = nullptr,
         *miHelp = nullptr;
@@ -139,6 +223,8 @@ protected:
 private:
   void CreateControls();
   void CreateMenus();
+  void CreatePlayerMenu();
+  void WireTabs();
   void BuildViews();
   void WireCore();
   TWakeSet WakeSet() const;
@@ -148,8 +234,6 @@ private:
   void DragSplitter(TSplitterBar *splitter, int delta);
   void LoadWindowSettings();
   bool SaveWindowSettings(std::string *error);
-  void RefreshChatTabs();
-  void ShowCurrentTab();
   void RepaintStatus();
   void OnBoardResized();
   bool FormCloseQuery();
@@ -160,14 +244,8 @@ private:
   void DoServer();
   void DoLog();
   void DoQuit();
-  void DoDraw();
-  void DoAbort();
-  void DoResign();
-  void DoSavePGN();
-  void DoCloseTab();
   void DoEngineSettings();
   void DoPlaySettings();
-  void DoFlip();
   void DoAppearance();
   void DoKeys();
   void DoAbout();

@@ -116,22 +116,3 @@ void TMainForm::DoLog() {
 void TMainForm::DoQuit() {
   close();
 }
-
-void TMainForm::DoDraw() {
-  NotYetAvailable("Offering a draw");
-}
-void TMainForm::DoAbort() {
-  NotYetAvailable("Aborting");
-}
-void TMainForm::DoResign() {
-  NotYetAvailable("Resigning");
-}
-void TMainForm::DoSavePGN() {
-  NotYetAvailable("Saving a game");
-}
-void TMainForm::DoCloseTab() {
-  NotYetAvailable("Closing a tab");
-}
-void TMainForm::DoFlip() {
-  NotYetAvailable("Flipping the board");
-}

@@ -143,8 +143,9 @@ void TMainForm::ApplyAppearance() {
   FormResize();
   ApplyBoardShare();
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  for (QWidget *view : std::initializer_list<QWidget *>{BoardView, SideView, StatusView, ChatView})
-    view->update();
+  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView, ChatView})
+    if (view)
+      view->update();
 }
 
 void TMainForm::DoKeys() {

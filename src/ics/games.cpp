@@ -270,7 +270,7 @@ void TIcsSession::CloseGame(TIcsGame *game) {
       SendCommand("unobserve " + std::to_string(game->GameNo), true);
     else if (game->Relation == 2)
       SendCommand("unexamine", true);
-    else
+    else if (game->Relation != -3) // an isolated position has nothing to stop
       return;
   }
   RetiredGames.push_back(std::move(*at));

@@ -81,6 +81,9 @@ void TIcsSession::AddLine(TIcsChat &chat, const std::string &text) {
 }
 
 void TIcsSession::AddChatLine(TIcsChat &chat, const std::string &text, int32_t info) {
+  // A flood from the server must not grow a chat without bound.
+  if (chat.Lines.size() >= MaxChatLines)
+    chat.Lines.erase(chat.Lines.begin(), chat.Lines.begin() + ChatLinesDropped);
   chat.Lines.push_back(TChatLine{text, info});
   ++chat.Unread;
   if (OnChatLine)
@@ -482,7 +485,8 @@ bool TIcsSession::NameRefused() {
     return true;
   }
   std::string name;
-  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) || Trim(name).empty()) {
+  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) ||
+      Trim(name).empty()) {
     Notice("-- the server refused the login name \"" + refused + "\"; not sending it again");
     return true;
   }

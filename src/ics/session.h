@@ -125,6 +125,9 @@ public:
   // and wait up to a second for the next pass; a prompt that has not come by
   // then will not speed anything up.
   static constexpr int64_t PaceTimeoutMs = 1000;
+  // A chat holding MaxChatLines lines loses its oldest ChatLinesDropped.
+  static constexpr size_t MaxChatLines = 5500;
+  static constexpr size_t ChatLinesDropped = 500;
 
 private:
   void Notice(const std::string &text);

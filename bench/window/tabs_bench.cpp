@@ -1,0 +1,151 @@
+// The window's per-line and per-switch costs: a server line into the console
+// (one line per tick, and a flood batched by the tick), a chat line into the
+// shown chat with its repaint, and a switch between two game tabs of 100
+// moves each with the board and move list repainted. The counters give the
+// median and the 99th percentile in microseconds.
+
+#include "app/mainform.h"
+#include "app/tabcontrol.h"
+#include "chess/game.h"
+#include "chess/movegen.h"
+#include "views/assets.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+template <class TStep> void TimeSteps(benchmark::State &state, int perStep, TStep step) {
+  std::vector<double> us;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                     .count() /
+                 perStep);
+  }
+  std::sort(us.begin(), us.end());
+  state.counters["med_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+struct TWindow {
+  QTemporaryDir Folder;
+  std::unique_ptr<TMainForm> Form;
+  TWindow() {
+    Form = std::make_unique<TMainForm>(Folder.filePath("ostrel_ics.ini").toStdString(),
+                                       Folder.filePath("ostrel_ics").toStdString());
+    Form->resize(1200, 800);
+    Form->show();
+    QApplication::processEvents();
+  }
+};
+
+const std::string ServerLine =
+    "GuestQBCD(U)(----) seeking 5 0 unrated blitz f (\"play 12\" to respond)";
+
+// The console kept near its cap, as in a long session.
+void FillConsole(TMainForm &form) {
+  TIcsSession &session = form.Core.Session;
+  for (int i = 0; i < TMainForm::MaxMemoLines - 100; ++i)
+    session.AddLine(session.Console(), ServerLine);
+  form.FlushConsole();
+}
+
+void ConsoleLine(benchmark::State &state) {
+  TWindow window;
+  TMainForm &form = *window.Form;
+  FillConsole(form);
+  TIcsSession &session = form.Core.Session;
+  TimeSteps(state, 1, [&] {
+    session.AddLine(session.Console(), ServerLine);
+    form.FlushConsole();
+  });
+}
+BENCHMARK(ConsoleLine);
+
+void ConsoleFlood(benchmark::State &state) {
+  TWindow window;
+  TMainForm &form = *window.Form;
+  FillConsole(form);
+  TIcsSession &session = form.Core.Session;
+  TimeSteps(state, 100, [&] {
+    for (int i = 0; i < 100; ++i)
+      session.AddLine(session.Console(), ServerLine);
+    form.FlushConsole();
+  });
+}
+BENCHMARK(ConsoleFlood);
+
+void ChatLine(benchmark::State &state) {
+  TWindow window;
+  TMainForm &form = *window.Form;
+  TIcsSession &session = form.Core.Session;
+  TIcsChat &chat = *form.CurrentChat();
+  for (int i = 0; i < 1000; ++i)
+    session.AddChatLine(chat, "Anna(GM): " + ServerLine, 4 * 256);
+  TimeSteps(state, 1, [&] {
+    session.AddChatLine(chat, "Anna(GM): " + ServerLine, 4 * 256);
+    benchmark::DoNotOptimize(form.ChatView->RenderBuffer().constBits());
+  });
+}
+BENCHMARK(ChatLine);
+
+void PlayGame(TGame &game, int plies) {
+  for (uint32_t seed = 1;; ++seed) {
+    NewGame(game, {});
+    uint32_t random = seed;
+    TMoveList legal;
+    while (game.PlyCount < plies) {
+      GenerateMoves(game.Pos, legal);
+      if (legal.Count == 0)
+        break;
+      random = random * 1664525u + 1013904223u;
+      PlayMove(game, legal.Moves[(random >> 8) % legal.Count]);
+    }
+    if (game.PlyCount == plies)
+      return;
+  }
+}
+
+void TabSwitch(benchmark::State &state) {
+  TWindow window;
+  TMainForm &form = *window.Form;
+  for (int gameNo : {11, 12}) {
+    TIcsGame &game = form.Core.Session.GetGame(gameNo);
+    PlayGame(game.Game, 200);
+    form.OnGameUpdate(game);
+  }
+  int tab = 0;
+  TimeSteps(state, 1, [&] {
+    tab = 1 - tab;
+    form.tabGames->Tabs->setCurrentIndex(tab);
+    benchmark::DoNotOptimize(form.BoardView->RenderBuffer().constBits());
+    benchmark::DoNotOptimize(form.SideView->RenderBuffer().constBits());
+  });
+}
+BENCHMARK(TabSwitch);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (!std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  std::string error;
+  if (!LoadAssets(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  FreeAssets();
+  return 0;
+}
