@@ -4,6 +4,7 @@
 // with the password asked, and leaving a running game only when agreed.
 
 #include "app/mainform.h"
+#include "views/statusview.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
@@ -208,8 +209,8 @@ TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
     EXPECT_NE(written.find(key), std::string::npos) << key;
   EXPECT_TRUE(Form->lblFen->isHidden());
   EXPECT_EQ(FontFamily(), 1);
-  EXPECT_EQ(Form->StatusText, "Options saved");
-  EXPECT_FALSE(Form->StatusAlert);
+  EXPECT_EQ(Form->StatusView->StatusText.toStdString(), "Options saved");
+  EXPECT_FALSE(Form->StatusView->StatusAlert);
 
   Open();
   Driver.Then([](QWidget *dialog) {
@@ -245,7 +246,7 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
   for (const std::string &key :
        std::vector<std::string>{"Path=" + engine, "Hash=32", "Threads=2", "LogUci=1"})
     EXPECT_NE(written.find(key), std::string::npos) << key;
-  EXPECT_EQ(Form->StatusText, "Engine settings saved");
+  EXPECT_EQ(Form->StatusView->StatusText.toStdString(), "Engine settings saved");
 
   Open();
   Driver.Then([&](QWidget *dialog) {
