@@ -4,6 +4,7 @@
 // with the password asked, and leaving a running game only when agreed.
 
 #include "app/mainform.h"
+#include "views/statusview.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
