@@ -101,7 +101,7 @@ TEST(EngineDefault, IsStockfishWhenTheSearchFindsItAndAChosenPathStays) {
   for (const TCase &c : cases) {
     WriteText(dir.File("s.ini"), c.Text);
     TSettings settings;
-    LoadSettings(dir.File("s.ini"), settings);
+    ASSERT_TRUE(LoadSettings(dir.File("s.ini"), settings)) << c.Text;
     EXPECT_EQ(settings.Bot.EnginePath, c.EnginePath) << c.Text;
   }
 }
