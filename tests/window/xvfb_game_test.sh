@@ -3,6 +3,7 @@
 # F2 connects to the local server with its sparring partner, Stockfish plays
 # a one-minute game, closing the window during it asks first (No keeps it open),
 # the game's PGN is appended at the end and the window then closes at once.
+# Sounds are on: without an audio output the game goes on silently.
 #   xvfb_game_test.sh <ostrel_ics> <ostrel_demo_server>
 set -euo pipefail
 program=$1
@@ -60,6 +61,8 @@ Hash=16
 Threads=1
 Ponder=0
 PGN=games.pgn
+[Board]
+Sound=1
 INI
 
 XDG_CONFIG_HOME="$work/config" "$program" --ini "$work/ostrel_ics.ini" >"$work/out.txt" 2>&1 &
