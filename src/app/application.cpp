@@ -3,6 +3,8 @@
 #include "app/errorlog.h"
 #include "dialogs/messagebox.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -31,7 +33,13 @@ void TApplication::OnAppException(const std::exception &caught) {
   const std::string className = ExceptionClassName(caught);
   AppendErrorRecord(ErrorLog,
                     FormatErrorRecord(LocalStamp(), className, caught.what(), StackAddresses()));
+  if (InSelfTest && InSelfTest()) {
+    std::printf("EXCEPTION %s: %s\n", className.c_str(), caught.what());
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  const size_t slash = ErrorLog.rfind('/');
+  const std::string fileName = slash == std::string::npos ? ErrorLog : ErrorLog.substr(slash + 1);
   if (ShowError)
-    ShowError(QString::fromStdString(className + ": " + caught.what() + "\n(written to " +
-                                     ErrorLog + ")"));
+    ShowError(QString::fromStdString(std::string(caught.what()) + "\n\nWritten to " + fileName));
 }

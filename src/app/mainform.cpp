@@ -76,6 +76,9 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
     };
     SelfTest->LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
     SelfTest->TimeoutMs = SelfTestTimeoutMs();
+    SelfTest->ShownBoard = [this]() -> const TBoardModel & {
+      return BoardView && BoardView->Model ? *BoardView->Model : Core.IdleModel;
+    };
   }
   BuildViews();
 
@@ -171,6 +174,10 @@ void TMainForm::BuildViews() {
 }
 
 void TMainForm::Tick() {
+  if (SelfTestMode && SelfTest) {
+    SelfTest->GameTabs = int32_t(GameTabList.size());
+    SelfTest->ChatTabs = int32_t(ChatTabList.size());
+  }
   if (SelfTestMode && SelfTest && !SelfTest->Step()) {
     SelfTestMode = false;
     QTimer::singleShot(0, this, &QWidget::close);

@@ -96,6 +96,7 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
   int exitCode = 0;
   {
     TMainForm form(iniPath, baseFile, commandLine.SelfTest);
+    application.InSelfTest = [&form] { return form.SelfTestMode; };
     form.show();
     if (commandLine.Connect && !commandLine.SelfTest)
       QTimer::singleShot(0, &form, [&form] { form.miConnect->trigger(); });
@@ -107,6 +108,7 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
             false);
       });
     exitCode = application.exec();
+    application.InSelfTest = nullptr;
     if (commandLine.SelfTest)
       exitCode = form.SelfTestExitCode();
   }

@@ -46,8 +46,7 @@ private:
   // The message shown and the record written for one escaped exception.
   void ExpectReported(const QString &message) {
     QCOMPARE(Shown.size(), 1);
-    QVERIFY2(Shown[0].startsWith("std::runtime_error: " + message), qPrintable(Shown[0]));
-    QVERIFY(Shown[0].contains("_error.log"));
+    QCOMPARE(Shown[0], message + "\n\nWritten to ostrel_ics_error.log");
     const QString log = Log();
     QCOMPARE(log.count("std::runtime_error: " + message + "\r\n"), 1);
     QVERIFY(log.contains("  $"));
@@ -109,7 +108,7 @@ private slots:
     widget.repaint();
     QVERIFY(!Shown.isEmpty());
     Shown = Shown.mid(0, 1);
-    QVERIFY(Shown[0].startsWith("std::runtime_error: paint failed"));
+    QCOMPARE(Shown[0], QString("paint failed\n\nWritten to ostrel_ics_error.log"));
     QVERIFY(Log().contains("std::runtime_error: paint failed\r\n"));
     widget.Throw = false;
     const int before = widget.Paints;
