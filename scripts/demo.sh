@@ -3,7 +3,10 @@
 # internet. Starts the demonstration server (the fake FICS server with a
 # sparring partner) on a loopback port, writes a temporary settings file
 # (computer account on, Stockfish, one minute on the clock, timeseal v2) and
-# runs ostrel_ics headless against it until the game is over.
+# runs ostrel_ics against it. With a display (DISPLAY or WAYLAND_DISPLAY set)
+# the window connects at once and shows the game until the user closes it;
+# without one, or with OSTREL_DEMO_TERMINAL=1, the program runs headless until
+# the game is over.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -55,6 +58,13 @@ PGN=demo.pgn
 INI
 
 echo "== Ostrel ICS plays as the computer account OstrelBot on a local test server (port $port)"
+if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} && -z ${OSTREL_DEMO_TERMINAL:-} ]]; then
+  echo "== Watch the board; close the window to end the demonstration."
+  XDG_CONFIG_HOME="$work/config" "$program" --connect --ini "$work/demo.ini" </dev/null || true
+  echo "== The game as written to the PGN file:"
+  cat "$work/demo.pgn" 2>/dev/null || echo "(no PGN file yet)"
+  exit 0
+fi
 XDG_CONFIG_HOME="$work/config" "$program" --headless --ini "$work/demo.ini" </dev/null &
 program_pid=$!
 # The game is over when the server says so; the account then gets a moment

@@ -8,6 +8,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string> &arguments) {
       line.SelfTest = true;
     else if (word == "--headless")
       line.Headless = true;
+    else if (word == "--connect")
+      line.Connect = true;
     else if (word == "--demo")
       line.Demo = true;
     else if (word == "--help" || word == "-h")
@@ -30,7 +32,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string> &arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: ostrel_ics [--selftest] [--headless] [--ini PATH] [--demo] [--help]\n"
+  return "Usage: ostrel_ics [--selftest] [--headless] [--ini PATH] [--connect] [--demo]\n"
+         "                  [--help]\n"
          "\n"
          "  --selftest  (first argument only) log in with the settings' server, run a\n"
          "              short script, print the board line and the summary, and exit\n"
@@ -40,6 +43,7 @@ std::string UsageText() {
          "  --ini PATH  the settings file (default: ostrel_ics.ini next to the program,\n"
          "              or ~/.config/ostrel-ics/ostrel_ics.ini for an installed one);\n"
          "              logs and relative paths are taken beside it\n"
+         "  --connect   the window connects to the settings' server at once, as F2\n"
          "  --demo      a short demonstration of the chess core\n"
          "  --help      this text\n"
          "\n"

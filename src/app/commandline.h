@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line:
-//   ostrel_ics [--selftest] [--headless] [--ini PATH] [--demo] [--help]
+//   ostrel_ics [--selftest] [--headless] [--ini PATH] [--connect] [--demo] [--help]
 // "--selftest" counts only as the first argument, spelt exactly so.
 
 #include <string>
@@ -10,6 +10,7 @@ struct TCommandLine {
   bool SelfTest = false;
   bool Headless = false;
   bool Demo = false;
+  bool Connect = false; // the window connects at once
   bool Help = false;
   std::string IniPath; // empty: the default place (see fileplaces.h)
   std::string Error;   // set when the line cannot be used

@@ -1,6 +1,6 @@
 #include "app/mainform.h"
 
-#include "app/errorlog.h"
+#include "app/qtsounddevice.h"
 #include "app/selftest.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
@@ -59,6 +59,11 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   };
   ReportError = [this](const QString &text) { ShowMessageBox(this, "Ostrel ICS", text, false); };
 
+  SoundDevice = MakeQtSoundDevice(
+      [this](const std::string &note) { SetStatusMessage("Sound: " + note, true); });
+  Sound = std::make_unique<TSoundService>(*SoundDevice);
+  SetSoundService(Sound.get());
+
   CreateControls();
   CreateMenus();
   WireCore();
@@ -71,6 +76,9 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
     };
     SelfTest->LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
     SelfTest->TimeoutMs = SelfTestTimeoutMs();
+    SelfTest->ShownBoard = [this]() -> const TBoardModel & {
+      return BoardView && BoardView->Model ? *BoardView->Model : Core.IdleModel;
+    };
   }
   BuildViews();
 
@@ -100,6 +108,8 @@ TMainForm::~TMainForm() {
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
   Timer->SetEnabled(false);
+  if (InstalledSoundService() == Sound.get())
+    SetSoundService(nullptr);
   // The views point at the idle model and the games: they go before the core.
   delete takeCentralWidget();
 }
@@ -164,28 +174,30 @@ void TMainForm::BuildViews() {
 }
 
 void TMainForm::Tick() {
-  try {
-    if (SelfTestMode && SelfTest && !SelfTest->Step()) {
-      SelfTestMode = false;
-      QTimer::singleShot(0, this, &QWidget::close);
-    }
-    const int64_t lastRefresh = Core.LastRefresh;
-    Core.Tick();
-    // The core's 50 ms gate opened: the shown clock counts down.
-    if (Core.LastRefresh != lastRefresh && ShowsRunningClock() && SideView)
-      SideView->update();
-    FlushConsole();
-  } catch (const std::exception &caught) {
-    const std::string logPath = SiblingFile(Core.ProgramFile, "_error.log");
-    const std::string className = ExceptionClassName(caught);
-    AppendErrorRecord(logPath,
-                      FormatErrorRecord(LocalStamp(), className, caught.what(), StackAddresses()));
-    ReportError(Q(className + ": " + caught.what() + "\n(written to " + logPath + ")"));
+  if (SelfTestMode && SelfTest) {
+    SelfTest->GameTabs = int32_t(GameTabList.size());
+    SelfTest->ChatTabs = int32_t(ChatTabList.size());
   }
+  if (SelfTestMode && SelfTest && !SelfTest->Step()) {
+    SelfTestMode = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+  const int64_t lastRefresh = Core.LastRefresh;
+  Core.Tick();
+  // The core's 50 ms gate opened: the shown clock counts down and the most
+  // important sound of the period plays.
+  if (Core.LastRefresh != lastRefresh) {
+    if (ShowsRunningClock() && SideView)
+      SideView->update();
+    Sound->Service();
+  }
+  FlushConsole();
 }
 
 TWakeSet TMainForm::WakeSet() const {
   TWakeSet wake = Core.WakeSet();
+  if (Sound->HasPending())
+    wake.Until(Core.LastRefresh + TAppCore::RefreshIntervalMs);
   if (SelfTestMode && SelfTest)
     wake.Until(SelfTest->NextDeadlineMs());
   return wake;

@@ -5,6 +5,7 @@
 // layout of its regions.
 
 #include "app/appcore.h"
+#include "services/sound.h"
 #include "views/boardview.h"
 #include "views/chatview.h"
 #include "views/sideview.h"
@@ -134,6 +135,10 @@ public:
   int Scaled(int designPixels) const;
 
   TAppCore Core;
+  // The sound output; the service is the program's installed one while the
+  // window lives.
+  std::unique_ptr<TSoundDevice> SoundDevice;
+  std::unique_ptr<TSoundService> Sound;
   // The yes/no question of ConfirmLeavingGames; tests replace it.
   std::function<bool(const QString &caption, const QString &text)> AskQuestion;
   // Shows an error to the user (a message box); tests replace it.

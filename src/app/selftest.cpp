@@ -57,7 +57,7 @@ bool TSelfTest::Step() {
     if (!command.empty())
       session.SendFromChat(&session.Console(), WithHandle(command, session.ServerHandle));
     if (Done == 5 && Print)
-      Print("board: " + PositionToFen(Core.ShownModel().Game.Pos));
+      Print("board: " + PositionToFen((ShownBoard ? ShownBoard() : Core.ShownModel()).Game.Pos));
     return true;
   }
   if (Done == 7) {

@@ -30,6 +30,9 @@ public:
   int64_t TimeoutMs = 20000;
   int32_t GameTabs = 0;
   int32_t ChatTabs = 0;
+  // The position the board shows for the board line; the core's shown
+  // model when unset.
+  std::function<const TBoardModel &()> ShownBoard;
   // A line for the standard output.
   std::function<void(const std::string &line)> Print;
   // Set when the summary line was printed.

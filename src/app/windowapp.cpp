@@ -1,7 +1,7 @@
 #include "app/windowapp.h"
 
 #include "app/appcore.h"
-#include "app/errorlog.h"
+#include "app/application.h"
 #include "app/mainform.h"
 #include "dialogs/messagebox.h"
 #include "views/assets.h"
@@ -20,34 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Whatever a handler lets escape is reported, and the program goes on.
-class TApplication : public QApplication {
-public:
-  TApplication(int &argc, char **argv, std::string errorLog)
-      : QApplication(argc, argv), ErrorLog(std::move(errorLog)) {}
-
-  bool notify(QObject *receiver, QEvent *event) override {
-    // Hints show in the status line only, never as tooltips.
-    if (event->type() == QEvent::ToolTip)
-      return true;
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (const std::exception &caught) {
-      const std::string className = ExceptionClassName(caught);
-      AppendErrorRecord(
-          ErrorLog, FormatErrorRecord(LocalStamp(), className, caught.what(), StackAddresses()));
-      ShowMessageBox(activeWindow(), "Ostrel ICS",
-                     QString::fromStdString(className + ": " + caught.what() + "\n(written to " +
-                                            ErrorLog + ")"),
-                     false);
-      return false;
-    }
-  }
-
-private:
-  std::string ErrorLog;
-};
 
 bool Named(const char *variable) {
   const char *value = std::getenv(variable);
@@ -124,7 +96,10 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
   int exitCode = 0;
   {
     TMainForm form(iniPath, baseFile, commandLine.SelfTest);
+    application.InSelfTest = [&form] { return form.SelfTestMode; };
     form.show();
+    if (commandLine.Connect && !commandLine.SelfTest)
+      QTimer::singleShot(0, &form, [&form] { form.miConnect->trigger(); });
     if (!assetsLoaded && !commandLine.SelfTest)
       QTimer::singleShot(0, &form, [&form, &assetError] {
         ShowMessageBox(
@@ -133,6 +108,7 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
             false);
       });
     exitCode = application.exec();
+    application.InSelfTest = nullptr;
     if (commandLine.SelfTest)
       exitCode = form.SelfTestExitCode();
   }

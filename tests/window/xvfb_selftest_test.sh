@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The self-test in the real window on a virtual X display: against the
+# demonstration server it prints the board line and the summary and exits 0;
+# against a closed port it exits non-zero without printing them.
+#   xvfb_selftest_test.sh <ostrel_ics> <ostrel_demo_server>
+set -euo pipefail
+program=$1
+server=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/xvfb.sh"
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+ensure_display
+
+work=$(mktemp -d)
+cleanup() {
+  [[ -n "${server_pid:-}" ]] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+write_ini() {
+  printf '[Server]\nHost=127.0.0.1\nPort=%s\nTimeseal=2\nLogin=OstrelBot\nPassword=demo-secret\n' \
+    "$2" >"$1"
+}
+
+"$server" --idle --account OstrelBot --password demo-secret --limit 100 >"$work/server.txt" &
+server_pid=$!
+for _ in $(seq 100); do
+  grep -q '^port ' "$work/server.txt" 2>/dev/null && break
+  sleep 0.1
+done
+port=$(sed -n 's/^port //p' "$work/server.txt")
+[[ -n $port ]] || fail "the demo server did not start"
+
+write_ini "$work/good.ini" "$port"
+code=0
+XDG_CONFIG_HOME="$work/config" timeout 60 "$program" --selftest --ini "$work/good.ini" \
+  >"$work/good.txt" 2>"$work/good.err" || code=$?
+((code == 0)) || fail "the self-test exited with $code: $(cat "$work/good.txt" "$work/good.err")"
+[[ $(wc -l <"$work/good.txt") -eq 2 ]] || fail "not two lines: $(cat "$work/good.txt")"
+grep -qx 'board: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' "$work/good.txt" ||
+  fail "no board line: $(cat "$work/good.txt")"
+grep -q '^games [0-9]*, chats [0-9]*, tabs [0-9]*/[0-9]*$' "$work/good.txt" ||
+  fail "no summary: $(cat "$work/good.txt")"
+echo "ok  self-test against the demonstration server: exit 0, two lines"
+
+# A port nobody listens on: the login never comes.
+closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+write_ini "$work/closed.ini" "$closed"
+code=0
+XDG_CONFIG_HOME="$work/config" OSTREL_SELFTEST_TIMEOUT_MS=1500 timeout 60 "$program" --selftest \
+  --ini "$work/closed.ini" >"$work/closed.txt" 2>&1 || code=$?
+((code != 0 && code != 124)) || fail "the self-test against a closed port exited with $code"
+grep -q '^board: ' "$work/closed.txt" && fail "a board line without a server"
+echo "ok  self-test against a closed port: exit $code"
