@@ -3,6 +3,9 @@
 // and the positions that move texts are tried on.
 
 #include "chess/fen.h"
+#include "chess/game.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
 #include "chess/position.h"
 
 #include <cstdlib>
@@ -53,6 +56,6 @@ inline TPosition PickPosition(std::string_view input, std::string_view &text) {
   }
   const size_t index = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % std::size(fixed);
   text = input.empty() ? input : input.substr(1);
-  ParseFen(fixed[index], pos);
+  (void)ParseFen(fixed[index], pos); // the table holds valid FENs only
   return pos;
 }
