@@ -2,6 +2,7 @@
 // from a few positions, the score in both views, and handles in any text.
 
 #include "bot/botrules.h"
+#include "chess/fen.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   TUciInfo info;
-  ParseInfoLine(text, info);
+  (void)ParseInfoLine(text, info); // any bytes: a refusal is an answer too
   for (const char *fen : fens) {
     TPosition pos;
     if (!ParseFen(fen, pos))

@@ -2,6 +2,7 @@
 // through the session's event handling and the analysis reader. Whatever
 // arrives, the session must keep its games and chats consistent.
 #include "ics/analysis.h"
+#include "ics/classify.h"
 #include "ics/session.h"
 
 #include <cstddef>
