@@ -1,5 +1,5 @@
 // Stored password texts from a settings file: never a crash, and a text
-// without the exact prefix comes back unchanged.
+// without either exact prefix comes back unchanged.
 
 #include "services/secret.h"
 
@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)placed;
   const std::string stored(reinterpret_cast<const char *>(data), size);
   const std::string plain = UnprotectPassword(stored);
-  if (stored.rfind("dpapi:", 0) != 0 && plain != stored)
+  const bool protectedForm = stored.rfind("dpapi:", 0) == 0 || stored.rfind("keyring:", 0) == 0;
+  if (!protectedForm && plain != stored)
     std::abort();
   return 0;
 }
