@@ -1,6 +1,6 @@
 #pragma once
-// A reproducible game of pseudo-random legal moves, for benchmarks that need
-// a long move list.
+// A reproducible game of pseudo-random legal moves, for tests and benchmarks
+// that need a long move list.
 
 #include "chess/game.h"
 #include "chess/movegen.h"
