@@ -144,8 +144,12 @@ std::string FindDemoServer(const std::string &programFile) {
 }
 
 std::string FindDemoEngine() {
-  if (const char *named = std::getenv("OSTREL_DEMO_ENGINE"); named && *named)
-    return Executable(named) ? named : "";
+  if (const char *named = std::getenv("OSTREL_DEMO_ENGINE"); named && *named) {
+    // The settings take a relative path from their own (temporary) folder.
+    std::error_code error;
+    const fs::path file = fs::absolute(named, error);
+    return !error && Executable(file) ? file.string() : "";
+  }
   const char *path = std::getenv("PATH");
   return FindOnSearchPath("stockfish", path ? path : "", GamesFolders());
 }
