@@ -145,10 +145,11 @@ std::string FindDemoServer(const std::string &programFile) {
 
 std::string FindDemoEngine() {
   if (const char *named = std::getenv("OSTREL_DEMO_ENGINE"); named && *named) {
-    // The settings take a relative path from their own (temporary) folder.
+    // The settings would take a relative path from their own (temporary) folder.
     std::error_code error;
-    const fs::path file = fs::absolute(named, error);
-    return !error && Executable(file) ? file.string() : "";
+    const std::string here = fs::current_path(error).string();
+    const std::string file = ResolveProgramPath(named, here);
+    return !error && !file.empty() && Executable(file) ? file : "";
   }
   const char *path = std::getenv("PATH");
   return FindOnSearchPath("stockfish", path ? path : "", GamesFolders());
@@ -171,8 +172,12 @@ int RunDemo(const std::string &programFile, bool window,
   }
   const std::string engine = FindDemoEngine();
   if (engine.empty()) {
-    std::fprintf(stderr, "ostrel_ics: the demonstration needs Stockfish (Debian package "
-                         "stockfish) or OSTREL_DEMO_ENGINE naming a UCI engine\n");
+    const char *named = std::getenv("OSTREL_DEMO_ENGINE");
+    if (named && *named)
+      std::fprintf(stderr, "ostrel_ics: OSTREL_DEMO_ENGINE names no program: %s\n", named);
+    else
+      std::fprintf(stderr, "ostrel_ics: the demonstration needs Stockfish (Debian package "
+                           "stockfish) or OSTREL_DEMO_ENGINE naming a UCI engine\n");
     return 1;
   }
   const char *tmp = std::getenv("TMPDIR");

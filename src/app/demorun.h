@@ -17,8 +17,8 @@
 // when there is none.
 std::string FindDemoServer(const std::string &programFile);
 
-// OSTREL_DEMO_ENGINE when set, else "stockfish" on PATH or in the games
-// folders; empty when there is none.
+// The engine OSTREL_DEMO_ENGINE names (a name on PATH or a path) when set,
+// else "stockfish" on PATH or in the games folders; empty when there is none.
 std::string FindDemoEngine();
 
 // The settings file's text for the server's port and the account's password.
