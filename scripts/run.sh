@@ -9,4 +9,8 @@ cd "$root"
 bash scripts/deps.sh
 bash scripts/build.sh build --target ostrel_ics --target ostrel_demo_server -DCMAKE_BUILD_TYPE=Release
 if [[ $# -gt 0 ]]; then exec build/src/app/ostrel_ics "$@"; fi
-exec bash scripts/demo.sh build
+# The window when there is a display; the terminal without one, or when
+# OSTREL_DEMO_TERMINAL is set.
+demo=(--demo)
+[[ -n ${OSTREL_DEMO_TERMINAL:-} ]] && demo+=(--headless)
+exec build/src/app/ostrel_ics "${demo[@]}"

@@ -12,6 +12,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string> &arguments) {
       line.Connect = true;
     else if (word == "--demo")
       line.Demo = true;
+    else if (word == "--chess-demo")
+      line.ChessDemo = true;
     else if (word == "--help" || word == "-h")
       line.Help = true;
     else if (word == "--ini") {
@@ -33,7 +35,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string> &arguments) {
 
 std::string UsageText() {
   return "Usage: ostrel_ics [--selftest] [--headless] [--ini PATH] [--connect] [--demo]\n"
-         "                  [--help]\n"
+         "                  [--chess-demo] [--help]\n"
          "\n"
          "  --selftest  (first argument only) log in with the settings' server, run a\n"
          "              short script, print the board line and the summary, and exit\n"
@@ -44,7 +46,11 @@ std::string UsageText() {
          "              or ~/.config/ostrel-ics/ostrel_ics.ini for an installed one);\n"
          "              logs and relative paths are taken beside it\n"
          "  --connect   the window connects to the settings' server at once, as F2\n"
-         "  --demo      a short demonstration of the chess core\n"
+         "  --demo      Stockfish plays a one-minute game as the computer account on a\n"
+         "              local demonstration server (no internet): in the window,\n"
+         "              connected at once, or in the terminal without a display;\n"
+         "              the game's PGN is printed at the end\n"
+         "  --chess-demo  a perft and a miniature from the chess core\n"
          "  --help      this text\n"
          "\n"
          "Output without a window: server lines as they come, chats as \"[key] text\",\n"
@@ -53,5 +59,6 @@ std::string UsageText() {
          "standard error as \"! text\". SIGINT or SIGTERM logs out and exits; a second\n"
          "one exits at once. OSTREL_SELFTEST_TIMEOUT_MS shortens the self-test's\n"
          "20 s login limit (tests). OSTREL_ASSETS names a folder with fonts/ and pieces/\n"
-         "to take the window's look from instead of the program's own resources.\n";
+         "to take the window's look from instead of the program's own resources.\n"
+         "OSTREL_DEMO_ENGINE names the engine of --demo instead of stockfish.\n";
 }

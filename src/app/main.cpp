@@ -1,6 +1,7 @@
 #include "app/appcore.h"
 #include "app/chessdemo.h"
 #include "app/commandline.h"
+#include "app/demorun.h"
 #include "app/errorlog.h"
 #include "app/fileplaces.h"
 #include "app/headless.h"
@@ -39,29 +40,39 @@ int main(int argc, char **argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  if (commandLine.Demo)
+  if (commandLine.ChessDemo)
     return RunChessDemo();
   const std::string programFile = OwnFile(argv[0]);
+  // The window when asked for and possible, else the terminal.
+  const auto run = [&](TCommandLine line) {
+    try {
+#ifdef OSTREL_GUI
+      if (!line.Headless && DisplayAvailable())
+        return RunWindow(line, programFile, argc, argv);
+#endif
+      return RunHeadless(line, programFile);
+    } catch (const std::exception &error) {
+      // Only what escapes the main loop gets here (setting up, shutting down).
+      const std::string className = ExceptionClassName(error);
+      AppendErrorRecord(SiblingFile(line.IniPath, "_error.log"),
+                        FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
+      std::fprintf(line.SelfTest ? stdout : stderr, "%s%s: %s\n",
+                   line.SelfTest ? "EXCEPTION " : "ostrel_ics: ", className.c_str(), error.what());
+      return 1;
+    }
+  };
+  if (commandLine.Demo) {
+    bool window = false;
+#ifdef OSTREL_GUI
+    window = !commandLine.Headless && DisplayAvailable();
+#endif
+    return RunDemo(programFile, window, run);
+  }
   if (commandLine.IniPath.empty()) {
     commandLine.IniPath = DefaultIniPath(programFile);
     std::string error;
     if (!MakeSettingsFolder(commandLine.IniPath, error))
       std::fprintf(stderr, "ostrel_ics: %s\n", error.c_str());
   }
-  try {
-#ifdef OSTREL_GUI
-    if (!commandLine.Headless && DisplayAvailable())
-      return RunWindow(commandLine, programFile, argc, argv);
-#endif
-    return RunHeadless(commandLine, programFile);
-  } catch (const std::exception &error) {
-    // Only what escapes the main loop gets here (setting up, shutting down).
-    const std::string className = ExceptionClassName(error);
-    AppendErrorRecord(SiblingFile(commandLine.IniPath, "_error.log"),
-                      FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
-    std::fprintf(commandLine.SelfTest ? stdout : stderr, "%s%s: %s\n",
-                 commandLine.SelfTest ? "EXCEPTION " : "ostrel_ics: ", className.c_str(),
-                 error.what());
-    return 1;
-  }
+  return run(commandLine);
 }

@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
 #include "dialogs/ostreldialog.h"
@@ -185,8 +186,10 @@ bool TMainForm::CmdKeyDown(QLineEdit *sender, int key) {
         TypedHistory.push_back(text);
       HistoryPos = int32_t(TypedHistory.size());
     }
-    if (sender == edtConsole)
+    if (sender == edtConsole) {
+      ThrowIfInjected(text);
       AddRecent(text);
+    }
     TIcsChat *target = sender == edtChat ? CurrentChat() : nullptr;
     Core.Session.SendFromChat(target ? target : &Core.Session.Console(), text);
     return true;

@@ -1,8 +1,9 @@
 // The demonstration's server: the fake FICS server on a loopback port with a
 // sparring partner that challenges the account and plays one game against
 // it (with --idle it only logs the account in, to watch it idle). Prints
-// "port <n>" once it listens and "result <closing line>" when the game is
-// over, then exits when the account has logged out (or after a time limit).
+// "port <n>" once it listens, "quit" when the account sends "quit" and
+// "result <closing line>" when the game is over, then exits when the account has logged out (or
+// after a time limit).
 #include "base/text.h"
 #include "demo/sparring.h"
 
@@ -50,6 +51,12 @@ int main(int argc, char **argv) {
   options.Minutes = int((options.StartMs + 59999) / 60000);
   fakefics::TFakeFicsServer server;
   sparring::TSparringPartner partner(server, options);
+  partner.SetTrace([](const std::string &line) {
+    if (line == "> quit") {
+      std::printf("quit\n");
+      std::fflush(stdout);
+    }
+  });
   std::printf("port %u\n", unsigned(server.Port()));
   std::fflush(stdout);
   if (!partner.WaitForGameEnd(limitMs)) {

@@ -113,6 +113,11 @@ std::vector<std::string> TSparringPartner::Sans() const {
   return {Record.Sans.begin(), Record.Sans.begin() + Record.PlyCount};
 }
 
+void TSparringPartner::SetTrace(std::function<void(const std::string &line)> trace) {
+  std::lock_guard lock(Mutex);
+  OnTrace = std::move(trace);
+}
+
 std::vector<std::string> TSparringPartner::Commands() const {
   std::lock_guard lock(Mutex);
   return Seen;

@@ -65,8 +65,9 @@ public:
   // Every command line the account sent, in order.
   std::vector<std::string> Commands() const;
 
-  // Called with every line the partner sends and each command it gets.
-  std::function<void(const std::string &line)> OnTrace;
+  // Called with every line the partner sends and each command it gets
+  // ("> " and the command), on the partner's thread.
+  void SetTrace(std::function<void(const std::string &line)> trace);
 
 private:
   void Loop();
@@ -91,6 +92,7 @@ private:
   int64_t BlackMs = 0;
   int64_t TurnStart = 0;
   std::vector<std::string> Seen;
+  std::function<void(const std::string &line)> OnTrace;
   std::thread Thread;
 };
 

@@ -1,3 +1,4 @@
+#include "app/demorun.h"
 #include "app/fileplaces.h"
 
 #include <filesystem>
@@ -74,6 +75,35 @@ TEST_F(InstallTree, IsRecognisedByTheDesktopEntryBesideTheProgramFolder) {
   EXPECT_FALSE(InInstalledTree((Root / "build/src/app/ostrel_ics").string()));
   EXPECT_FALSE(InInstalledTree((Root / "other/bin/ostrel_ics").string()));
   EXPECT_FALSE(InInstalledTree((Root / "folder/bin/ostrel_ics").string()));
+}
+
+TEST_F(InstallTree, TheDemonstrationServerIsFoundWhereItIsInstalledOrBuilt) {
+  struct TCase {
+    const char *Program, *Server; // the server's file, or empty when none is made
+    bool Executable;
+    const char *Found;
+  };
+  const TCase cases[] = {
+      {"usr/bin/ostrel_ics", "usr/libexec/ostrel-ics/ostrel_demo_server", true,
+       "usr/libexec/ostrel-ics/ostrel_demo_server"},
+      {"build/src/app/ostrel_ics", "build/src/demo/ostrel_demo_server", true,
+       "build/src/demo/ostrel_demo_server"},
+      {"opt/chess/ostrel_ics", "opt/chess/ostrel_demo_server", true,
+       "opt/chess/ostrel_demo_server"},
+      {"plain/bin/ostrel_ics", "plain/libexec/ostrel-ics/ostrel_demo_server", false, ""},
+      {"lonely/bin/ostrel_ics", "", true, ""},
+  };
+  for (const TCase &c : cases) {
+    Touch(Root / c.Program);
+    if (*c.Server) {
+      Touch(Root / c.Server);
+      fs::permissions(Root / c.Server, c.Executable
+                                           ? fs::perms::owner_all
+                                           : fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const std::string found = FindDemoServer((Root / c.Program).string());
+    EXPECT_EQ(found, *c.Found ? (Root / c.Found).string() : "") << c.Program;
+  }
 }
 
 TEST_F(InstallTree, TheSettingsFolderIsMadePrivateAndAFileInTheWayIsReported) {

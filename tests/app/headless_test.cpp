@@ -185,7 +185,7 @@ TEST_F(HeadlessProgram, CommandLineMistakesAreRefusedWithTheUsage) {
       {{"--headless", "--selftest"}, 2, "err", "--selftest must come first"},
       {{"--SELFTEST"}, 2, "err", "unknown argument: --SELFTEST"},
       {{"--ini"}, 2, "err", "--ini needs the path"},
-      {{"--demo"}, 0, "out", "Perft of the start position"},
+      {{"--chess-demo"}, 0, "out", "Perft of the start position"},
   };
   for (const auto &c : cases) {
     TChild child(Program, Options(c.Arguments));

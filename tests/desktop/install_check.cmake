@@ -9,6 +9,7 @@ endif()
 
 set(expected
   bin/ostrel_ics
+  libexec/ostrel-ics/ostrel_demo_server
   share/applications/${DESKTOP_ID}.desktop
   share/metainfo/${DESKTOP_ID}.metainfo.xml
   share/icons/hicolor/scalable/apps/${DESKTOP_ID}.svg)

@@ -1,0 +1,66 @@
+# Sourced by the end-to-end window tests: waiting on conditions, the
+# demonstration server, the settings file and the keys to the window.
+# The caller sets work (a scratch folder) and a cleanup trap.
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# need <tool>...: skips the test (exit 77) when one is missing.
+need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+# wait_until <seconds> <command...>: polls the condition every 0.1 s.
+wait_until() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# start_demo_server <server> <arguments...>: starts it with its output in
+# $work/server.txt; sets server_pid and port.
+start_demo_server() {
+  local server=$1
+  shift
+  "$server" --account OstrelBot --password demo-secret "$@" >"$work/server.txt" &
+  server_pid=$!
+  wait_until 10 grep -q '^port ' "$work/server.txt" || fail "the demo server did not start"
+  port=$(sed -n 's/^port //p' "$work/server.txt")
+}
+
+# write_server_ini <file> [more lines...]: the settings for the demonstration
+# server's account; further lines follow the [Server] section's keys.
+write_server_ini() {
+  local file=$1
+  shift
+  printf '[Server]\nName=Demo\nHost=127.0.0.1\nPort=%s\nTimeseal=2\nLogin=OstrelBot\nPassword=demo-secret\n' \
+    "$port" >"$file"
+  local line
+  for line in "$@"; do
+    printf '%s\n' "$line" >>"$file"
+  done
+}
+
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+title() { xdotool getwindowname "$1" 2>/dev/null; }
+online() { [[ "$(title "$1")" != *" - offline" ]]; }
+exited() { ! kill -0 "$1" 2>/dev/null; }
+# no_window <pid> <name pattern>: the process shows no such window.
+no_window() { ! xdotool search --all --onlyvisible --pid "$1" --name "$2" >/dev/null 2>&1; }
+
+# click_console <window>: puts the keyboard in the console's command line
+# (the input line at the bottom left, above the status line).
+click_console() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH / 4)) $((HEIGHT - 49)) click 1
+}
