@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TIcsBot {
 public:
@@ -143,7 +144,9 @@ private:
   bool StillListed(const TIcsGame *game, int32_t serial) const;
   void Send(const std::string &line);
   void Status(const std::string &text, bool alert);
+  // Shows what is waiting first, so lines keep their order.
   void Output(const std::string &text, const std::string &score = {});
+  void ShowAnalysis();
 
   // A move sent and not yet seen in its game, by game: with several games
   // the last move alone does not tell which positions are already answered.
@@ -152,6 +155,18 @@ private:
     std::string Fen;
   };
   void MoveSent(TIcsGame &game, const std::string &fen);
+
+  // An analysis line taken in but not shown yet: a move that came in the
+  // same read goes to the server before the lines ahead of it are formatted.
+  struct TUnshownInfo {
+    TUciInfo Info;
+    TPosition Pos;
+    int64_t TimeMs = 0;
+    int32_t Depth = 0;
+    int64_t Nps = -1;
+    std::string PonderSan; // set while pondering
+  };
+  std::vector<TUnshownInfo> Unshown;
 
   std::unique_ptr<TEngine> EngineProcess;
   std::map<int32_t, TSentMove> Unanswered;

@@ -170,11 +170,13 @@ void TIcsBot::Send(const std::string &line) {
 }
 
 void TIcsBot::Status(const std::string &text, bool alert) {
+  ShowAnalysis();
   if (OnStatus)
     OnStatus(text, alert);
 }
 
 void TIcsBot::Output(const std::string &text, const std::string &score) {
+  ShowAnalysis();
   if (OnOutput)
     OnOutput(text, score);
 }

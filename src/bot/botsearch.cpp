@@ -36,6 +36,7 @@ void TIcsBot::Poll() {
     std::string line;
     while (EngineProcess && EngineProcess->ReadLine(line))
       HandleEngineLine(line);
+    ShowAnalysis();
   }
   if (EngineProcess && !EngineProcess->Running()) {
     Deactivate();
@@ -211,13 +212,25 @@ void TIcsBot::HandleInfoLine(const std::string &line) {
   if (info.Bound != 0)
     return;
   const int64_t timeMs = info.TimeMs >= 1 ? info.TimeMs : TickMs() - SearchTick;
-  std::string pv = PvText(400);
-  if (PonderGame)
-    pv = "(" + PonderSan + ") " + pv;
-  const std::string score = ScoreText(false);
-  Output(FormatAnalysis(SecondsText(timeMs, "%.1fs"), std::to_string(Depth), score,
-                        Nps < 1 ? std::string() : FormatCount(Nps), pv),
-         score);
+  Unshown.push_back(
+      TUnshownInfo{LastInfo, SearchPos, timeMs, Depth, Nps, PonderGame ? PonderSan : ""});
+}
+
+void TIcsBot::ShowAnalysis() {
+  if (Unshown.empty())
+    return;
+  std::vector<TUnshownInfo> lines;
+  lines.swap(Unshown);
+  for (const TUnshownInfo &line : lines) {
+    std::string pv = EnginePvText(line.Pos, line.Info.PV, 400);
+    if (!line.PonderSan.empty())
+      pv = "(" + line.PonderSan + ") " + pv;
+    const std::string score = EngineScoreText(line.Info, line.Pos, false);
+    if (OnOutput)
+      OnOutput(FormatAnalysis(SecondsText(line.TimeMs, "%.1fs"), std::to_string(line.Depth), score,
+                              line.Nps < 1 ? std::string() : FormatCount(line.Nps), pv),
+               score);
+  }
 }
 
 void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
@@ -225,6 +238,7 @@ void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   ThinkGame = nullptr;
   MovedThinkMs = TickMs() - SearchTick;
   MoveSent(game, ThinkFen);
+  game.SubmitMove(move, true);
 
   std::string note;
   if (LastInfo.HasScore)
@@ -232,7 +246,7 @@ void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   note += SecondsText(MovedThinkMs, "%.2fs");
   if (MovedPly < MaxPlies)
     game.MoveNotes[size_t(MovedPly)] = note;
-  game.SubmitMove(move, true);
+  ShowAnalysis();
   ReportMove(static_cast<double>(MovedThinkMs) / 1000.0);
 
   if (!Settings.Ponder || ponderMove.empty())

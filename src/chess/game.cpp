@@ -17,6 +17,9 @@ void NewGame(TGame &game, std::string_view fen) {
     game.StartFen = StandardFen;
   }
   game.Pos = game.StartPos;
+  game.Moves.clear();
+  game.Sans.clear();
+  game.Keys.clear();
   game.Keys[0] = PositionKey(game.StartPos);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The game record from its start position, and its results.
 
+#include "chess/plylist.h"
 #include "chess/position.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,9 +17,9 @@ struct TGame {
   TPosition StartPos;
   TPosition Pos;
   int32_t PlyCount = 0;
-  std::array<TMove, MaxPlies> Moves{};
-  std::array<std::string, MaxPlies> Sans;
-  std::array<std::string, MaxPlies + 1> Keys;
+  TPlyList<TMove> Moves;
+  TPlyList<std::string> Sans;
+  TPlyList<std::string> Keys;
 };
 
 enum TGameResult {

@@ -84,7 +84,8 @@ bool TEngine::Running() {
 }
 
 void TEngine::Send(std::string_view line) {
-  if (!Running())
+  // A batch asks whether the process still runs once, when it is written.
+  if (BatchDepth > 0 ? !Process : !Running())
     return;
   std::string text(line);
   std::replace_if(

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr size_t ReadChunk = 65536;
+constexpr size_t ReadChunk = 16384;
 
 // What the child reports through the status pipe when it cannot exec.
 enum TChildStage : int { csPipes = 1, csFolder = 2, csExec = 3 };
@@ -138,13 +138,14 @@ public:
   void ReadAvailable(std::string &out, size_t maxBytes) override {
     Flush();
     size_t total = 0;
+    // Read into a fixed buffer: growing the string by a whole chunk per read
+    // would clear that much memory for a line of a few bytes.
+    char chunk[ReadChunk];
     while (Output >= 0 && total < maxBytes) {
       const size_t want = std::min(ReadChunk, maxBytes - total);
-      const size_t old = out.size();
-      out.resize(old + want);
-      const ssize_t got = ::read(Output, out.data() + old, want);
-      out.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
+      const ssize_t got = ::read(Output, chunk, want);
       if (got > 0) {
+        out.append(chunk, static_cast<size_t>(got));
         total += static_cast<size_t>(got);
         continue;
       }

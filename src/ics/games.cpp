@@ -226,10 +226,8 @@ void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
   }
   NewGame(Game, fen);
   // Times and notes belong to the history that was just dropped.
-  for (size_t i = 0; i < MaxPlies; ++i) {
-    MoveTimes[i].clear();
-    MoveNotes[i].clear();
-  }
+  MoveTimes.clear();
+  MoveNotes.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "chess/boardmodel.h"
 #include "ics/style12.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,8 +66,8 @@ public:
   bool Ended = false;
   std::string Result;
   std::string EndReason;
-  std::array<std::string, MaxPlies> MoveTimes;
-  std::array<std::string, MaxPlies> MoveNotes;
+  TPlyList<std::string> MoveTimes;
+  TPlyList<std::string> MoveNotes;
   bool Activated = false;
 
 private:

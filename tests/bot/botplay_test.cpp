@@ -40,6 +40,23 @@ TEST_F(BotPlay, SearchesTheUsersMoveAndPlaysTheAnswerWithItsReport) {
                                          "go wtime 54400 btime 60000 winc 0 binc 0"));
 }
 
+TEST_F(BotPlay, SendsTheMoveBeforeShowingTheAnalysisReadWithIt) {
+  ASSERT_TRUE(Activate());
+  Board();
+  Outputs.clear();
+  // What the server holds each time a line is shown.
+  std::vector<std::string> atServer;
+  Bot.OnOutput = [&](const std::string &text, const std::string &) {
+    Outputs.push_back(text);
+    if (auto line = Server.NextLine(2000))
+      atServer.push_back(line->Text);
+  };
+  EngineSays("info depth 9 score cp 20 nps 5000 time 300 pv e2e4 e7e5\nbestmove e2e4");
+  EXPECT_THAT(atServer, ElementsAre("e2e4"));
+  EXPECT_THAT(Outputs, ElementsAre("T: 0.3s  D: 9  S: +0.20  nps: 5000  e4 e5"));
+  EXPECT_EQ(Game().MoveNotes[0], "+0.20/9 0.00s");
+}
+
 // The bot's move has reached the server and the opponent answered d5: the
 // engine is searching 2. ? in the user's game.
 class BotMidGame : public BotFixture {

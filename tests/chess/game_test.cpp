@@ -3,6 +3,7 @@
 #include "chess/pgn.h"
 #include "chess_test_util.h"
 
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -73,6 +74,36 @@ TEST(Game, RecordStopsAtItsLimit) {
   EXPECT_EQ(PositionToFen(game->Pos), full);
   EXPECT_EQ(PositionKey(game->Pos), game->Keys[MaxPlies]);
   EXPECT_EQ(GameResultOf(*game), grFiftyMoves);
+}
+
+TEST(Game, RecordHoldsOnlyThePliesPlayed) {
+  // Room for every ply a game might reach, taken when it begins, delays the
+  // answer to its first move.
+  EXPECT_LT(sizeof(TGame), 2048u);
+  auto game = GameFrom(StandardFen, "e4 e5");
+  const TGame &record = *game;
+  EXPECT_EQ(record.Sans[1], "e5");
+  EXPECT_EQ(record.Sans[2], "");
+  EXPECT_EQ(record.Keys[MaxPlies], "");
+  EXPECT_TRUE(record.Moves[5].IsNone());
+  NewGame(*game, StandardFen);
+  EXPECT_EQ(record.Sans.begin(), record.Sans.end());
+  EXPECT_EQ(record.Sans[0], "");
+  Play(*game, "d4");
+  EXPECT_EQ(record.Sans[0], "d4");
+  EXPECT_EQ(record.Keys[1], PositionKey(record.Pos));
+}
+
+TEST(Game, PlyListGrowsWhereWritten) {
+  TPlyList<std::string> notes;
+  notes[3] = "book";
+  const TPlyList<std::string> &read = notes;
+  EXPECT_EQ(read[3], "book");
+  EXPECT_EQ(read[2], "");
+  EXPECT_EQ(read[4], "");
+  EXPECT_EQ(std::distance(read.begin(), read.end()), 4);
+  notes.clear();
+  EXPECT_EQ(read[3], "");
 }
 
 TEST(Game, ResultsFromThePosition) {

@@ -128,6 +128,12 @@ TEST(IcsGame, TakebackRestartsFromTheEarlierPosition) {
   EXPECT_EQ(Sans(game), std::vector<std::string>{"Nf3"});
 }
 
+TEST(IcsGame, ComesWithoutRoomForEveryPly) {
+  // It is created when a game's first board line arrives, on the way to the
+  // answer: room for every ply and note it might reach would delay that.
+  EXPECT_LT(sizeof(TIcsGame), 4096u);
+}
+
 TEST(IcsGame, ClockRunsOnlyForTheSideToMoveWhileTicking) {
   TManualClock clock;
   TScopedClock scoped(clock);
