@@ -1,0 +1,168 @@
+#include "busy_games.h"
+
+#include "base/clock.h"
+#include "chess/fen.h"
+#include "chess/game.h"
+#include "chess/movegen.h"
+#include "demo/boardline.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace fakefics {
+
+namespace {
+
+const char *const Names[][2] = {{"Anna", "Bob"}, {"Carla", "David"}, {"Erik", "Fiona"}};
+
+std::string GameHeader(const TBoardLine &board) {
+  const std::string number = std::to_string(board.GameNo);
+  return "You are now observing game " + number + ".\n\rGame " + number + ": " + board.White +
+         " (1500) " + board.Black + " (1612) unrated blitz 3 0\n\r";
+}
+
+// The game number of "observe <n>" or "unobserve <n>", else 0.
+int GameNoOf(const std::string &command, const std::string &verb) {
+  if (command.rfind(verb + " ", 0) != 0)
+    return 0;
+  const std::string number = command.substr(verb.size() + 1);
+  if (number.empty() || number.size() > 6 ||
+      number.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return std::stoi(number);
+}
+
+} // namespace
+
+std::vector<TBoardLine> ReplayBoards(int gameNo, uint32_t seed, int maxPlies) {
+  sparring::TBoardPlayers players;
+  players.GameNo = gameNo;
+  const auto &names = Names[size_t(gameNo) % std::size(Names)];
+  players.White = names[0];
+  players.Black = names[1];
+  players.Minutes = 3;
+  TGame game;
+  NewGame(game, StandardFen);
+  int64_t clocks[2] = {180000, 180000};
+  uint32_t state = seed;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  std::vector<TBoardLine> boards;
+  TMove last;
+  int64_t taken = 0;
+  for (int ply = 0;; ++ply) {
+    TBoardLine line = sparring::BoardLineOf(game, ply > 0 ? &last : nullptr, players, clocks[0],
+                                            clocks[1], taken);
+    line.Relation = 0;
+    boards.push_back(line);
+    TMoveList moves;
+    GenerateMoves(game.Pos, moves);
+    if (ply >= maxPlies || moves.Count == 0 || GameResultOf(game) != grNone)
+      break;
+    last = moves.Moves[next() % uint32_t(moves.Count)];
+    const int side = game.Pos.SideToMove;
+    taken = 200 + next() % 2000;
+    clocks[side] = std::max<int64_t>(clocks[side] - taken, 1000);
+    PlayMove(game, last);
+  }
+  return boards;
+}
+
+TBusyGames::TBusyGames(TFakeFicsServer &server, std::vector<int> gameNos, int64_t intervalMs)
+    : Server(server), IntervalMs(std::max<int64_t>(intervalMs, 1)) {
+  for (const int gameNo : gameNos) {
+    TBusyGame game;
+    game.GameNo = gameNo;
+    game.Boards = ReplayBoards(gameNo, uint32_t(gameNo) * 7919u + 17u);
+    Server.Reply("observe " + std::to_string(gameNo), GameHeader(game.Boards.front()));
+    Server.Reply("unobserve " + std::to_string(gameNo),
+                 "Removing game " + std::to_string(gameNo) + " from observation list.\n\rfics% ");
+    Games.push_back(std::move(game));
+  }
+  Thread = std::thread(&TBusyGames::Loop, this);
+}
+
+TBusyGames::~TBusyGames() {
+  Stopping = true;
+  Thread.join();
+}
+
+int64_t TBusyGames::LinesSent(int gameNo) const {
+  std::lock_guard<std::mutex> guard(Mutex);
+  for (const TBusyGame &game : Games)
+    if (game.GameNo == gameNo)
+      return game.Sent;
+  return 0;
+}
+
+int TBusyGames::ObserveRequests(int gameNo) const {
+  std::lock_guard<std::mutex> guard(Mutex);
+  for (const TBusyGame &game : Games)
+    if (game.GameNo == gameNo)
+      return game.Requests;
+  return 0;
+}
+
+TBusyGames::TBusyGame *TBusyGames::Find(int gameNo) {
+  for (TBusyGame &game : Games)
+    if (game.GameNo == gameNo)
+      return &game;
+  return nullptr;
+}
+
+void TBusyGames::ReadCommands() {
+  const int connections = Server.Connections();
+  const std::vector<TReceivedLine> received = Server.Received();
+  std::lock_guard<std::mutex> guard(Mutex);
+  if (connections != ConnectionsSeen) {
+    ConnectionsSeen = connections;
+    for (TBusyGame &game : Games)
+      game.Watched = false;
+  }
+  const int64_t now = TickMs();
+  for (; CommandsSeen < received.size(); ++CommandsSeen) {
+    const std::string &text = received[CommandsSeen].Text;
+    if (TBusyGame *game = Find(GameNoOf(text, "observe"))) {
+      ++game->Requests;
+      // The games start apart so that their lines do not arrive together.
+      const int64_t offset = IntervalMs * (game - Games.data()) / int64_t(Games.size());
+      game->Watched = true;
+      game->DueMs = now + offset;
+    } else if (TBusyGame *gone = Find(GameNoOf(text, "unobserve"))) {
+      gone->Watched = false;
+    }
+  }
+}
+
+void TBusyGames::Loop() {
+  while (!Stopping) {
+    ReadCommands();
+    std::vector<std::string> due;
+    int64_t now = TickMs();
+    int64_t wake = now + 10;
+    {
+      std::lock_guard<std::mutex> guard(Mutex);
+      for (TBusyGame &game : Games) {
+        if (!game.Watched)
+          continue;
+        if (game.DueMs <= now) {
+          due.push_back("\n\r" + game.Boards[game.Next].ToLine() + "\n\rfics% ");
+          game.Next = (game.Next + 1) % game.Boards.size();
+          ++game.Sent;
+          // A client that fell behind is not flooded to catch up.
+          game.DueMs = std::max(game.DueMs + IntervalMs, now);
+        }
+        wake = std::min(wake, game.DueMs);
+      }
+    }
+    for (const std::string &bytes : due)
+      Server.SendRaw(bytes);
+    now = TickMs();
+    if (wake > now)
+      std::this_thread::sleep_for(std::chrono::milliseconds(wake - now));
+  }
+}
+
+} // namespace fakefics

@@ -1,0 +1,61 @@
+#pragma once
+// Two (or more) busy games to observe on the fake server: each is a game of
+// legal moves replayed in a loop, one board line every IntervalMs once the
+// client has sent "observe <n>", until it sends "unobserve <n>" or a new
+// client connects. The count of lines sent tells whether a client really
+// asked for the games and took them.
+
+#include "fake_fics.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fakefics {
+
+// The board lines of one game from its start to its end (mate, a draw rule or
+// maxPlies), as an observer sees them, its moves picked from the legal ones by
+// a generator started from seed.
+std::vector<TBoardLine> ReplayBoards(int gameNo, uint32_t seed, int maxPlies = 160);
+
+class TBusyGames {
+public:
+  TBusyGames(TFakeFicsServer &server, std::vector<int> gameNos, int64_t intervalMs = 50);
+  ~TBusyGames();
+  TBusyGames(const TBusyGames &) = delete;
+  TBusyGames &operator=(const TBusyGames &) = delete;
+
+  // Board lines sent for the game since the start (0 for an unknown game).
+  int64_t LinesSent(int gameNo) const;
+  // "observe <n>" commands received for the game.
+  int ObserveRequests(int gameNo) const;
+
+private:
+  struct TBusyGame {
+    int GameNo = 0;
+    std::vector<TBoardLine> Boards;
+    size_t Next = 0;
+    bool Watched = false;
+    int64_t DueMs = 0;
+    int64_t Sent = 0;
+    int Requests = 0;
+  };
+
+  void Loop();
+  void ReadCommands();
+  TBusyGame *Find(int gameNo);
+
+  TFakeFicsServer &Server;
+  const int64_t IntervalMs;
+  mutable std::mutex Mutex;
+  std::vector<TBusyGame> Games;
+  size_t CommandsSeen = 0;
+  int ConnectionsSeen = 0;
+  std::atomic<bool> Stopping{false};
+  std::thread Thread;
+};
+
+} // namespace fakefics
