@@ -2,7 +2,8 @@
 // games (a board line every 50 ms in each), beside Debian's xboard in ICS
 // mode observing the same two games from the same server, each started the
 // same way on the same virtual X display in one run: the CPU time each uses
-// per minute of such watching, and its resident memory at the end.
+// per minute of such watching, its resident memory at the end and how much
+// that grew while watching.
 //
 //   busy_bench [--full] [--program PATH]
 //
@@ -47,6 +48,7 @@ struct TCandidate {
 struct TResult {
   double CpuPerMinute = 0; // seconds
   double RssMb = 0;
+  double RssGrowthMb = 0;    // over the watching
   double LinesPerSecond = 0; // board lines sent to it, both games together
 };
 
@@ -131,12 +133,14 @@ std::optional<TResult> Measure(Display *display, const TCandidate &candidate, bo
   const double period = full ? 60 : 5;
   const int64_t linesBefore = LinesSent(games);
   const double cpuBefore = CpuSeconds(pid);
+  const double rssBefore = RssMb(pid);
   const auto measured = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(period));
   TResult result;
   const double seconds = std::chrono::duration<double>(Clock::now() - measured).count();
   result.CpuPerMinute = (CpuSeconds(pid) - cpuBefore) * 60 / seconds;
   result.RssMb = RssMb(pid);
+  result.RssGrowthMb = result.RssMb - rssBefore;
   result.LinesPerSecond = double(LinesSent(games) - linesBefore) / seconds;
   Stop(pid);
   fs::remove_all(work);
@@ -172,7 +176,8 @@ int main(int argc, char **argv) {
               "of watching over %d s, resident memory at the end\n",
               full ? "Full" : "Short", std::getenv("DISPLAY"), int(1000 / IntervalMs),
               full ? 60 : 5);
-  std::printf("%-12s %14s %10s %14s\n", "program", "CPU s/minute", "RSS MB", "lines/s sent");
+  std::printf("%-12s %14s %10s %12s %14s\n", "program", "CPU s/minute", "RSS MB", "RSS growth",
+              "lines/s sent");
   std::vector<std::pair<std::string, TResult>> results;
   for (TCandidate candidate : candidates) {
     candidate.Command[0] = Locate(candidate.Command[0]);
@@ -190,8 +195,8 @@ int main(int argc, char **argv) {
       std::printf("%-12s %s\n", candidate.Name.c_str(), problem.c_str());
       continue;
     }
-    std::printf("%-12s %14.2f %10.1f %14.1f\n", candidate.Name.c_str(), result->CpuPerMinute,
-                result->RssMb, result->LinesPerSecond);
+    std::printf("%-12s %14.2f %10.1f %+12.1f %14.1f\n", candidate.Name.c_str(),
+                result->CpuPerMinute, result->RssMb, result->RssGrowthMb, result->LinesPerSecond);
     std::fflush(stdout);
     results.emplace_back(candidate.Name, *result);
   }

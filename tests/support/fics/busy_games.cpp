@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace fakefics {
 
@@ -21,11 +22,13 @@ std::string GameHeader(const TBoardLine &board) {
          " (1500) " + board.Black + " (1612) unrated blitz 3 0\n\r";
 }
 
-// The game number of "observe <n>" or "unobserve <n>", else 0.
+// The game number of "observe <n>", "unobserve <n>" or "moves <n>" (also with
+// the "$" that bypasses the user's aliases), else 0.
 int GameNoOf(const std::string &command, const std::string &verb) {
-  if (command.rfind(verb + " ", 0) != 0)
+  const size_t from = command.rfind('$', 0) == 0 ? 1 : 0;
+  if (command.compare(from, verb.size() + 1, verb + " ") != 0)
     return 0;
-  const std::string number = command.substr(verb.size() + 1);
+  const std::string number = command.substr(from + verb.size() + 1);
   if (number.empty() || number.size() > 6 ||
       number.find_first_not_of("0123456789") != std::string::npos)
     return 0;
@@ -70,6 +73,32 @@ std::vector<TBoardLine> ReplayBoards(int gameNo, uint32_t seed, int maxPlies) {
   return boards;
 }
 
+std::string MoveListText(const std::vector<TBoardLine> &boards, size_t last) {
+  const TBoardLine &first = boards.front();
+  const std::string end = "\n\r";
+  char line[160];
+  std::snprintf(line, sizeof line, "Move  %-23s %s", first.White.c_str(), first.Black.c_str());
+  std::string text = end + "Movelist for game " + std::to_string(first.GameNo) + ":" + end + end +
+                     first.White + " (1500) vs. " + first.Black +
+                     " (1612) --- Wed Dec 16, 21:00 UTC 2026" + end +
+                     "Unrated blitz match, initial time: 3 minutes, increment: 0 seconds." + end +
+                     end + line + end + "----  ---------------------   ---------------------" + end;
+  for (size_t ply = 1; ply <= last && ply < boards.size(); ply += 2) {
+    const TBoardLine &white = boards[ply];
+    std::snprintf(line, sizeof line, "%3zu.  %-7s %-15s", (ply + 1) / 2, white.PrettyMove.c_str(),
+                  white.TimeTaken.c_str());
+    text += line;
+    if (ply + 1 <= last && ply + 1 < boards.size()) {
+      const TBoardLine &black = boards[ply + 1];
+      std::snprintf(line, sizeof line, " %-7s %s", black.PrettyMove.c_str(),
+                    black.TimeTaken.c_str());
+      text += line;
+    }
+    text += end;
+  }
+  return text + "      {Still in progress} *" + end + end + "fics% ";
+}
+
 TBusyGames::TBusyGames(TFakeFicsServer &server, std::vector<int> gameNos, int64_t intervalMs)
     : Server(server), IntervalMs(std::max<int64_t>(intervalMs, 1)) {
   for (const int gameNo : gameNos) {
@@ -79,6 +108,9 @@ TBusyGames::TBusyGames(TFakeFicsServer &server, std::vector<int> gameNos, int64_
     Server.Reply("observe " + std::to_string(gameNo), GameHeader(game.Boards.front()));
     Server.Reply("unobserve " + std::to_string(gameNo),
                  "Removing game " + std::to_string(gameNo) + " from observation list.\n\rfics% ");
+    // Answered from the loop, with the moves of the line last sent.
+    Server.Reply("moves " + std::to_string(gameNo), "");
+    Server.Reply("$moves " + std::to_string(gameNo), "");
     Games.push_back(std::move(game));
   }
   Thread = std::thread(&TBusyGames::Loop, this);
@@ -132,6 +164,8 @@ void TBusyGames::ReadCommands() {
       game->DueMs = now + offset;
     } else if (TBusyGame *gone = Find(GameNoOf(text, "unobserve"))) {
       gone->Watched = false;
+    } else if (TBusyGame *asked = Find(GameNoOf(text, "moves"))) {
+      asked->MovesAsked = true;
     }
   }
 }
@@ -145,6 +179,11 @@ void TBusyGames::Loop() {
     {
       std::lock_guard<std::mutex> guard(Mutex);
       for (TBusyGame &game : Games) {
+        if (game.MovesAsked) {
+          game.MovesAsked = false;
+          const size_t count = game.Boards.size();
+          due.push_back(MoveListText(game.Boards, (game.Next + count - 1) % count));
+        }
         if (!game.Watched)
           continue;
         if (game.DueMs <= now) {

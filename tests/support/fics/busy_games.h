@@ -2,8 +2,9 @@
 // Two (or more) busy games to observe on the fake server: each is a game of
 // legal moves replayed in a loop, one board line every IntervalMs once the
 // client has sent "observe <n>", until it sends "unobserve <n>" or a new
-// client connects. The count of lines sent tells whether a client really
-// asked for the games and took them.
+// client connects. "moves <n>" is answered with the moves up to the last
+// line sent, as clients ask when they join a game under way. The count of
+// lines sent tells whether a client really asked for the games and took them.
 
 #include "fake_fics.h"
 
@@ -20,6 +21,10 @@ namespace fakefics {
 // maxPlies), as an observer sees them, its moves picked from the legal ones by
 // a generator started from seed.
 std::vector<TBoardLine> ReplayBoards(int gameNo, uint32_t seed, int maxPlies = 160);
+
+// The server's answer to "moves <n>" for boards[0..last]: the header, the
+// moves two to a line with their times, and "{Still in progress} *".
+std::string MoveListText(const std::vector<TBoardLine> &boards, size_t last);
 
 class TBusyGames {
 public:
@@ -42,6 +47,7 @@ private:
     int64_t DueMs = 0;
     int64_t Sent = 0;
     int Requests = 0;
+    bool MovesAsked = false;
   };
 
   void Loop();
