@@ -3,10 +3,8 @@
 // the median and the 99th percentile of the frame times in milliseconds.
 
 #include "chess/boardmodel.h"
-#include "chess/game.h"
-#include "chess/movegen.h"
+#include "randomgame.h"
 #include "services/settings.h"
-#include "views/assets.h"
 #include "views/boardview.h"
 #include "views/palette.h"
 #include "views/sideview.h"
@@ -31,24 +29,6 @@ public:
   std::string PlayerName(int side) override { return side == 0 ? "GuestQWER" : "stockfishbot"; }
   std::string Title() override { return "Game 42: blitz 5 0 rated"; }
 };
-
-// A reproducible game of pseudo-random legal moves as long as asked.
-void PlayGame(TGame &game, int plies) {
-  for (uint32_t seed = 1;; ++seed) {
-    NewGame(game, {});
-    uint32_t state = seed;
-    TMoveList legal;
-    while (game.PlyCount < plies) {
-      GenerateMoves(game.Pos, legal);
-      if (legal.Count == 0)
-        break;
-      state = state * 1664525u + 1013904223u;
-      PlayMove(game, legal.Moves[(state >> 8) % legal.Count]);
-    }
-    if (game.PlyCount == plies)
-      return;
-  }
-}
 
 double ProcessCpuMs() {
   timespec now{};
@@ -96,7 +76,7 @@ void BoardRepaint(benchmark::State &state) {
   TBoardSettings settings;
   settings.ShowFrame = state.range(0) != 0;
   TBenchModel model;
-  PlayGame(model.Game, 30);
+  PlayRandomGame(model.Game, 30);
   TBoardView view(nullptr, &model);
   view.Settings = &settings;
   view.resize(800, 800);
@@ -147,7 +127,7 @@ BENCHMARK(FloorSideView);
 void SideViewRepaint(benchmark::State &state) {
   TBoardSettings settings;
   TBenchModel model;
-  PlayGame(model.Game, 300);
+  PlayRandomGame(model.Game, 300);
   TSideView view(nullptr, &model);
   view.Settings = &settings;
   view.resize(320, 800);
@@ -160,8 +140,8 @@ BENCHMARK(SideViewRepaint);
 void SideViewNewMove(benchmark::State &state) {
   TBoardSettings settings;
   TBenchModel models[2];
-  PlayGame(models[0].Game, 300);
-  PlayGame(models[1].Game, 299);
+  PlayRandomGame(models[0].Game, 300);
+  PlayRandomGame(models[1].Game, 299);
   TSideView view(nullptr, &models[0]);
   view.Settings = &settings;
   view.resize(320, 800);
@@ -177,7 +157,7 @@ BENCHMARK(SideViewNewMove);
 void SideViewLayout(benchmark::State &state) {
   TBoardSettings settings;
   TBenchModel model;
-  PlayGame(model.Game, 300);
+  PlayRandomGame(model.Game, 300);
   TSideView view(nullptr, &model);
   view.Settings = &settings;
   view.resize(320, 800);
@@ -188,19 +168,3 @@ void SideViewLayout(benchmark::State &state) {
 BENCHMARK(SideViewLayout);
 
 } // namespace
-
-int main(int argc, char **argv) {
-  if (!std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::string error;
-  if (!LoadAssets(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FreeAssets();
-  return 0;
-}

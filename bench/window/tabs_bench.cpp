@@ -6,9 +6,7 @@
 
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
-#include "chess/game.h"
-#include "chess/movegen.h"
-#include "views/assets.h"
+#include "randomgame.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -97,29 +95,12 @@ void ChatLine(benchmark::State &state) {
 }
 BENCHMARK(ChatLine);
 
-void PlayGame(TGame &game, int plies) {
-  for (uint32_t seed = 1;; ++seed) {
-    NewGame(game, {});
-    uint32_t random = seed;
-    TMoveList legal;
-    while (game.PlyCount < plies) {
-      GenerateMoves(game.Pos, legal);
-      if (legal.Count == 0)
-        break;
-      random = random * 1664525u + 1013904223u;
-      PlayMove(game, legal.Moves[(random >> 8) % legal.Count]);
-    }
-    if (game.PlyCount == plies)
-      return;
-  }
-}
-
 void TabSwitch(benchmark::State &state) {
   TWindow window;
   TMainForm &form = *window.Form;
   for (int gameNo : {11, 12}) {
     TIcsGame &game = form.Core.Session.GetGame(gameNo);
-    PlayGame(game.Game, 200);
+    PlayRandomGame(game.Game, 200);
     form.OnGameUpdate(game);
   }
   int tab = 0;
@@ -133,19 +114,3 @@ void TabSwitch(benchmark::State &state) {
 BENCHMARK(TabSwitch);
 
 } // namespace
-
-int main(int argc, char **argv) {
-  if (!std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::string error;
-  if (!LoadAssets(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FreeAssets();
-  return 0;
-}

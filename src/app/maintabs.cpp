@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
+#include "base/text.h"
 #include "chess/fen.h"
 #include "chess/pgn.h"
 #include "dialogs/messagebox.h"
@@ -22,10 +23,6 @@ namespace {
 
 QString Q(const std::string &text) {
   return QString::fromStdString(text);
-}
-
-bool SameTextAscii(const std::string &a, const std::string &b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 // Follows the mouse releases on a tab strip.

@@ -40,12 +40,30 @@ std::string Unquote(std::string_view text) {
   return std::string(text);
 }
 
+namespace {
+char LowerAsciiChar(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+} // namespace
+
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
   for (char &c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
+    c = LowerAsciiChar(c);
   return lower;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithAscii(a, b);
+}
+
+bool StartsWithAscii(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size())
+    return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (LowerAsciiChar(text[i]) != LowerAsciiChar(prefix[i]))
+      return false;
+  return true;
 }
 
 std::string_view Trim(std::string_view text) {

@@ -14,6 +14,9 @@ std::string FormatCount(int64_t n);
 std::string Unquote(std::string_view text);
 // ASCII capitals made small; other bytes stay as they are, whatever the locale.
 std::string LowerAscii(std::string_view text);
+// Equal or prefixed when ASCII capitals count as small letters, whatever the locale.
+bool SameTextAscii(std::string_view a, std::string_view b);
+bool StartsWithAscii(std::string_view text, std::string_view prefix);
 
 // Characters at or below the blank (blanks, tabs, line ends and other control
 // characters) off both ends.

@@ -26,12 +26,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 } // namespace
 
 TEngine::TEngine(std::string logFileName)
@@ -214,7 +208,7 @@ bool TEngine::WaitReady(int64_t timeoutMs) {
 
 int TEngine::FindOption(std::string_view name) const {
   for (size_t i = 0; i < Options.size(); ++i) {
-    if (SameIgnoringCase(Options[i].Name, name))
+    if (SameTextAscii(Options[i].Name, name))
       return static_cast<int>(i);
   }
   return -1;

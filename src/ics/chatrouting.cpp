@@ -3,16 +3,8 @@
 #include "ics/session.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool IsNumber(std::string_view text) {
   return !text.empty() && text.size() < 10 &&
@@ -59,7 +51,7 @@ void TIcsSession::ChatKeyFor(const TIcsEvent &event, std::string &key, std::stri
 
 TIcsChat *TIcsSession::FindChat(std::string_view key) {
   for (const auto &chat : Chats)
-    if (SameText(chat->Key, key))
+    if (SameTextAscii(chat->Key, key))
       return chat.get();
   return nullptr;
 }
@@ -98,16 +90,16 @@ bool TIcsSession::PlayersAnalysis(const TIcsEvent &event) {
   TIcsGame *game = FindGame(event.Number);
   if (!game)
     return false;
-  const bool fromUser = SameText(event.Player, ServerHandle);
+  const bool fromUser = SameTextAscii(event.Player, ServerHandle);
   const bool fromPlayer =
-      SameText(event.Player, game->White) || SameText(event.Player, game->Black);
+      SameTextAscii(event.Player, game->White) || SameTextAscii(event.Player, game->Black);
   if (!fromPlayer && !(game->MyColor() >= 0 && fromUser))
     return false;
   if (!fromUser && OnEngineReport) {
     TAnalysis analysis = ParseAnalysis(game->Game, event.Message);
     if (analysis.Line.empty())
       analysis.Line = event.Message;
-    const int side = SameText(event.Player, game->White) ? 0 : 1;
+    const int side = SameTextAscii(event.Player, game->White) ? 0 : 1;
     OnEngineReport(*game, side, analysis.Line, analysis.Score);
   }
   return true;
@@ -129,7 +121,7 @@ void TIcsSession::ChatEvent(const TIcsEvent &event) {
   const std::string line =
       event.Player + (event.ChatKind == ckWhisper ? " whispers: " : ": ") + event.Message;
   int32_t info = int32_t(event.Player.size()) * 256;
-  if (SameText(event.Player, ServerHandle))
+  if (SameTextAscii(event.Player, ServerHandle))
     info += 1;
   if (event.Titles.find("(*)") != std::string::npos)
     info += 2;
@@ -139,7 +131,7 @@ void TIcsSession::ChatEvent(const TIcsEvent &event) {
 void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
   if (!chat || chat->Key.empty()) {
     // The user's own way out: no reconnect follows, as after Disconnect.
-    if (SameText(Trim(text), "quit") && State != ssOffline) {
+    if (SameTextAscii(Trim(text), "quit") && State != ssOffline) {
       AddChatLine(Console(), "> " + text, 0);
       Disconnect();
       return;
@@ -159,7 +151,7 @@ void TIcsSession::SendFromChat(TIcsChat *chat, const std::string &text) {
   } else if (key.compare(0, 3, "ch:") == 0) {
     SendCommand("tell " + chat->Key.substr(3) + " " + text, false);
   } else if (key == "shout") {
-    if (text.size() >= 6 && SameText(std::string_view(text).substr(0, 6), "shout ")) {
+    if (text.size() >= 6 && SameTextAscii(std::string_view(text).substr(0, 6), "shout ")) {
       SendFromChat(chat, std::string(TrimBlanks(std::string_view(text).substr(6))));
       return;
     }
@@ -217,7 +209,7 @@ void TIcsSession::EchoOutgoing(const std::string &command) {
     const std::string key = channel ? "ch:" + target : "tell:" + LowerAscii(target);
     TIcsChat &chat = GetChat(key, channel ? "ch " + target : target);
     AddChatLine(chat, ServerHandle + ": " + message, info);
-    if (SameText(key, "tell:mamer")) {
+    if (SameTextAscii(key, "tell:mamer")) {
       ReplyChat = &chat;
       ReplyAlsoConsole = true;
       MarkReplyLine();

@@ -1,11 +1,11 @@
 #include "net/connection.h"
 
+#include "base/text.h"
 #include "net/nettransport.h"
 #include "net/tcptransport.h"
 #include "net/webbridge.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -46,15 +46,7 @@ TIcsNet::~TIcsNet() {
 }
 
 bool TIcsNet::IsWebUrl(std::string_view text) {
-  auto startsWith = [&](std::string_view prefix) {
-    if (text.size() < prefix.size())
-      return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-        return false;
-    return true;
-  };
-  return startsWith("http://") || startsWith("https://");
+  return StartsWithAscii(text, "http://") || StartsWithAscii(text, "https://");
 }
 
 void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, int timeseal) {

@@ -1,6 +1,7 @@
 #include "net/webbridge.h"
 
 #include "base/clock.h"
+#include "base/text.h"
 #include "net/connection.h"
 #include "net/httperrors.h"
 
@@ -48,17 +49,6 @@ TCurlList HeaderList(std::initializer_list<const char *> lines) {
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != prefix[i])
-      return false;
-  }
-  return true;
 }
 
 uint16_t ParsePort(std::string_view text) {
@@ -155,7 +145,7 @@ struct TWebBridgeTransport::TCurlHandles {
 
 TBridgeUrl ParseBridgeUrl(std::string_view url) {
   TBridgeUrl parts;
-  parts.Secure = StartsWithNoCase(url, "https://");
+  parts.Secure = StartsWithAscii(url, "https://");
   const size_t schemeEnd = url.find("://");
   std::string_view rest = schemeEnd == std::string_view::npos ? url : url.substr(schemeEnd + 3);
   const size_t slash = rest.find('/');

@@ -49,7 +49,3 @@ void WriteInteger(TIniDoc &doc, std::string_view section, std::string_view key, 
 void WriteBool(TIniDoc &doc, std::string_view section, std::string_view key, bool value) {
   doc.Set(section, key, value ? "1" : "0");
 }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}

@@ -24,5 +24,3 @@ double ReadShare(const TIniDoc &doc, std::string_view section, std::string_view 
 
 void WriteInteger(TIniDoc &doc, std::string_view section, std::string_view key, int32_t value);
 void WriteBool(TIniDoc &doc, std::string_view section, std::string_view key, bool value);
-
-bool SameTextAscii(std::string_view a, std::string_view b);

@@ -1,6 +1,7 @@
 #include "services/settings.h"
 
 #include "base/programsearch.h"
+#include "base/text.h"
 #include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/round.h"

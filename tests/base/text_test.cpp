@@ -27,6 +27,27 @@ TEST(Text, FormatCount) {
     EXPECT_EQ(FormatCount(count), text) << count;
 }
 
+// Handles and URLs compare the same under any locale: only A-Z fold, and
+// bytes of UTF-8 letters never match a different letter.
+TEST(Text, AsciiComparisonsFoldOnlyAsciiCapitals) {
+  struct Case {
+    const char *a, *b;
+    bool same, startsWith;
+  };
+  const Case cases[] = {{"GuestIQZK", "guestiqzk", true, true},
+                        {"HTTPS://host", "https://", false, true},
+                        {"http", "https://", false, false},
+                        {"\xC3\x84rger", "\xC3\xA4rger", false, false},
+                        {"Ice", "ICE", true, true},
+                        {"", "", true, true},
+                        {"[at]", "{at}", false, false},
+                        {"Bob", "Bobby", false, false}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(SameTextAscii(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(StartsWithAscii(c.a, c.b), c.startsWith) << c.a << " / " << c.b;
+  }
+}
+
 TEST(Text, UnquoteTrimsThenTakesOnePairOfQuotes) {
   const std::pair<const char *, const char *> cases[] = {
       {"  \"C:\\Program Files\\engine.exe\"  ", "C:\\Program Files\\engine.exe"},

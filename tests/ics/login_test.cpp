@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "fake_fics.h"
 #include "ics/session.h"
+#include "wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,15 +35,7 @@ protected:
   }
 
   bool PollUntil(const std::function<bool()> &done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      Session.Poll();
-      if (done())
-        return true;
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return testsupport::WaitUntil(done, [this] { Session.Poll(); });
   }
   std::vector<std::string> Received() const {
     std::vector<std::string> texts;
@@ -110,12 +103,8 @@ TEST_F(LoginTest, BothKindsOfServerLogInAndAnswerEverySetUpCommand) {
     expected.insert(expected.end(), SetupLines.begin(), SetupLines.end());
     if (*c.Password)
       expected.push_back("resume");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (server.Received().size() < expected.size() &&
-           std::chrono::steady_clock::now() < deadline) {
-      session.Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const auto poll = [&] { session.Poll(); };
+    testsupport::WaitUntil([&] { return server.Received().size() >= expected.size(); }, poll);
     ASSERT_EQ(session.State, ssOnline);
     EXPECT_EQ(session.ServerHandle, c.ServerHandle);
     std::vector<std::string> received;
@@ -129,10 +118,7 @@ TEST_F(LoginTest, BothKindsOfServerLogInAndAnswerEverySetUpCommand) {
     board.WhiteMs = c.Original ? 180 : 180000;
     board.BlackMs = c.Original ? 175 : 175000;
     ASSERT_TRUE(server.SendLine(board.ToLine()));
-    while (!session.FindGame(1) && std::chrono::steady_clock::now() < deadline) {
-      session.Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testsupport::WaitUntil([&] { return session.FindGame(1) != nullptr; }, poll);
     ASSERT_NE(session.FindGame(1), nullptr);
     EXPECT_EQ(session.MsClocks, !c.Original);
     EXPECT_EQ(session.FindGame(1)->ClockMs(0), 180000);
@@ -237,11 +223,7 @@ TEST_F(LoginTest, ARefusedNameIsSentOnce) {
     };
     session.ConnectNow();
     const auto settled = [&] { return session.State == ssOffline || !passwordPrompts.empty(); };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!settled() && std::chrono::steady_clock::now() < deadline) {
-      session.Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testsupport::WaitUntil(settled, [&] { session.Poll(); });
     ASSERT_TRUE(settled());
     // Whatever else the server would still say is not answered.
     for (int i = 0; i < 30; ++i) {

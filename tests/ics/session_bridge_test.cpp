@@ -7,13 +7,12 @@
 #include "ics/session.h"
 #include "net/webbridge.h"
 #include "test_certificates.h"
+#include "wait.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -34,14 +33,7 @@ protected:
   void TearDown() override { ::unsetenv(CaBundleVariable); }
 
   static bool PollUntil(TIcsSession &session, const std::function<bool()> &done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      session.Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::WaitUntil(done, [&] { session.Poll(); });
   }
   bool PollUntil(const std::function<bool()> &done) { return PollUntil(Session, done); }
   static bool ConsoleHas(const TIcsSession &session, const std::string &text) {

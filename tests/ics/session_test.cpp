@@ -4,14 +4,13 @@
 #include "fake_fics.h"
 #include "fics_scenes.h"
 #include "ics/session.h"
+#include "wait.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -41,15 +40,7 @@ protected:
 
   // Polls until done() holds; the wait is bounded by real time.
   bool PollUntil(const std::function<bool()> &done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      Session.Poll();
-      if (done())
-        return true;
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return testsupport::WaitUntil(done, [this] { Session.Poll(); });
   }
 
   bool ConsoleHas(const std::string &text) const {
@@ -117,12 +108,9 @@ TEST_F(SessionTest, GuestLoginLearnsItsHandleFromTheServer) {
     session.OnStateChange = [&] { states.push_back(session.State); };
     session.ConnectNow();
     EXPECT_EQ(session.StatusText(), "connecting to 127.0.0.1");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((session.State != ssOnline || server.Received().size() < 10) &&
-           std::chrono::steady_clock::now() < deadline) {
-      session.Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testsupport::WaitUntil(
+        [&] { return session.State == ssOnline && server.Received().size() >= 10; },
+        [&] { session.Poll(); });
     ASSERT_EQ(session.State, ssOnline);
     EXPECT_EQ(session.ServerHandle, "GuestQBCD");
     EXPECT_EQ(session.StatusText(), "GuestQBCD @ 127.0.0.1");

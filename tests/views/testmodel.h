@@ -6,6 +6,7 @@
 #include "chess/game.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
+#include "randomgame.h"
 
 #include <string>
 #include <vector>
@@ -46,24 +47,7 @@ public:
     }
   }
 
-  // Plays a reproducible game of pseudo-random legal moves; tries other seeds
-  // until one lasts the number of plies asked for.
-  void PlayLongGame(int plies) {
-    for (uint32_t seed = 1;; ++seed) {
-      NewGame(Game, {});
-      uint32_t state = seed;
-      TMoveList legal;
-      while (Game.PlyCount < plies) {
-        GenerateMoves(Game.Pos, legal);
-        if (legal.Count == 0)
-          break;
-        state = state * 1664525u + 1013904223u;
-        PlayMove(Game, legal.Moves[(state >> 8) % legal.Count]);
-      }
-      if (Game.PlyCount == plies)
-        return;
-    }
-  }
+  void PlayLongGame(int plies) { PlayRandomGame(Game, plies); }
 
   bool Allowed = true;
   std::vector<std::string> Submitted;
