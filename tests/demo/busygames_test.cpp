@@ -25,9 +25,8 @@ std::string Placement(const TPosition &pos) {
 TEST(BusyGames, ReplayIsAGameOfLegalMoves) {
   for (const int gameNo : {1, 2}) {
     SCOPED_TRACE(gameNo);
-    const auto boards = fakefics::ReplayBoards(gameNo, 1234u + uint32_t(gameNo), 60);
-    ASSERT_GE(boards.size(), 2u);
-    ASSERT_LE(boards.size(), 61u);
+    const auto boards = fakefics::ReplayBoards(gameNo, 60);
+    ASSERT_EQ(boards.size(), 61u);
     TPosition pos;
     ASSERT_TRUE(ParseFen(StandardFen, pos));
     for (size_t i = 0; i < boards.size(); ++i) {
@@ -49,7 +48,7 @@ TEST(BusyGames, ReplayIsAGameOfLegalMoves) {
 }
 
 TEST(BusyGames, MoveListNamesEveryMoveUpToTheLastLine) {
-  const auto boards = fakefics::ReplayBoards(1, 7u, 10);
+  const auto boards = fakefics::ReplayBoards(1, 10);
   const std::string text = fakefics::MoveListText(boards, 3);
   EXPECT_NE(text.find("Movelist for game 1:"), std::string::npos);
   EXPECT_NE(text.find("  1.  " + boards[1].PrettyMove), std::string::npos) << text;

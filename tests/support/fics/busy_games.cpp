@@ -5,6 +5,7 @@
 #include "chess/game.h"
 #include "chess/movegen.h"
 #include "demo/boardline.h"
+#include "randomgame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,38 +38,32 @@ int GameNoOf(const std::string &command, const std::string &verb) {
 
 } // namespace
 
-std::vector<TBoardLine> ReplayBoards(int gameNo, uint32_t seed, int maxPlies) {
+std::vector<TBoardLine> ReplayBoards(int gameNo, int plies) {
   sparring::TBoardPlayers players;
   players.GameNo = gameNo;
   const auto &names = Names[size_t(gameNo) % std::size(Names)];
   players.White = names[0];
   players.Black = names[1];
   players.Minutes = 3;
+  TGame record;
+  PlayRandomGame(record, plies);
   TGame game;
   NewGame(game, StandardFen);
   int64_t clocks[2] = {180000, 180000};
-  uint32_t state = seed;
-  auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
   std::vector<TBoardLine> boards;
-  TMove last;
   int64_t taken = 0;
-  for (int ply = 0;; ++ply) {
-    TBoardLine line = sparring::BoardLineOf(game, ply > 0 ? &last : nullptr, players, clocks[0],
-                                            clocks[1], taken);
+  for (int ply = 0; ply <= record.PlyCount; ++ply) {
+    if (ply > 0) {
+      const int side = game.Pos.SideToMove;
+      taken = 200 + (int64_t(ply) * 7919) % 2000;
+      clocks[side] = std::max<int64_t>(clocks[side] - taken, 1000);
+      PlayMove(game, record.Moves[size_t(ply - 1)]);
+    }
+    TBoardLine line =
+        sparring::BoardLineOf(game, ply > 0 ? &record.Moves[size_t(ply - 1)] : nullptr, players,
+                              clocks[0], clocks[1], taken);
     line.Relation = 0;
     boards.push_back(line);
-    TMoveList moves;
-    GenerateMoves(game.Pos, moves);
-    if (ply >= maxPlies || moves.Count == 0 || GameResultOf(game) != grNone)
-      break;
-    last = moves.Moves[next() % uint32_t(moves.Count)];
-    const int side = game.Pos.SideToMove;
-    taken = 200 + next() % 2000;
-    clocks[side] = std::max<int64_t>(clocks[side] - taken, 1000);
-    PlayMove(game, last);
   }
   return boards;
 }
@@ -104,7 +99,9 @@ TBusyGames::TBusyGames(TFakeFicsServer &server, std::vector<int> gameNos, int64_
   for (const int gameNo : gameNos) {
     TBusyGame game;
     game.GameNo = gameNo;
-    game.Boards = ReplayBoards(gameNo, uint32_t(gameNo) * 7919u + 17u);
+    game.Boards = ReplayBoards(gameNo);
+    // The games are the same moves, each shown from another point of its loop.
+    game.Next = game.Boards.size() * Games.size() / std::max<size_t>(gameNos.size(), 1);
     Server.Reply("observe " + std::to_string(gameNo), GameHeader(game.Boards.front()));
     Server.Reply("unobserve " + std::to_string(gameNo),
                  "Removing game " + std::to_string(gameNo) + " from observation list.\n\rfics% ");

@@ -17,10 +17,9 @@
 
 namespace fakefics {
 
-// The board lines of one game from its start to its end (mate, a draw rule or
-// maxPlies), as an observer sees them, its moves picked from the legal ones by
-// a generator started from seed.
-std::vector<TBoardLine> ReplayBoards(int gameNo, uint32_t seed, int maxPlies = 160);
+// The board lines of a game of random legal moves (the tests' shared one) of
+// the given length, as an observer of game gameNo sees them.
+std::vector<TBoardLine> ReplayBoards(int gameNo, int plies = 160);
 
 // The server's answer to "moves <n>" for boards[0..last]: the header, the
 // moves two to a line with their times, and "{Still in progress} *".
