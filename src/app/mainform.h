@@ -74,6 +74,7 @@ public:
   bool PlayingNow() const;
   void ShowCurrentTab();
   void UpdateFenLabel();
+  void AlignFenLabel();
   void RefreshChatTab(int index);
   void RefreshChatTabs();
   void CloseGameTab(int index);

@@ -151,8 +151,10 @@ void TMainForm::Arrange() {
   Place(Rail, BoardWidth, 0, railWidth, mainHeight);
   Place(pnlSide, BoardWidth + railWidth, 0, pnlMain->width() - BoardWidth - railWidth, mainHeight);
   const int fenHeight = lblFen->isVisibleTo(pnlBoard) ? lblFen->sizeHint().height() : 0;
-  if (fenHeight > 0)
+  if (fenHeight > 0) {
     Place(lblFen, 0, mainHeight - fenHeight, BoardWidth, fenHeight);
+    AlignFenLabel();
+  }
   const int fenRoom = fenHeight > 0 ? fenHeight + Scaled(4) : 0;
   if (BoardView)
     Place(BoardView, 0, 0, BoardWidth, mainHeight - fenRoom);

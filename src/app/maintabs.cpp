@@ -192,8 +192,17 @@ void TMainForm::UpdateFenLabel() {
   if (!model)
     model = &Core.IdleModel;
   const QString fen = Q(PositionToFen(model->Game.Pos));
-  if (lblFen->text() != fen)
+  if (lblFen->text() != fen) {
     lblFen->setText(fen);
+    AlignFenLabel();
+  }
+}
+
+// A FEN wider than the board keeps its start in view: a centred one would lose
+// the eighth rank's first squares off the left edge.
+void TMainForm::AlignFenLabel() {
+  const bool fits = lblFen->fontMetrics().horizontalAdvance(lblFen->text()) <= lblFen->width();
+  lblFen->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TMainForm::FenClick() {

@@ -160,6 +160,30 @@ private slots:
       QVERIFY(form.pnlBoard->width() > before);
   }
 
+  // A FEN wider than a narrow board starts at the label's left edge, so the
+  // eighth rank stays readable; on a wide board it is centred.
+  void TheFenKeepsItsStartInViewOnANarrowBoard() {
+    TMainForm &form = Open("Split=0\n");
+    Drag(form.Rail, QPoint(-form.width(), 0));
+    QVERIFY(form.lblFen->fontMetrics().horizontalAdvance(form.lblFen->text()) >
+            form.lblFen->width());
+    QCOMPARE(form.lblFen->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    const QImage shown = form.lblFen->grab().toImage();
+    int firstInk = shown.width();
+    for (int x = 0; x < shown.width() && firstInk == shown.width(); ++x)
+      for (int y = 0; y < shown.height(); ++y)
+        if (shown.pixelColor(x, y) != shown.pixelColor(0, 0)) {
+          firstInk = x;
+          break;
+        }
+    QVERIFY2(firstInk <= form.Scaled(4), qPrintable(QString::number(firstInk)));
+
+    Drag(form.Rail, QPoint(form.width(), 0));
+    QVERIFY(form.lblFen->fontMetrics().horizontalAdvance(form.lblFen->text()) <=
+            form.lblFen->width());
+    QCOMPARE(form.lblFen->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  }
+
   void TheRailKeepsItsShareThroughAResizeAndDoubleClickMakesItSquare() {
     TMainForm &form = Open("Split=0\n");
     Drag(form.Rail, QPoint(-form.Scaled(60), 0));
