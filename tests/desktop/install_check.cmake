@@ -11,7 +11,8 @@ set(expected
   bin/ostrel_ics
   share/applications/${DESKTOP_ID}.desktop
   share/metainfo/${DESKTOP_ID}.metainfo.xml
-  share/icons/hicolor/scalable/apps/${DESKTOP_ID}.svg)
+  share/icons/hicolor/scalable/apps/${DESKTOP_ID}.svg
+  ${MODULES})
 if(PNG_ICONS)
   foreach(size ${ICON_SIZES})
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${DESKTOP_ID}.png)
