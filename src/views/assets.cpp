@@ -57,7 +57,7 @@ bool LoadAssetsFrom(const QString &folder, std::string &error) {
     const QString path = folder + "/pieces/" + PictureNames[p];
     Pictures[p] = TPicture();
     QByteArray data;
-    if (ReadResource(path, data, error) && !LoadPicture(data, Pictures[p]))
+    if (ReadResource(path, data, error) && !DecodePicture(data, Pictures[p]))
       Note(error, path, "is not a PNG picture");
   }
   FlushImageCache();

@@ -3,9 +3,7 @@
 #include "views/imagecache.h"
 #include "views/markers.h"
 
-#include <QBuffer>
 #include <QColor>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -20,14 +18,8 @@ int PictureIndex(int piece) {
 }
 
 bool DecodePicture(const QByteArray &png, TPicture &picture) {
-  QBuffer buffer;
-  buffer.setData(png);
-  QImageReader reader(&buffer, "png");
-  // Told the format, the reader still asks every image plugin whether it
-  // knows the data unless told not to; that loads all of them at start.
-  reader.setAutoDetectImageFormat(false);
   QImage image;
-  if (!reader.read(&image) || image.isNull())
+  if (!image.loadFromData(png, "PNG") || image.isNull())
     return false;
   TPicture decoded;
   decoded.Width = image.width();
@@ -54,15 +46,7 @@ bool DecodePicture(const QByteArray &png, TPicture &picture) {
     }
   }
   decoded.Loaded = true;
-  decoded.Png = png;
   picture = std::move(decoded);
-  return true;
-}
-
-bool LoadPicture(const QByteArray &png, TPicture &picture) {
-  if (!DecodePicture(png, picture))
-    return false;
-  picture.Pixels = {};
   return true;
 }
 
@@ -151,13 +135,7 @@ QImage PieceImage(int piece, int size) {
   const QImage cached = CachedImage(key);
   if (!cached.isNull())
     return cached;
-  if (p >= 0 && Pictures[p].Loaded) {
-    const TPicture &picture = Pictures[p];
-    if (!picture.Pixels.empty())
-      return AddCachedImage(key, ScalePicture(picture, s));
-    TPicture decoded;
-    if (DecodePicture(picture.Png, decoded))
-      return AddCachedImage(key, ScalePicture(decoded, s));
-  }
+  if (p >= 0 && Pictures[p].Loaded)
+    return AddCachedImage(key, ScalePicture(Pictures[p], s));
   return AddCachedImage(key, MakeDiscImage(s, 0.5, 0.5, 0.5, 1.0));
 }

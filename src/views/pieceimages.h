@@ -14,23 +14,16 @@ struct TPicture {
   int Height = 0;
   std::vector<uint8_t> Pixels;
   bool Loaded = false;
-  // The PNG data; the table keeps this in place of the pixels.
-  QByteArray Png;
 };
 
 constexpr int PictureCount = 12;
-// Pictures in the order WP WN WB WR WQ WK BP BN BB BR BQ BK. They are checked
-// by decoding at load but keep only their PNG data (36 kB instead of 3 MB):
-// the pixels are decoded again when a picture is scaled to a new size.
+// Pictures in the order WP WN WB WR WQ WK BP BN BB BR BQ BK.
 extern std::array<TPicture, PictureCount> Pictures;
 
 // The picture number of a signed piece code, or -1 for no piece.
 int PictureIndex(int piece);
 // Decodes PNG data into a picture; false (picture untouched) when it is not one.
 bool DecodePicture(const QByteArray &png, TPicture &picture);
-// Checks PNG data by decoding it and keeps it in the picture with the size
-// but without the pixels; false (picture untouched) when it is not a PNG.
-bool LoadPicture(const QByteArray &png, TPicture &picture);
 // The picture scaled to n x n (n at least 1), computed at full precision and
 // stored premultiplied with 8 bits per channel.
 QImage ScalePicture(const TPicture &picture, int n);

@@ -120,9 +120,8 @@ TEST(ScalePicture, FractionalFootprintsShareTheMiddleColumn) {
 }
 
 TEST(ScalePicture, FullSizeKeepsTheRealPicture) {
-  ASSERT_TRUE(Pictures[PictureIndex(6)].Loaded);
-  TPicture king;
-  ASSERT_TRUE(DecodePicture(Pictures[PictureIndex(6)].Png, king));
+  const TPicture &king = Pictures[PictureIndex(6)];
+  ASSERT_TRUE(king.Loaded);
   ASSERT_EQ(king.Width, 256);
   const QImage image = ScalePicture(king, 256);
   int opaque = 0;
@@ -138,20 +137,6 @@ TEST(ScalePicture, FullSizeKeepsTheRealPicture) {
       }
     }
   EXPECT_GT(opaque, 500);
-}
-
-// The table keeps PNG data, not pixels; a piece image is the decoded
-// picture scaled all the same, for every piece.
-TEST(ScalePicture, PieceImagesComeFromTheKeptPngData) {
-  FlushImageCache();
-  for (int piece : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}) {
-    const TPicture &kept = Pictures[PictureIndex(piece)];
-    ASSERT_TRUE(kept.Loaded) << piece;
-    EXPECT_TRUE(kept.Pixels.empty()) << piece;
-    TPicture decoded;
-    ASSERT_TRUE(DecodePicture(kept.Png, decoded)) << piece;
-    EXPECT_EQ(PieceImage(piece, 37), ScalePicture(decoded, 37)) << piece;
-  }
 }
 
 TEST(Markers, ShapesAndOpacities) {
