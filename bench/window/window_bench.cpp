@@ -245,6 +245,7 @@ int main(int argc, char **argv) {
   std::vector<TCandidate> ours;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
+    // Other words (the benchmark stage's --benchmark_min_time) are ignored.
     if (word == "--full") {
       full = true;
     } else if (word == "--program" && i + 1 < argc) {
@@ -253,9 +254,6 @@ int main(int argc, char **argv) {
       const std::string name = equals == std::string::npos ? "ostrel_ics" : value.substr(0, equals);
       const std::string path = equals == std::string::npos ? value : value.substr(equals + 1);
       ours.push_back({name, {path, "--ini", "{WORK}/ostrel_ics.ini"}});
-    } else {
-      std::fprintf(stderr, "usage: window_bench [--full] [--program [NAME=]PATH]...\n");
-      return 2;
     }
   }
   if (ours.empty())
