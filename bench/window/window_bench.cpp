@@ -1,8 +1,8 @@
 // Start-up, memory and idle cost of the window beside Debian's xboard and
 // eboard, each started the same way on the same virtual X display in one run:
 // the time from starting the program to its first top-level window being
-// mapped, the resident memory a while later, and the CPU time it uses while
-// idle and offline.
+// mapped (and the CPU time it used until then), the resident memory a while later, and the CPU time
+// it uses while idle and offline.
 //
 //   window_bench [--full] [--program [NAME=]PATH]...
 //
@@ -44,6 +44,9 @@ struct TCandidate {
 
 struct TResult {
   std::vector<double> StartMs;
+  // CPU time the program used until its window was mapped: what the load of
+  // other programs on the machine changes least.
+  std::vector<double> StartCpuMs;
   double RssMb = 0;
   double IdleCpuS = 0;
 };
@@ -181,8 +184,10 @@ std::vector<std::optional<TResult>> Measure(Display *display,
         results[c].reset();
         continue;
       }
-      if (round >= warmUp)
+      if (round >= warmUp) {
         results[c]->StartMs.push_back(*mapped);
+        results[c]->StartCpuMs.push_back(CpuSeconds(pid) * 1000);
+      }
       Stop(pid);
     }
   for (size_t c = 0; c < candidates.size(); ++c) {
@@ -294,7 +299,8 @@ int main(int argc, char **argv) {
   }
   std::fflush(stdout);
   const auto results = Measure(display, installed, full);
-  std::printf("%-12s %22s %10s %10s\n", "program", "start-up ms (min-max)", "RSS MB", "idle CPU s");
+  std::printf("%-12s %22s %14s %10s %10s\n", "program", "start-up ms (min-max)", "start CPU ms",
+              "RSS MB", "idle CPU s");
   for (size_t c = 0; c < installed.size(); ++c) {
     const auto &result = results[c];
     if (!result) {
@@ -306,8 +312,10 @@ int main(int argc, char **argv) {
     char range[64];
     std::snprintf(range, sizeof range, "%.0f (%.0f-%.0f)", times[times.size() / 2], times.front(),
                   times.back());
-    std::printf("%-12s %22s %10.1f %10.2f\n", installed[c].Name.c_str(), range, result->RssMb,
-                result->IdleCpuS);
+    std::vector<double> cpu = result->StartCpuMs;
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-12s %22s %14.0f %10.1f %10.2f\n", installed[c].Name.c_str(), range,
+                cpu[cpu.size() / 2], result->RssMb, result->IdleCpuS);
   }
   XCloseDisplay(display);
   if (xvfb > 0) {
