@@ -18,6 +18,11 @@
 
 namespace {
 
+// The sound output module of this build (the program finds it beside itself).
+std::unique_ptr<TAudioPort> OpenBuiltModule(TAudioFailure &failure) {
+  return OpenAudioModulePort({OSTREL_AUDIO_MODULE_FILE}, failure);
+}
+
 using TSteady = std::chrono::steady_clock;
 
 class TRecordingPort : public TAudioPort {
@@ -104,7 +109,7 @@ void StartDelayQtSinkNullServer(benchmark::State &state) {
   }
   setenv("PULSE_SERVER", server.Address().c_str(), 1);
   std::string note;
-  TQtSoundDevice device([&](const std::string &text) { note = text; });
+  TQtSoundDevice device([&](const std::string &text) { note = text; }, OpenBuiltModule);
   MeasureStartDelay(state, device, 150);
   if (!note.empty())
     state.SkipWithError(note.c_str());

@@ -7,9 +7,11 @@
 #include "services/settings.h"
 #include "views/boardview.h"
 #include "views/palette.h"
+#include "views/pieceimages.h"
 #include "views/sideview.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -166,5 +168,34 @@ void SideViewLayout(benchmark::State &state) {
   TimeFrames(state, [&] { benchmark::DoNotOptimize(view.MoveTokens(canvas, 320)); });
 }
 BENCHMARK(SideViewLayout);
+
+// What the look costs at start: decoding the twelve piece pictures, and
+// scaling them to a square of the default window.
+const char *const PictureNames[PictureCount] = {"WP", "WN", "WB", "WR", "WQ", "WK",
+                                                "BP", "BN", "BB", "BR", "BQ", "BK"};
+
+void PictureDecode(benchmark::State &state) {
+  for (auto _ : state)
+    for (int p = 0; p < PictureCount; ++p) {
+      QFile file(QString(":/pieces/") + PictureNames[p]);
+      file.open(QIODevice::ReadOnly);
+      TPicture picture;
+      benchmark::DoNotOptimize(DecodePicture(file.readAll(), picture));
+    }
+}
+BENCHMARK(PictureDecode)->Unit(benchmark::kMillisecond);
+
+void PictureScale(benchmark::State &state) {
+  std::vector<TPicture> pictures(PictureCount);
+  for (int p = 0; p < PictureCount; ++p) {
+    QFile file(QString(":/pieces/") + PictureNames[p]);
+    file.open(QIODevice::ReadOnly);
+    DecodePicture(file.readAll(), pictures[size_t(p)]);
+  }
+  for (auto _ : state)
+    for (const TPicture &picture : pictures)
+      benchmark::DoNotOptimize(ScalePicture(picture, 64));
+}
+BENCHMARK(PictureScale)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // Sound output through Qt Multimedia: the program's TSoundDevice. The audio
-// stream opens at the first sound and is then kept fed with silence, so a
-// later sound only waits for the sink's next free bytes. Without an audio
-// output the device says so once through its note and plays nothing.
+// stream (and with it the Qt Multimedia module) opens at the first sound and is then kept fed with
+// silence, so a later sound only waits for the sink's next free bytes. Without an audio output the
+// device says so once through its note and plays nothing.
 
+#include "app/audioport.h"
 #include "services/sound.h"
 
 #include <QTimer>
@@ -12,28 +13,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// One open output stream of 22050 Hz mono 16-bit samples.
-class TAudioPort {
-public:
-  virtual ~TAudioPort() = default;
-  // How many bytes the stream takes now without waiting.
-  virtual int64_t BytesFree() = 0;
-  virtual int64_t Write(const char *data, int64_t size) = 0;
-  // The stream broke (device gone, server lost) and must be reopened.
-  virtual bool Failed() = 0;
-};
-
-struct TAudioFailure {
-  int Code = 0; // an errno value, shown by TestSound
-  std::string Text;
-};
-
-// Opens a stream, or gives null and says why.
-using TAudioPortOpener = std::function<std::unique_ptr<TAudioPort>(TAudioFailure &failure)>;
-
-// The default output of Qt Multimedia (QAudioSink in push mode, 40 ms buffer).
-std::unique_ptr<TAudioPort> OpenQtAudioPort(TAudioFailure &failure);
 
 class TQtSoundDevice : public TSoundDevice {
 public:

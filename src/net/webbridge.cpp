@@ -3,13 +3,13 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "net/connection.h"
+#include "net/curlapi.h"
 #include "net/httperrors.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <curl/curl.h>
 #include <initializer_list>
 #include <mutex>
 
@@ -26,13 +26,13 @@ constexpr int PostPollSliceMs = 50;
 constexpr auto SenderWakeInterval = std::chrono::milliseconds(1000);
 
 struct TCurlEasyFree {
-  void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL *handle) const { Curl().EasyCleanup(handle); }
 };
 struct TCurlMultiFree {
-  void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
+  void operator()(CURLM *handle) const { Curl().MultiCleanup(handle); }
 };
 struct TCurlListFree {
-  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist *list) const { Curl().SlistFreeAll(list); }
 };
 using TCurlEasy = std::unique_ptr<CURL, TCurlEasyFree>;
 using TCurlMulti = std::unique_ptr<CURLM, TCurlMultiFree>;
@@ -41,14 +41,9 @@ using TCurlList = std::unique_ptr<curl_slist, TCurlListFree>;
 TCurlList HeaderList(std::initializer_list<const char *> lines) {
   curl_slist *list = nullptr;
   for (const char *line : lines)
-    if (curl_slist *longer = curl_slist_append(list, line))
+    if (curl_slist *longer = Curl().SlistAppend(list, line))
       list = longer;
   return TCurlList(list);
-}
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 uint16_t ParsePort(std::string_view text) {
@@ -68,8 +63,8 @@ uint16_t ParsePort(std::string_view text) {
 std::string FailureText(CURL *handle, CURLcode result) {
   long verifyResult = 0;
   long osError = 0;
-  curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-  curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+  Curl().EasyGetinfo(handle, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+  Curl().EasyGetinfo(handle, CURLINFO_OS_ERRNO, &osError);
   return HttpErrorText(result, verifyResult, osError);
 }
 
@@ -96,7 +91,7 @@ size_t StreamHeader(char *bytes, size_t size, size_t count, void *user) {
   if (!blankLine || state.HeadersDone)
     return length;
   long status = 0;
-  curl_easy_getinfo(state.Request, CURLINFO_RESPONSE_CODE, &status);
+  Curl().EasyGetinfo(state.Request, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200)
     return length; // an interim answer; the real one follows
   if (status != 200) {
@@ -119,28 +114,28 @@ size_t StreamBody(char *bytes, size_t size, size_t count, void *user) {
 }
 
 TCurlEasy NewHandle(const std::string &caBundle) {
-  TCurlEasy handle(curl_easy_init());
+  TCurlEasy handle(Curl().EasyInit());
   if (!handle)
     return handle;
   CURL *h = handle.get();
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "Ostrel ICS");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  Curl().EasySetopt(h, CURLOPT_USERAGENT, "Ostrel ICS");
+  Curl().EasySetopt(h, CURLOPT_NOSIGNAL, 1L);
+  Curl().EasySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectLimitMs);
+  Curl().EasySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().EasySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().EasySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl().EasySetopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!caBundle.empty())
-    curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.c_str());
+    Curl().EasySetopt(h, CURLOPT_CAINFO, caBundle.c_str());
   return handle;
 }
 
 } // namespace
 
 struct TWebBridgeTransport::TCurlHandles {
-  TCurlMulti StreamRequest{curl_multi_init()}; // runs the stream; Unblock wakes it
-  TCurlMulti PostRequest{curl_multi_init()};   // runs one post; StopSender wakes it
-  TCurlEasy PostConnection;                    // reused by every post; sender thread only
+  TCurlMulti StreamRequest{Curl().MultiInit()}; // runs the stream; Unblock wakes it
+  TCurlMulti PostRequest{Curl().MultiInit()};   // runs one post; StopSender wakes it
+  TCurlEasy PostConnection;                     // reused by every post; sender thread only
 };
 
 TBridgeUrl ParseBridgeUrl(std::string_view url) {
@@ -207,7 +202,8 @@ std::string PostTarget(std::string_view basePath, std::string_view id, int64_t e
 
 TWebBridgeTransport::TWebBridgeTransport(TIcsNet &net, const std::string &url)
     : Net(net), Parts(ParseBridgeUrl(url)), TurnStart(TickMs()) {
-  InitCurlOnce();
+  if (!LoadCurl(LoadError))
+    return;
   if (const char *bundle = std::getenv(CaBundleVariable))
     CaBundle = bundle;
   Handles = std::make_unique<TCurlHandles>();
@@ -225,7 +221,7 @@ std::string TWebBridgeTransport::Origin() const {
 }
 
 void TWebBridgeTransport::Run() {
-  const std::string error = ReadEventStream();
+  const std::string error = Handles ? ReadEventStream() : LoadError;
   if (!error.empty() && !Net.Closing() && !Aborted.load())
     Net.PushItem(nkError, error);
 }
@@ -246,18 +242,18 @@ std::string TWebBridgeTransport::ReadEventStream() {
 
   const std::string url = Origin() + Parts.BasePath + "/api/term";
   const TCurlList headers = HeaderList({"Accept: text/event-stream", "Cache-Control: no-cache"});
-  curl_easy_setopt(request, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(request, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(request, CURLOPT_HEADERFUNCTION, StreamHeader);
-  curl_easy_setopt(request, CURLOPT_HEADERDATA, &state);
-  curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, StreamBody);
-  curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
+  Curl().EasySetopt(request, CURLOPT_URL, url.c_str());
+  Curl().EasySetopt(request, CURLOPT_HTTPHEADER, headers.get());
+  Curl().EasySetopt(request, CURLOPT_HEADERFUNCTION, StreamHeader);
+  Curl().EasySetopt(request, CURLOPT_HEADERDATA, &state);
+  Curl().EasySetopt(request, CURLOPT_WRITEFUNCTION, StreamBody);
+  Curl().EasySetopt(request, CURLOPT_WRITEDATA, &state);
 
   CURLcode result = CURLE_OK;
-  curl_multi_add_handle(multi, request);
+  Curl().MultiAddHandle(multi, request);
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (Curl().MultiPerform(multi, &running) != CURLM_OK) {
       result = CURLE_RECV_ERROR;
       break;
     }
@@ -265,7 +261,7 @@ std::string TWebBridgeTransport::ReadEventStream() {
       break;
     if (running == 0) {
       int left = 0;
-      while (CURLMsg *message = curl_multi_info_read(multi, &left))
+      while (CURLMsg *message = Curl().MultiInfoRead(multi, &left))
         if (message->msg == CURLMSG_DONE)
           result = message->data.result;
       break;
@@ -274,10 +270,10 @@ std::string TWebBridgeTransport::ReadEventStream() {
       result = CURLE_OPERATION_TIMEDOUT;
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, StreamPollSliceMs, nullptr);
+    Curl().MultiPoll(multi, nullptr, 0, StreamPollSliceMs, nullptr);
   }
   const std::string failure = result == CURLE_OK ? std::string() : FailureText(request, result);
-  curl_multi_remove_handle(multi, request);
+  Curl().MultiRemoveHandle(multi, request);
 
   if (state.RefusedStatus != 0)
     return "the server answers HTTP " + std::to_string(state.RefusedStatus);
@@ -338,7 +334,7 @@ bool TWebBridgeTransport::PostAborted() const {
 void TWebBridgeTransport::Unblock() {
   Aborted = true;
   if (Handles && Handles->StreamRequest)
-    curl_multi_wakeup(Handles->StreamRequest.get());
+    Curl().MultiWakeup(Handles->StreamRequest.get());
 }
 
 void TWebBridgeTransport::Release() {
@@ -386,16 +382,16 @@ int TWebBridgeTransport::PerformPost() {
   if (!multi)
     return CURLE_OUT_OF_MEMORY;
   CURLcode result = CURLE_OK;
-  curl_multi_add_handle(multi, post);
+  Curl().MultiAddHandle(multi, post);
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (Curl().MultiPerform(multi, &running) != CURLM_OK) {
       result = CURLE_SEND_ERROR;
       break;
     }
     if (running == 0) {
       int left = 0;
-      while (CURLMsg *message = curl_multi_info_read(multi, &left))
+      while (CURLMsg *message = Curl().MultiInfoRead(multi, &left))
         if (message->msg == CURLMSG_DONE)
           result = message->data.result;
       break;
@@ -404,9 +400,9 @@ int TWebBridgeTransport::PerformPost() {
       result = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, PostPollSliceMs, nullptr);
+    Curl().MultiPoll(multi, nullptr, 0, PostPollSliceMs, nullptr);
   }
-  curl_multi_remove_handle(multi, post);
+  Curl().MultiRemoveHandle(multi, post);
   return result;
 }
 
@@ -419,25 +415,25 @@ std::string TWebBridgeTransport::PostLine(const std::string &line, int64_t elaps
     CURL *post = Handles->PostConnection.get();
     if (!post)
       return HttpErrorText(CURLE_OUT_OF_MEMORY);
-    curl_easy_setopt(post, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(post, CURLOPT_LOW_SPEED_TIME, PostIdleLimitS);
-    curl_easy_setopt(post, CURLOPT_TIMEOUT_MS, PostTotalLimitMs);
-    curl_easy_setopt(post, CURLOPT_WRITEFUNCTION, IgnoreBody);
+    Curl().EasySetopt(post, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().EasySetopt(post, CURLOPT_LOW_SPEED_TIME, PostIdleLimitS);
+    Curl().EasySetopt(post, CURLOPT_TIMEOUT_MS, PostTotalLimitMs);
+    Curl().EasySetopt(post, CURLOPT_WRITEFUNCTION, IgnoreBody);
   }
   CURL *post = Handles->PostConnection.get();
   const std::string url = Origin() + PostTarget(Parts.BasePath, id, elapsedMs);
   // "Expect:" keeps curl from waiting for a "100 Continue" before the body.
   const TCurlList headers = HeaderList({"Content-Type: text/plain; charset=utf-8", "Expect:"});
-  curl_easy_setopt(post, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(post, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(post, CURLOPT_POSTFIELDSIZE, long(line.size()));
-  curl_easy_setopt(post, CURLOPT_COPYPOSTFIELDS, line.c_str());
+  Curl().EasySetopt(post, CURLOPT_URL, url.c_str());
+  Curl().EasySetopt(post, CURLOPT_HTTPHEADER, headers.get());
+  Curl().EasySetopt(post, CURLOPT_POSTFIELDSIZE, long(line.size()));
+  Curl().EasySetopt(post, CURLOPT_COPYPOSTFIELDS, line.c_str());
   const int result = PerformPost();
-  curl_easy_setopt(post, CURLOPT_HTTPHEADER, nullptr);
+  Curl().EasySetopt(post, CURLOPT_HTTPHEADER, nullptr);
   if (result != CURLE_OK)
     return FailureText(post, CURLcode(result));
   long status = 0;
-  curl_easy_getinfo(post, CURLINFO_RESPONSE_CODE, &status);
+  Curl().EasyGetinfo(post, CURLINFO_RESPONSE_CODE, &status);
   if (status == 404)
     return "the server does not know this connection any more";
   if (status != 200)

@@ -80,6 +80,7 @@ private:
   TIcsNet &Net;
   TBridgeUrl Parts;
   std::string CaBundle;
+  std::string LoadError; // why the HTTP client is missing
 
   // Guarded by the net's lock.
   std::string SessionId;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QResource>
 
 namespace {
 
@@ -22,6 +23,15 @@ QHash<QByteArray, int> &RegisteredFonts() {
 }
 
 bool ReadResource(const QString &path, QByteArray &data, std::string &error) {
+  // The program's own resources are used in place: the fonts stay registered
+  // for the whole run, and a copy of them would be 600 kB of memory more.
+  const QResource resource(path);
+  if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
+      resource.data()) {
+    data = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                   static_cast<qsizetype>(resource.size()));
+    return true;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     error += "The resource " + path.toStdString() + " is missing.\n";

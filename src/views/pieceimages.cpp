@@ -89,6 +89,9 @@ QImage ScalePicture(const TPicture &picture, int n) {
   for (int oy = 0; oy < n; ++oy) {
     auto *line = reinterpret_cast<QRgba64 *>(image.scanLine(oy));
     for (int ox = 0; ox < n; ++ox) {
+      // Sums of 255 times the weights and 255 x 255 times the weighted
+      // colours, divided once at the end: the divisions per source pixel
+      // were most of the time the scaling took at start.
       double red = 0, green = 0, blue = 0, weight = 0;
       const TFootprint &row = rows[oy];
       const TFootprint &column = columns[ox];
@@ -96,17 +99,22 @@ QImage ScalePicture(const TPicture &picture, int n) {
         const uint8_t *source =
             &picture
                  .Pixels[(static_cast<size_t>(row.First + ry) * picture.Width + column.First) * 4];
+        const double rowWeight = row.Weights[ry];
         for (size_t cx = 0; cx < column.Weights.size(); ++cx, source += 4) {
           const uint8_t a = source[3];
           if (a == 0)
             continue;
-          const double w = row.Weights[ry] * column.Weights[cx] * a / 255.0;
-          red += source[0] * w / 255.0;
-          green += source[1] * w / 255.0;
-          blue += source[2] * w / 255.0;
+          const double w = rowWeight * column.Weights[cx] * a;
+          red += source[0] * w;
+          green += source[1] * w;
+          blue += source[2] * w;
           weight += w;
         }
       }
+      weight /= 255.0;
+      red /= 255.0 * 255.0;
+      green /= 255.0 * 255.0;
+      blue /= 255.0 * 255.0;
       if (weight <= 0.0001)
         red = green = blue = 0;
       else {

@@ -12,7 +12,8 @@ set(expected
   libexec/ostrel-ics/ostrel_demo_server
   share/applications/${DESKTOP_ID}.desktop
   share/metainfo/${DESKTOP_ID}.metainfo.xml
-  share/icons/hicolor/scalable/apps/${DESKTOP_ID}.svg)
+  share/icons/hicolor/scalable/apps/${DESKTOP_ID}.svg
+  ${MODULES})
 if(PNG_ICONS)
   foreach(size ${ICON_SIZES})
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${DESKTOP_ID}.png)

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The sound output module of this build (the program finds it beside itself).
+std::unique_ptr<TAudioPort> OpenBuiltModule(TAudioFailure &failure) {
+  return OpenAudioModulePort({OSTREL_AUDIO_MODULE_FILE}, failure);
+}
+
 // Every sound through QAudioSink into a real (null) audio server: the stream
 // opens, takes each tone whole and keeps running between sounds.
 TEST(QtSoundSink, EverySoundReachesTheAudioServer) {
@@ -22,7 +27,7 @@ TEST(QtSoundSink, EverySoundReachesTheAudioServer) {
   QCoreApplication app(argc, argv);
 
   std::vector<std::string> notes;
-  TQtSoundDevice device([&](const std::string &text) { notes.push_back(text); });
+  TQtSoundDevice device([&](const std::string &text) { notes.push_back(text); }, OpenBuiltModule);
   TSoundService service(device);
   service.SoundOn = true;
   int64_t expected = 0;

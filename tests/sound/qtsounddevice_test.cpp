@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,8 +195,11 @@ TEST(QtSoundOutput, WithoutAnAudioOutputTheServiceRunsOnAfterOneNote) {
   TManualClock clock;
   TScopedClock scope(clock);
   std::vector<std::string> notes;
-  const auto device = MakeQtSoundDevice([&](const std::string &text) { notes.push_back(text); });
-  TSoundService service(*device);
+  TQtSoundDevice device([&](const std::string &text) { notes.push_back(text); },
+                        [](TAudioFailure &failure) {
+                          return OpenAudioModulePort({OSTREL_AUDIO_MODULE_FILE}, failure);
+                        });
+  TSoundService service(device);
   service.SoundOn = true;
   for (int period = 0; period < 200; ++period) {
     service.RequestSound(static_cast<TSound>(period % SoundCount));
@@ -208,6 +212,42 @@ TEST(QtSoundOutput, WithoutAnAudioOutputTheServiceRunsOnAfterOneNote) {
   service.SoundOn = false;
   service.Service();
   EXPECT_FALSE(service.DeviceOpen());
+}
+
+// A missing or broken sound module costs the sounds, not the program: one
+// note that names the module, then silence.
+TEST(QtSoundOutput, AModuleThatCannotBeLoadedLeavesTheSoundsSilent) {
+  App();
+  const std::string broken = testing::TempDir() + "libostrel_audio.so";
+  {
+    std::ofstream file(broken);
+    file << "not a library";
+  }
+  struct TCase {
+    std::vector<std::string> Paths;
+    std::string Why;
+  };
+  const TCase cases[] = {
+      {{"/nonexistent/libostrel_audio.so"}, "(not found)"},
+      {{"/nonexistent/libostrel_audio.so", broken}, broken},
+  };
+  for (const TCase &c : cases) {
+    std::vector<std::string> notes;
+    TQtSoundDevice device(
+        [&](const std::string &text) { notes.push_back(text); },
+        [&c](TAudioFailure &failure) { return OpenAudioModulePort(c.Paths, failure); });
+    TSoundService service(device);
+    service.SoundOn = true;
+    for (int sound = 0; sound < SoundCount; ++sound) {
+      service.RequestSound(static_cast<TSound>(sound));
+      service.Service();
+    }
+    ASSERT_EQ(notes.size(), 1u) << c.Why;
+    EXPECT_EQ(notes[0].rfind("The sound output libostrel_audio.so cannot be loaded (", 0), 0u)
+        << notes[0];
+    EXPECT_NE(notes[0].find(c.Why), std::string::npos) << notes[0];
+    EXPECT_FALSE(device.StreamOpen());
+  }
 }
 
 } // namespace
