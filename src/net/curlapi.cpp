@@ -1,5 +1,7 @@
 #include "net/curlapi.h"
 
+#include "base/symbols.h"
+
 #include <dlfcn.h>
 #include <mutex>
 
@@ -7,13 +9,6 @@ namespace {
 
 TCurlApi Api;
 std::string LoadError;
-
-template <typename TFunction>
-void Resolve(void *library, const char *name, TFunction &slot, std::string &missing) {
-  slot = reinterpret_cast<TFunction>(dlsym(library, name));
-  if (!slot && missing.empty())
-    missing = name;
-}
 
 void Load() {
   void *library = dlopen(OSTREL_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -26,21 +21,21 @@ void Load() {
   TCurlApi loaded;
   CURLcode (*globalInit)(long) = nullptr;
   std::string missing;
-  Resolve(library, "curl_global_init", globalInit, missing);
-  Resolve(library, "curl_easy_init", loaded.EasyInit, missing);
-  Resolve(library, "curl_easy_cleanup", loaded.EasyCleanup, missing);
-  Resolve(library, "curl_easy_setopt", loaded.EasySetopt, missing);
-  Resolve(library, "curl_easy_getinfo", loaded.EasyGetinfo, missing);
-  Resolve(library, "curl_multi_init", loaded.MultiInit, missing);
-  Resolve(library, "curl_multi_cleanup", loaded.MultiCleanup, missing);
-  Resolve(library, "curl_multi_add_handle", loaded.MultiAddHandle, missing);
-  Resolve(library, "curl_multi_remove_handle", loaded.MultiRemoveHandle, missing);
-  Resolve(library, "curl_multi_perform", loaded.MultiPerform, missing);
-  Resolve(library, "curl_multi_info_read", loaded.MultiInfoRead, missing);
-  Resolve(library, "curl_multi_poll", loaded.MultiPoll, missing);
-  Resolve(library, "curl_multi_wakeup", loaded.MultiWakeup, missing);
-  Resolve(library, "curl_slist_append", loaded.SlistAppend, missing);
-  Resolve(library, "curl_slist_free_all", loaded.SlistFreeAll, missing);
+  ResolveSymbol(library, "curl_global_init", globalInit, missing);
+  ResolveSymbol(library, "curl_easy_init", loaded.EasyInit, missing);
+  ResolveSymbol(library, "curl_easy_cleanup", loaded.EasyCleanup, missing);
+  ResolveSymbol(library, "curl_easy_setopt", loaded.EasySetopt, missing);
+  ResolveSymbol(library, "curl_easy_getinfo", loaded.EasyGetinfo, missing);
+  ResolveSymbol(library, "curl_multi_init", loaded.MultiInit, missing);
+  ResolveSymbol(library, "curl_multi_cleanup", loaded.MultiCleanup, missing);
+  ResolveSymbol(library, "curl_multi_add_handle", loaded.MultiAddHandle, missing);
+  ResolveSymbol(library, "curl_multi_remove_handle", loaded.MultiRemoveHandle, missing);
+  ResolveSymbol(library, "curl_multi_perform", loaded.MultiPerform, missing);
+  ResolveSymbol(library, "curl_multi_info_read", loaded.MultiInfoRead, missing);
+  ResolveSymbol(library, "curl_multi_poll", loaded.MultiPoll, missing);
+  ResolveSymbol(library, "curl_multi_wakeup", loaded.MultiWakeup, missing);
+  ResolveSymbol(library, "curl_slist_append", loaded.SlistAppend, missing);
+  ResolveSymbol(library, "curl_slist_free_all", loaded.SlistFreeAll, missing);
   if (!missing.empty()) {
     LoadError = "the HTTPS client " OSTREL_CURL_LIBRARY " is too old (it lacks " + missing + ")";
     return;

@@ -1,14 +1,110 @@
 #include "services/keyring.h"
 
 #include "base/clock.h"
+#include "base/symbols.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <libsecret/secret.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// libsecret and the GLib calls made through it, loaded at the first keyring
+// call: a run that never stores or reads a password maps none of its
+// libraries.
+struct TSecretApi {
+  decltype(&::g_hash_table_new_full) HashTableNewFull = nullptr;
+  decltype(&::g_str_hash) StrHash = nullptr;
+  decltype(&::g_str_equal) StrEqual = nullptr;
+  decltype(&::g_free) Free = nullptr;
+  decltype(&::g_strdup) Strdup = nullptr;
+  decltype(&::g_hash_table_insert) HashTableInsert = nullptr;
+  decltype(&::g_hash_table_unref) HashTableUnref = nullptr;
+  decltype(&::g_main_context_new) MainContextNew = nullptr;
+  decltype(&::g_error_free) ErrorFree = nullptr;
+  decltype(&::g_main_context_push_thread_default) MainContextPushThreadDefault = nullptr;
+  decltype(&::g_main_context_pop_thread_default) MainContextPopThreadDefault = nullptr;
+  decltype(&::g_main_context_iteration) MainContextIteration = nullptr;
+  decltype(&::g_timeout_source_new) TimeoutSourceNew = nullptr;
+  decltype(&::g_source_set_callback) SourceSetCallback = nullptr;
+  decltype(&::g_source_attach) SourceAttach = nullptr;
+  decltype(&::g_source_destroy) SourceDestroy = nullptr;
+  decltype(&::g_source_unref) SourceUnref = nullptr;
+  decltype(&::g_object_unref) ObjectUnref = nullptr;
+  decltype(&::g_object_ref) ObjectRef = nullptr;
+  decltype(&::g_cancellable_new) CancellableNew = nullptr;
+  decltype(&::g_cancellable_cancel) CancellableCancel = nullptr;
+  decltype(&::g_bus_get) BusGet = nullptr;
+  decltype(&::g_bus_get_finish) BusGetFinish = nullptr;
+  decltype(&::g_dbus_connection_set_exit_on_close) DbusConnectionSetExitOnClose = nullptr;
+  decltype(&::secret_password_free) PasswordFree = nullptr;
+  decltype(&::secret_password_lookupv) PasswordLookupv = nullptr;
+  decltype(&::secret_password_lookup_finish) PasswordLookupFinish = nullptr;
+  decltype(&::secret_password_storev) PasswordStorev = nullptr;
+  decltype(&::secret_password_store_finish) PasswordStoreFinish = nullptr;
+  decltype(&::secret_password_clearv) PasswordClearv = nullptr;
+  decltype(&::secret_password_clear_finish) PasswordClearFinish = nullptr;
+};
+
+TSecretApi Api;
+bool Loaded = false;
+
+// Symbols of GLib, GObject and GIO are found through libsecret's own
+// dependencies, so they are the very libraries libsecret uses.
+bool LoadSecret() {
+  static bool tried = false;
+  if (tried)
+    return Loaded;
+  tried = true;
+  void *library = dlopen(OSTREL_SECRET_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (!library)
+    return false;
+  TSecretApi loaded;
+  std::string missing;
+  ResolveSymbol(library, "g_hash_table_new_full", loaded.HashTableNewFull, missing);
+  ResolveSymbol(library, "g_str_hash", loaded.StrHash, missing);
+  ResolveSymbol(library, "g_str_equal", loaded.StrEqual, missing);
+  ResolveSymbol(library, "g_free", loaded.Free, missing);
+  ResolveSymbol(library, "g_strdup", loaded.Strdup, missing);
+  ResolveSymbol(library, "g_hash_table_insert", loaded.HashTableInsert, missing);
+  ResolveSymbol(library, "g_hash_table_unref", loaded.HashTableUnref, missing);
+  ResolveSymbol(library, "g_main_context_new", loaded.MainContextNew, missing);
+  ResolveSymbol(library, "g_error_free", loaded.ErrorFree, missing);
+  ResolveSymbol(library, "g_main_context_push_thread_default", loaded.MainContextPushThreadDefault,
+                missing);
+  ResolveSymbol(library, "g_main_context_pop_thread_default", loaded.MainContextPopThreadDefault,
+                missing);
+  ResolveSymbol(library, "g_main_context_iteration", loaded.MainContextIteration, missing);
+  ResolveSymbol(library, "g_timeout_source_new", loaded.TimeoutSourceNew, missing);
+  ResolveSymbol(library, "g_source_set_callback", loaded.SourceSetCallback, missing);
+  ResolveSymbol(library, "g_source_attach", loaded.SourceAttach, missing);
+  ResolveSymbol(library, "g_source_destroy", loaded.SourceDestroy, missing);
+  ResolveSymbol(library, "g_source_unref", loaded.SourceUnref, missing);
+  ResolveSymbol(library, "g_object_unref", loaded.ObjectUnref, missing);
+  ResolveSymbol(library, "g_object_ref", loaded.ObjectRef, missing);
+  ResolveSymbol(library, "g_cancellable_new", loaded.CancellableNew, missing);
+  ResolveSymbol(library, "g_cancellable_cancel", loaded.CancellableCancel, missing);
+  ResolveSymbol(library, "g_bus_get", loaded.BusGet, missing);
+  ResolveSymbol(library, "g_bus_get_finish", loaded.BusGetFinish, missing);
+  ResolveSymbol(library, "g_dbus_connection_set_exit_on_close", loaded.DbusConnectionSetExitOnClose,
+                missing);
+  ResolveSymbol(library, "secret_password_free", loaded.PasswordFree, missing);
+  ResolveSymbol(library, "secret_password_lookupv", loaded.PasswordLookupv, missing);
+  ResolveSymbol(library, "secret_password_lookup_finish", loaded.PasswordLookupFinish, missing);
+  ResolveSymbol(library, "secret_password_storev", loaded.PasswordStorev, missing);
+  ResolveSymbol(library, "secret_password_store_finish", loaded.PasswordStoreFinish, missing);
+  ResolveSymbol(library, "secret_password_clearv", loaded.PasswordClearv, missing);
+  ResolveSymbol(library, "secret_password_clear_finish", loaded.PasswordClearFinish, missing);
+  if (!missing.empty())
+    return false;
+  Api = loaded;
+  Loaded = true;
+  return true;
+}
 
 bool Enabled = true;
 int TimeoutMs = 3000;
@@ -44,16 +140,16 @@ const SecretSchema *Schema() {
 }
 
 GHashTable *Attributes(const TKeyringAccount &account) {
-  GHashTable *attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-  g_hash_table_insert(attributes, g_strdup("server"), g_strdup(account.Server.c_str()));
-  g_hash_table_insert(attributes, g_strdup("handle"), g_strdup(account.Handle.c_str()));
+  GHashTable *attributes = Api.HashTableNewFull(Api.StrHash, Api.StrEqual, Api.Free, Api.Free);
+  Api.HashTableInsert(attributes, Api.Strdup("server"), Api.Strdup(account.Server.c_str()));
+  Api.HashTableInsert(attributes, Api.Strdup("handle"), Api.Strdup(account.Handle.c_str()));
   return attributes;
 }
 
 // All keyring traffic is dispatched on this context, iterated only while a
 // call waits, so nothing runs behind the program's back.
 GMainContext *Context() {
-  static GMainContext *context = g_main_context_new();
+  static GMainContext *context = Api.MainContextNew();
   return context;
 }
 
@@ -66,16 +162,16 @@ struct TCall {
   gchar *Password = nullptr;
   gboolean Ok = FALSE;
   GDBusConnection *Connection = nullptr;
-  GCancellable *Cancel = g_cancellable_new();
+  GCancellable *Cancel = Api.CancellableNew();
 
   ~TCall() {
     if (Error)
-      g_error_free(Error);
+      Api.ErrorFree(Error);
     if (Password)
-      secret_password_free(Password);
+      Api.PasswordFree(Password);
     if (Connection)
-      g_object_unref(Connection);
-    g_object_unref(Cancel);
+      Api.ObjectUnref(Connection);
+    Api.ObjectUnref(Cancel);
   }
   void Finish() {
     if (Abandoned)
@@ -92,25 +188,25 @@ gboolean WakeUp(gpointer) {
 // Runs start on the keyring's context and waits for the answer at most the
 // time-out. False when it did not come in time: the service counts as failed.
 template <typename TStart> bool Await(TCall *call, TStart start) {
-  g_main_context_push_thread_default(Context());
+  Api.MainContextPushThreadDefault(Context());
   start(call);
   const int64_t deadline = TickMs() + TimeoutMs;
   while (!call->Done) {
     const int64_t left = deadline - TickMs();
     if (left <= 0) {
-      g_cancellable_cancel(call->Cancel);
+      Api.CancellableCancel(call->Cancel);
       for (int round = 0; round < 10 && !call->Done; ++round)
-        g_main_context_iteration(Context(), FALSE);
+        Api.MainContextIteration(Context(), FALSE);
       break;
     }
-    GSource *timer = g_timeout_source_new(static_cast<guint>(std::min<int64_t>(left, 50)));
-    g_source_set_callback(timer, WakeUp, nullptr, nullptr);
-    g_source_attach(timer, Context());
-    g_main_context_iteration(Context(), TRUE);
-    g_source_destroy(timer);
-    g_source_unref(timer);
+    GSource *timer = Api.TimeoutSourceNew(static_cast<guint>(std::min<int64_t>(left, 50)));
+    Api.SourceSetCallback(timer, WakeUp, nullptr, nullptr);
+    Api.SourceAttach(timer, Context());
+    Api.MainContextIteration(Context(), TRUE);
+    Api.SourceDestroy(timer);
+    Api.SourceUnref(timer);
   }
-  g_main_context_pop_thread_default(Context());
+  Api.MainContextPopThreadDefault(Context());
   if (!call->Done) {
     call->Abandoned = true;
     Failed = true;
@@ -128,18 +224,18 @@ bool Connected() {
     return true;
   auto *call = new TCall;
   const bool ok = Await(call, [](TCall *pending) {
-    g_bus_get(
+    Api.BusGet(
         G_BUS_TYPE_SESSION, pending->Cancel,
         [](GObject *, GAsyncResult *result, gpointer data) {
           auto *own = static_cast<TCall *>(data);
-          own->Connection = g_bus_get_finish(result, &own->Error);
+          own->Connection = Api.BusGetFinish(result, &own->Error);
           own->Finish();
         },
         pending);
   });
   if (ok && call->Connection) {
-    Bus = static_cast<GDBusConnection *>(g_object_ref(call->Connection));
-    g_dbus_connection_set_exit_on_close(Bus, FALSE);
+    Bus = static_cast<GDBusConnection *>(Api.ObjectRef(call->Connection));
+    Api.DbusConnectionSetExitOnClose(Bus, FALSE);
   } else {
     Failed = true;
   }
@@ -149,7 +245,13 @@ bool Connected() {
 }
 
 bool Ready() {
-  return KeyringUsable() && Connected() && !Failed;
+  if (!KeyringUsable())
+    return false;
+  if (!LoadSecret()) {
+    Failed = true;
+    return false;
+  }
+  return Connected() && !Failed;
 }
 
 void Finished(TCall *call) {
@@ -170,16 +272,16 @@ TKeyringAnswer KeyringLookup(const TKeyringAccount &account, std::string &passwo
   GHashTable *attributes = Attributes(account);
   auto *call = new TCall;
   const bool ok = Await(call, [attributes](TCall *pending) {
-    secret_password_lookupv(
+    Api.PasswordLookupv(
         Schema(), attributes, pending->Cancel,
         [](GObject *, GAsyncResult *result, gpointer data) {
           auto *own = static_cast<TCall *>(data);
-          own->Password = secret_password_lookup_finish(result, &own->Error);
+          own->Password = Api.PasswordLookupFinish(result, &own->Error);
           own->Finish();
         },
         pending);
   });
-  g_hash_table_unref(attributes);
+  Api.HashTableUnref(attributes);
   TKeyringAnswer answer = kaUnavailable;
   if (ok) {
     answer = call->Password ? kaFound : kaNotFound;
@@ -199,17 +301,17 @@ bool KeyringStore(const TKeyringAccount &account, const std::string &password) {
                             " on " + account.Server;
   auto *call = new TCall;
   const bool ok = Await(call, [&](TCall *pending) {
-    secret_password_storev(
+    Api.PasswordStorev(
         Schema(), attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(),
         pending->Cancel,
         [](GObject *, GAsyncResult *result, gpointer data) {
           auto *own = static_cast<TCall *>(data);
-          own->Ok = secret_password_store_finish(result, &own->Error);
+          own->Ok = Api.PasswordStoreFinish(result, &own->Error);
           own->Finish();
         },
         pending);
   });
-  g_hash_table_unref(attributes);
+  Api.HashTableUnref(attributes);
   const bool stored = ok && call->Ok;
   Finished(call);
   std::string readBack;
@@ -229,16 +331,16 @@ bool KeyringClear(const TKeyringAccount &account) {
   GHashTable *attributes = Attributes(account);
   auto *call = new TCall;
   const bool ok = Await(call, [attributes](TCall *pending) {
-    secret_password_clearv(
+    Api.PasswordClearv(
         Schema(), attributes, pending->Cancel,
         [](GObject *, GAsyncResult *result, gpointer data) {
           auto *own = static_cast<TCall *>(data);
-          own->Ok = secret_password_clear_finish(result, &own->Error);
+          own->Ok = Api.PasswordClearFinish(result, &own->Error);
           own->Finish();
         },
         pending);
   });
-  g_hash_table_unref(attributes);
+  Api.HashTableUnref(attributes);
   Finished(call);
   return ok;
 }
