@@ -2,6 +2,7 @@
 
 #include "app/appcore.h"
 #include "app/application.h"
+#include "app/lazyiconstyle.h"
 #include "app/mainform.h"
 #include "dialogs/messagebox.h"
 #include "views/assets.h"
@@ -80,6 +81,7 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
   }
   QCoreApplication::setApplicationName("Ostrel ICS");
   TApplication application(argc, argv, SiblingFile(baseFile, "_error.log"));
+  TApplication::setStyle(new TLazyIconStyle);
   // The toolkit takes the user's locale; numbers in files never do.
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());

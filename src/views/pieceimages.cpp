@@ -3,7 +3,9 @@
 #include "views/imagecache.h"
 #include "views/markers.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +20,14 @@ int PictureIndex(int piece) {
 }
 
 bool DecodePicture(const QByteArray &png, TPicture &picture) {
+  // Read as PNG only: probing the content would load every image-format
+  // plugin (and Qt Svg with them) at start.
+  QBuffer buffer;
+  buffer.setData(png);
+  QImageReader reader(&buffer, "png");
+  reader.setAutoDetectImageFormat(false);
   QImage image;
-  if (!image.loadFromData(png, "PNG") || image.isNull())
+  if (!reader.read(&image) || image.isNull())
     return false;
   TPicture decoded;
   decoded.Width = image.width();
