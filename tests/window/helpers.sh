@@ -1,10 +1,24 @@
 # Sourced by the end-to-end window tests: waiting on conditions, the
 # demonstration server, the settings file and the keys to the window.
-# The caller sets work (a scratch folder) and a cleanup trap.
+# start_scratch gives the caller its scratch folder and the clean-up at exit.
 
 fail() {
   echo "FAIL: $*"
   exit 1
+}
+
+# start_scratch: a scratch folder in $work; at exit the program ($pid), the
+# server ($server_pid) and a virtual display this test started are stopped
+# and the folder removed.
+start_scratch() {
+  work=$(mktemp -d)
+  trap stop_scratch EXIT
+}
+stop_scratch() {
+  [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
+  [[ -n "${server_pid:-}" ]] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
 }
 
 # need <tool>...: skips the test (exit 77) when one is missing.

@@ -13,14 +13,7 @@ source "$here/helpers.sh"
 need Xvfb xdotool
 ensure_display
 
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-  [[ -n "${server_pid:-}" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
+start_scratch
 
 start_demo_server "$server" --idle --limit 100
 write_server_ini "$work/ostrel_ics.ini"

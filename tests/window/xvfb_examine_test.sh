@@ -10,34 +10,16 @@ program=$1
 server=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xvfb.sh"
-for tool in Xvfb xdotool convert import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$here/helpers.sh"
+need Xvfb xdotool convert import
 ensure_display
 
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-  [[ -n "${server_pid:-}" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
+start_scratch
 fail() {
   echo "FAIL: $*"
   [[ -f "$work/shot.png" ]] && cp "$work/shot.png" "${TMPDIR:-/tmp}/xvfb_examine_failed.png" &&
     echo "the last screenshot: ${TMPDIR:-/tmp}/xvfb_examine_failed.png"
   exit 1
-}
-# wait_until <seconds> <command...>: polls the condition every 0.1 s.
-wait_until() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 "$server" --examine --limit 200 >"$work/server.txt" &

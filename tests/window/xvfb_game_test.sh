@@ -16,14 +16,7 @@ need Xvfb xdotool
 [[ -x $engine ]] || { echo "SKIP: $engine is not installed"; exit 77; }
 ensure_display
 
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-  [[ -n "${server_pid:-}" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
+start_scratch
 
 start_demo_server "$server" --seconds 60 --limit 240
 write_server_ini "$work/ostrel_ics.ini" EngineAccount=1 Log=session.log \

@@ -8,16 +8,11 @@ program=$1
 server=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xvfb.sh"
+source "$here/helpers.sh"
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 ensure_display
 
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${server_pid:-}" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
+start_scratch
 fail() {
   echo "FAIL: $*"
   exit 1

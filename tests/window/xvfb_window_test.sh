@@ -7,18 +7,13 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xvfb.sh"
+source "$here/helpers.sh"
 for tool in Xvfb xdotool convert import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 ensure_display
 
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
+start_scratch
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$program" --ini "$work/ostrel_ics.ini" >"$work/out.txt" 2>&1 &
