@@ -7,9 +7,30 @@
 #include <QColor>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
-std::array<TPicture, PictureCount> Pictures;
+namespace {
+
+std::array<QByteArray, PictureCount> &PictureData() {
+  static std::array<QByteArray, PictureCount> data;
+  return data;
+}
+
+bool ValidIndex(int index) {
+  return index >= 0 && index < PictureCount;
+}
+
+} // namespace
+
+void SetPictureData(int index, const QByteArray &png) {
+  if (ValidIndex(index))
+    PictureData()[size_t(index)] = png;
+}
+
+bool HasPicture(int index) {
+  return ValidIndex(index) && !PictureData()[size_t(index)].isEmpty();
+}
 
 int PictureIndex(int piece) {
   if (piece >= 1 && piece <= 6)
@@ -151,7 +172,12 @@ QImage PieceImage(int piece, int size) {
   const QImage cached = CachedImage(key);
   if (!cached.isNull())
     return cached;
-  if (p >= 0 && Pictures[p].Loaded)
-    return AddCachedImage(key, ScalePicture(Pictures[p], s));
+  if (HasPicture(p)) {
+    TPicture picture;
+    if (DecodePicture(PictureData()[size_t(p)], picture))
+      return AddCachedImage(key, ScalePicture(picture, s));
+    // Damaged past what the check at start sees: a dot from now on.
+    PictureData()[size_t(p)].clear();
+  }
   return AddCachedImage(key, MakeDiscImage(s, 0.5, 0.5, 0.5, 1.0));
 }

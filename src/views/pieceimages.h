@@ -1,10 +1,9 @@
 #pragma once
-// The twelve piece pictures, decoded once, and their copies scaled to a
-// square's size with area averaging weighted by alpha.
+// The twelve piece pictures and their copies scaled to a square's size with
+// area averaging weighted by alpha.
 
 #include <QByteArray>
 #include <QImage>
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +16,15 @@ struct TPicture {
 };
 
 constexpr int PictureCount = 12;
-// Pictures in the order WP WN WB WR WQ WK BP BN BB BR BQ BK.
-extern std::array<TPicture, PictureCount> Pictures;
+
+// Sets the PNG data picture index (in the order WP WN WB WR WQ WK BP BN BB BR
+// BQ BK) is drawn from; empty data stands for no picture. The data is kept
+// as given (the program's resources are used in place) and decoded only when
+// a size is not in the image cache: a decoded picture is four times the size
+// of the largest scaled copy, and resizing the window is rare.
+void SetPictureData(int index, const QByteArray &png);
+// Whether picture index has data that has not failed to decode.
+bool HasPicture(int index);
 
 // The picture number of a signed piece code, or -1 for no piece.
 int PictureIndex(int piece);
@@ -28,5 +34,5 @@ bool DecodePicture(const QByteArray &png, TPicture &picture);
 // stored premultiplied with 8 bits per channel.
 QImage ScalePicture(const TPicture &picture, int n);
 // The cached image of piece at size x size pixels (at least 4); a grey dot
-// stands in for a piece that has no loaded picture.
+// stands in for a piece that has no picture or one that fails to decode.
 QImage PieceImage(int piece, int size);
