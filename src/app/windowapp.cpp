@@ -7,6 +7,7 @@
 #include "dialogs/messagebox.h"
 #include "views/assets.h"
 #include "views/fontwarmup.h"
+#include "views/pieceimages.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -102,6 +103,7 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
                                 : LoadAssets(assetError);
   if (!assetsLoaded)
     std::fprintf(stderr, "ostrel_ics: %s\n", assetError.c_str());
+  PrefetchPictures();
 
   int exitCode = 0;
   {

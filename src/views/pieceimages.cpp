@@ -7,8 +7,13 @@
 #include <QColor>
 #include <QImageReader>
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <sched.h>
+#include <thread>
 
 namespace {
 
@@ -21,11 +26,58 @@ bool ValidIndex(int index) {
   return index >= 0 && index < PictureCount;
 }
 
+struct TPrefetch {
+  std::array<std::future<TPicture>, PictureCount> Pictures;
+  std::jthread Worker;
+};
+
+TPrefetch &Prefetch() {
+  static TPrefetch prefetch;
+  return prefetch;
+}
+
+// The prefetched picture index, taken out; false when it is not decoded yet
+// (the caller decodes it then rather than wait for a thread that runs only
+// on idle time).
+bool TakePrefetched(int index, TPicture &picture) {
+  std::future<TPicture> pending = std::move(Prefetch().Pictures[size_t(index)]);
+  if (!pending.valid() || pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return false;
+  picture = pending.get();
+  return picture.Loaded;
+}
+
 } // namespace
 
 void SetPictureData(int index, const QByteArray &png) {
-  if (ValidIndex(index))
-    PictureData()[size_t(index)] = png;
+  if (!ValidIndex(index))
+    return;
+  PictureData()[size_t(index)] = png;
+  Prefetch().Pictures[size_t(index)] = {};
+}
+
+void PrefetchPictures() {
+  using TTasks = std::array<std::packaged_task<TPicture()>, PictureCount>;
+  auto tasks = std::make_shared<TTasks>();
+  for (int p = 0; p < PictureCount; ++p) {
+    // The task holds its own reference to the data, which SetPictureData
+    // may replace meanwhile.
+    (*tasks)[size_t(p)] = std::packaged_task<TPicture()>([png = PictureData()[size_t(p)]] {
+      TPicture picture;
+      if (!png.isEmpty())
+        DecodePicture(png, picture);
+      return picture;
+    });
+    Prefetch().Pictures[size_t(p)] = (*tasks)[size_t(p)].get_future();
+  }
+  Prefetch().Worker = std::jthread([tasks] {
+    // Only on time no other thread wants: building and showing the window
+    // go first.
+    const sched_param idle{};
+    sched_setscheduler(0, SCHED_IDLE, &idle);
+    for (auto &task : *tasks)
+      task();
+  });
 }
 
 bool HasPicture(int index) {
@@ -174,7 +226,7 @@ QImage PieceImage(int piece, int size) {
     return cached;
   if (HasPicture(p)) {
     TPicture picture;
-    if (DecodePicture(PictureData()[size_t(p)], picture))
+    if (TakePrefetched(p, picture) || DecodePicture(PictureData()[size_t(p)], picture))
       return AddCachedImage(key, ScalePicture(picture, s));
     // Damaged past what the check at start sees: a dot from now on.
     PictureData()[size_t(p)].clear();

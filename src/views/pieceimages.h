@@ -25,6 +25,10 @@ constexpr int PictureCount = 12;
 void SetPictureData(int index, const QByteArray &png);
 // Whether picture index has data that has not failed to decode.
 bool HasPicture(int index);
+// Decodes every picture on a thread of its own, each kept until its first
+// scaling: the window's first paint needs all twelve, and decoding them takes
+// about as long as building the window.
+void PrefetchPictures();
 
 // The picture number of a signed piece code, or -1 for no piece.
 int PictureIndex(int piece);

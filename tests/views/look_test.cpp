@@ -214,6 +214,31 @@ TEST(PieceImage, APictureThatFailsToDecodeBecomesADot) {
   EXPECT_NE(PieceImage(5, 40).pixel(20, 20), qRgb(128, 128, 128));
 }
 
+TEST(PieceImage, PrefetchedPicturesScaleAsDecodedOnes) {
+  std::string error;
+  ASSERT_TRUE(LoadAssets(error)) << error;
+  FlushImageCache();
+  std::vector<QImage> direct;
+  for (int piece : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6})
+    direct.push_back(PieceImage(piece, 37));
+
+  PrefetchPictures();
+  // Data set after the prefetch started wins over the picture decoded from
+  // the old data.
+  SetPictureData(PictureIndex(-5), WithUndecodableData(ResourceBytes(":/pieces/BQ")));
+  FlushImageCache();
+  size_t i = 0;
+  for (int piece : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}) {
+    const QImage image = PieceImage(piece, 37);
+    if (piece == -5)
+      EXPECT_EQ(image.pixel(18, 18), qRgb(128, 128, 128));
+    else
+      EXPECT_EQ(image, direct[i]) << "piece " << piece;
+    ++i;
+  }
+  ASSERT_TRUE(LoadAssets(error)) << error;
+}
+
 TEST(Markers, ShapesAndOpacities) {
   FlushImageCache();
   const QImage dot = TargetDotImage(100);
