@@ -103,7 +103,7 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
                                 : LoadAssets(assetError);
   if (!assetsLoaded)
     std::fprintf(stderr, "ostrel_ics: %s\n", assetError.c_str());
-  PrefetchPictures();
+  const TPicturePrefetch prefetch;
 
   int exitCode = 0;
   {

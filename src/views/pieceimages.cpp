@@ -7,11 +7,10 @@
 #include <QColor>
 #include <QImageReader>
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <cmath>
-#include <future>
-#include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sched.h>
 #include <thread>
 
@@ -26,25 +25,48 @@ bool ValidIndex(int index) {
   return index >= 0 && index < PictureCount;
 }
 
-struct TPrefetch {
-  std::array<std::future<TPicture>, PictureCount> Pictures;
-  std::jthread Worker;
+// Pictures decoded ahead and not yet scaled. A slot's generation changes
+// with its data, so a picture decoded from data replaced meanwhile is dropped.
+struct TPrefetched {
+  std::mutex Lock;
+  std::array<TPicture, PictureCount> Pictures;
+  std::array<unsigned, PictureCount> Generation{};
 };
 
-TPrefetch &Prefetch() {
-  static TPrefetch prefetch;
-  return prefetch;
+TPrefetched &Prefetched() {
+  static TPrefetched prefetched;
+  return prefetched;
 }
 
-// The prefetched picture index, taken out; false when it is not decoded yet
-// (the caller decodes it then rather than wait for a thread that runs only
-// on idle time).
+// The prefetched picture index, taken out; false when there is none (yet).
 bool TakePrefetched(int index, TPicture &picture) {
-  std::future<TPicture> pending = std::move(Prefetch().Pictures[size_t(index)]);
-  if (!pending.valid() || pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return false;
-  picture = pending.get();
+  TPrefetched &prefetched = Prefetched();
+  const std::lock_guard lock(prefetched.Lock);
+  picture = std::move(prefetched.Pictures[size_t(index)]);
+  prefetched.Pictures[size_t(index)] = TPicture();
   return picture.Loaded;
+}
+
+void Decode(const std::stop_token &stop, const std::array<QByteArray, PictureCount> &data,
+            const std::array<unsigned, PictureCount> &generation) {
+  TPrefetched &prefetched = Prefetched();
+  for (size_t p = 0; p < data.size() && !stop.stop_requested(); ++p) {
+    TPicture picture;
+    if (data[p].isEmpty() || !DecodePicture(data[p], picture))
+      continue;
+    const std::lock_guard lock(prefetched.Lock);
+    if (prefetched.Generation[p] == generation[p])
+      prefetched.Pictures[p] = std::move(picture);
+  }
+}
+
+// Back to the normal policy, so that a caller waiting for the thread does
+// not wait for idle time as well.
+void RunNormally(std::jthread &thread) {
+  if (!thread.joinable())
+    return;
+  const sched_param normal{};
+  pthread_setschedparam(thread.native_handle(), SCHED_OTHER, &normal);
 }
 
 } // namespace
@@ -53,31 +75,36 @@ void SetPictureData(int index, const QByteArray &png) {
   if (!ValidIndex(index))
     return;
   PictureData()[size_t(index)] = png;
-  Prefetch().Pictures[size_t(index)] = {};
+  TPrefetched &prefetched = Prefetched();
+  const std::lock_guard lock(prefetched.Lock);
+  ++prefetched.Generation[size_t(index)];
+  prefetched.Pictures[size_t(index)] = TPicture();
 }
 
-void PrefetchPictures() {
-  using TTasks = std::array<std::packaged_task<TPicture()>, PictureCount>;
-  auto tasks = std::make_shared<TTasks>();
-  for (int p = 0; p < PictureCount; ++p) {
-    // The task holds its own reference to the data, which SetPictureData
-    // may replace meanwhile.
-    (*tasks)[size_t(p)] = std::packaged_task<TPicture()>([png = PictureData()[size_t(p)]] {
-      TPicture picture;
-      if (!png.isEmpty())
-        DecodePicture(png, picture);
-      return picture;
-    });
-    Prefetch().Pictures[size_t(p)] = (*tasks)[size_t(p)].get_future();
+TPicturePrefetch::TPicturePrefetch() {
+  std::array<unsigned, PictureCount> generation;
+  {
+    const std::lock_guard lock(Prefetched().Lock);
+    generation = Prefetched().Generation;
   }
-  Prefetch().Worker = std::jthread([tasks] {
+  // The thread holds its own references to the data.
+  Worker = std::jthread([data = PictureData(), generation](const std::stop_token &stop) {
     // Only on time no other thread wants: building and showing the window
     // go first.
     const sched_param idle{};
     sched_setscheduler(0, SCHED_IDLE, &idle);
-    for (auto &task : *tasks)
-      task();
+    Decode(stop, data, generation);
   });
+}
+
+TPicturePrefetch::~TPicturePrefetch() {
+  RunNormally(Worker);
+  Worker.request_stop();
+}
+
+void TPicturePrefetch::Finish() {
+  RunNormally(Worker);
+  Worker.join();
 }
 
 bool HasPicture(int index) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 // One decoded picture: 8-bit red, green, blue and alpha per pixel, row by row.
@@ -27,8 +28,21 @@ void SetPictureData(int index, const QByteArray &png);
 bool HasPicture(int index);
 // Decodes every picture on a thread of its own, each kept until its first
 // scaling: the window's first paint needs all twelve, and decoding them takes
-// about as long as building the window.
-void PrefetchPictures();
+// about as long as building the window. The thread runs on otherwise idle
+// processor time only; a picture wanted before it is ready is decoded by the
+// caller. Destroying the object stops the thread.
+class TPicturePrefetch {
+public:
+  TPicturePrefetch();
+  ~TPicturePrefetch();
+  TPicturePrefetch(const TPicturePrefetch &) = delete;
+  TPicturePrefetch &operator=(const TPicturePrefetch &) = delete;
+  // Returns once every picture is decoded.
+  void Finish();
+
+private:
+  std::jthread Worker;
+};
 
 // The picture number of a signed piece code, or -1 for no piece.
 int PictureIndex(int piece);

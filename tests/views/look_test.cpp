@@ -222,10 +222,11 @@ TEST(PieceImage, PrefetchedPicturesScaleAsDecodedOnes) {
   for (int piece : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6})
     direct.push_back(PieceImage(piece, 37));
 
-  PrefetchPictures();
+  TPicturePrefetch prefetch;
   // Data set after the prefetch started wins over the picture decoded from
   // the old data.
   SetPictureData(PictureIndex(-5), WithUndecodableData(ResourceBytes(":/pieces/BQ")));
+  prefetch.Finish();
   FlushImageCache();
   size_t i = 0;
   for (int piece : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}) {
