@@ -6,6 +6,8 @@
 #include "app/mainform.h"
 #include "dialogs/messagebox.h"
 #include "views/assets.h"
+#include "views/fontwarmup.h"
+#include "views/pieceimages.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -79,8 +81,15 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
     if (!runtime || !*runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)
       setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   }
+  // The font configuration is read on a thread while the toolkit starts.
+  // The toolkit sets the user's whole locale: set here first, that changes
+  // nothing under the thread's reading of numbers. Environment variables are
+  // all set before the thread starts.
+  std::setlocale(LC_ALL, "");
+  TFontConfigWarmUp fontConfig;
   QCoreApplication::setApplicationName("Ostrel ICS");
   TApplication application(argc, argv, SiblingFile(baseFile, "_error.log"));
+  fontConfig.Wait();
   TApplication::setStyle(new TLazyIconStyle);
   // The toolkit takes the user's locale; numbers in files never do.
   std::setlocale(LC_NUMERIC, "C");
@@ -94,6 +103,7 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
                                 : LoadAssets(assetError);
   if (!assetsLoaded)
     std::fprintf(stderr, "ostrel_ics: %s\n", assetError.c_str());
+  const TPicturePrefetch prefetch;
 
   int exitCode = 0;
   {

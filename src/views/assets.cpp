@@ -3,6 +3,7 @@
 #include "views/imagecache.h"
 #include "views/palette.h"
 #include "views/pieceimages.h"
+#include "views/pngcheck.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -65,10 +66,13 @@ bool LoadAssetsFrom(const QString &folder, std::string &error) {
   }
   for (int p = 0; p < PictureCount; ++p) {
     const QString path = folder + "/pieces/" + PictureNames[p];
-    Pictures[p] = TPicture();
     QByteArray data;
-    if (ReadResource(path, data, error) && !DecodePicture(data, Pictures[p]))
+    if (ReadResource(path, data, error) &&
+        !IsWholePng(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()))) {
       Note(error, path, "is not a PNG picture");
+      data.clear();
+    }
+    SetPictureData(p, data);
   }
   FlushImageCache();
   if (!error.empty())

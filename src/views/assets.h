@@ -5,7 +5,7 @@
 #include <string>
 
 // Sets the palettes (board scheme 0), registers the five fonts for this
-// process and decodes the twelve piece pictures from the program's
+// process and checks the twelve piece pictures from the program's
 // resources. Every resource is tried; false with a message naming each one
 // that is missing or unreadable. Pictures that failed show as grey dots.
 bool LoadAssets(std::string &error);

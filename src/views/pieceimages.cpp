@@ -7,9 +7,109 @@
 #include <QColor>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
 
-std::array<TPicture, PictureCount> Pictures;
+namespace {
+
+std::array<QByteArray, PictureCount> &PictureData() {
+  static std::array<QByteArray, PictureCount> data;
+  return data;
+}
+
+bool ValidIndex(int index) {
+  return index >= 0 && index < PictureCount;
+}
+
+// Pictures decoded ahead and not yet scaled. A slot's generation changes
+// with its data, so a picture decoded from data replaced meanwhile is dropped.
+struct TPrefetched {
+  std::mutex Lock;
+  std::array<TPicture, PictureCount> Pictures;
+  std::array<unsigned, PictureCount> Generation{};
+};
+
+TPrefetched &Prefetched() {
+  static TPrefetched prefetched;
+  return prefetched;
+}
+
+// The prefetched picture index, taken out; false when there is none (yet).
+bool TakePrefetched(int index, TPicture &picture) {
+  TPrefetched &prefetched = Prefetched();
+  const std::lock_guard lock(prefetched.Lock);
+  picture = std::move(prefetched.Pictures[size_t(index)]);
+  prefetched.Pictures[size_t(index)] = TPicture();
+  return picture.Loaded;
+}
+
+void Decode(const std::stop_token &stop, const std::array<QByteArray, PictureCount> &data,
+            const std::array<unsigned, PictureCount> &generation) {
+  TPrefetched &prefetched = Prefetched();
+  for (size_t p = 0; p < data.size() && !stop.stop_requested(); ++p) {
+    TPicture picture;
+    if (data[p].isEmpty() || !DecodePicture(data[p], picture))
+      continue;
+    const std::lock_guard lock(prefetched.Lock);
+    if (prefetched.Generation[p] == generation[p])
+      prefetched.Pictures[p] = std::move(picture);
+  }
+}
+
+// Back to the normal policy, so that a caller waiting for the thread does
+// not wait for idle time as well.
+void RunNormally(std::jthread &thread) {
+  if (!thread.joinable())
+    return;
+  const sched_param normal{};
+  pthread_setschedparam(thread.native_handle(), SCHED_OTHER, &normal);
+}
+
+} // namespace
+
+void SetPictureData(int index, const QByteArray &png) {
+  if (!ValidIndex(index))
+    return;
+  PictureData()[size_t(index)] = png;
+  TPrefetched &prefetched = Prefetched();
+  const std::lock_guard lock(prefetched.Lock);
+  ++prefetched.Generation[size_t(index)];
+  prefetched.Pictures[size_t(index)] = TPicture();
+}
+
+TPicturePrefetch::TPicturePrefetch() {
+  std::array<unsigned, PictureCount> generation;
+  {
+    const std::lock_guard lock(Prefetched().Lock);
+    generation = Prefetched().Generation;
+  }
+  // The thread holds its own references to the data.
+  Worker = std::jthread([data = PictureData(), generation](const std::stop_token &stop) {
+    // Only on time no other thread wants: building and showing the window
+    // go first.
+    const sched_param idle{};
+    sched_setscheduler(0, SCHED_IDLE, &idle);
+    Decode(stop, data, generation);
+  });
+}
+
+TPicturePrefetch::~TPicturePrefetch() {
+  RunNormally(Worker);
+  Worker.request_stop();
+}
+
+void TPicturePrefetch::Finish() {
+  RunNormally(Worker);
+  Worker.join();
+}
+
+bool HasPicture(int index) {
+  return ValidIndex(index) && !PictureData()[size_t(index)].isEmpty();
+}
 
 int PictureIndex(int piece) {
   if (piece >= 1 && piece <= 6)
@@ -151,7 +251,12 @@ QImage PieceImage(int piece, int size) {
   const QImage cached = CachedImage(key);
   if (!cached.isNull())
     return cached;
-  if (p >= 0 && Pictures[p].Loaded)
-    return AddCachedImage(key, ScalePicture(Pictures[p], s));
+  if (HasPicture(p)) {
+    TPicture picture;
+    if (TakePrefetched(p, picture) || DecodePicture(PictureData()[size_t(p)], picture))
+      return AddCachedImage(key, ScalePicture(picture, s));
+    // Damaged past what the check at start sees: a dot from now on.
+    PictureData()[size_t(p)].clear();
+  }
   return AddCachedImage(key, MakeDiscImage(s, 0.5, 0.5, 0.5, 1.0));
 }

@@ -6,6 +6,7 @@
 #include "views/markers.h"
 #include "views/palette.h"
 #include "views/pieceimages.h"
+#include "views/pngcheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,34 @@ TPicture MakePicture(int width, int height, const std::vector<uint32_t> &rgba) {
 struct TRgbaF {
   double R, G, B, A;
 };
+
+QByteArray ResourceBytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WholePng(const QByteArray &data) {
+  return IsWholePng(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
+}
+
+void PutBigEndian32(QByteArray &data, qsizetype at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    data[at + i] = char(value >> (24 - 8 * i));
+}
+
+// A copy of png whose first IDAT chunk carries bytes that do not inflate,
+// under a right CRC: whole by its structure, yet no picture.
+QByteArray WithUndecodableData(QByteArray png) {
+  const qsizetype type = png.indexOf("IDAT");
+  const auto length = qsizetype(uint8_t(png[type - 4])) << 24 | uint8_t(png[type - 3]) << 16 |
+                      uint8_t(png[type - 2]) << 8 | uint8_t(png[type - 1]);
+  for (qsizetype i = 4; i < 4 + length; ++i)
+    png[type + i] = char(0xFF);
+  PutBigEndian32(png, type + 4 + length,
+                 Crc32(reinterpret_cast<const uint8_t *>(png.constData() + type),
+                       size_t(4 + length)));
+  return png;
+}
 
 TRgbaF PixelF(const QImage &image, int x, int y) {
   const QColor c = image.pixelColor(x, y);
@@ -120,8 +149,10 @@ TEST(ScalePicture, FractionalFootprintsShareTheMiddleColumn) {
 }
 
 TEST(ScalePicture, FullSizeKeepsTheRealPicture) {
-  const TPicture &king = Pictures[PictureIndex(6)];
-  ASSERT_TRUE(king.Loaded);
+  QFile file(":/pieces/WK");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  TPicture king;
+  ASSERT_TRUE(DecodePicture(file.readAll(), king));
   ASSERT_EQ(king.Width, 256);
   const QImage image = ScalePicture(king, 256);
   int opaque = 0;
@@ -137,6 +168,76 @@ TEST(ScalePicture, FullSizeKeepsTheRealPicture) {
       }
     }
   EXPECT_GT(opaque, 500);
+}
+
+TEST(IsWholePng, TakesOnlyAWholeFileWithRightChecksums) {
+  const QByteArray whole = ResourceBytes(":/pieces/WQ");
+  ASSERT_GT(whole.size(), 100);
+  const qsizetype idat = whole.indexOf("IDAT");
+  QByteArray flipped = whole;
+  flipped[idat + 40] = char(flipped[idat + 40] ^ 0x10);
+  QByteArray hugeLength = whole;
+  PutBigEndian32(hugeLength, 8, 0xFFFFFFF0u);
+  QByteArray noSignature = whole;
+  noSignature[1] = 'Q';
+  const struct {
+    const char *Name;
+    QByteArray Data;
+    bool Whole;
+  } cases[] = {
+      {"whole", whole, true},
+      {"empty", QByteArray(), false},
+      {"signature only", whole.left(8), false},
+      {"cut after the header", whole.left(100), false},
+      {"cut before the end chunk", whole.left(whole.size() - 12), false},
+      {"last byte missing", whole.left(whole.size() - 1), false},
+      {"a bit flipped in the pixel data", flipped, false},
+      {"a first chunk longer than the file", hugeLength, false},
+      {"not a PNG signature", noSignature, false},
+      {"undecodable data under right checksums", WithUndecodableData(whole), true},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(WholePng(c.Data), c.Whole) << c.Name;
+}
+
+TEST(PieceImage, APictureThatFailsToDecodeBecomesADot) {
+  const int queen = PictureIndex(5);
+  const QByteArray original = ResourceBytes(":/pieces/WQ");
+  FlushImageCache();
+  SetPictureData(queen, WithUndecodableData(original));
+  EXPECT_TRUE(HasPicture(queen));
+  EXPECT_EQ(PieceImage(5, 40).pixel(20, 20), qRgb(128, 128, 128));
+  EXPECT_FALSE(HasPicture(queen));
+
+  SetPictureData(queen, original);
+  FlushImageCache();
+  EXPECT_NE(PieceImage(5, 40).pixel(20, 20), qRgb(128, 128, 128));
+}
+
+TEST(PieceImage, PrefetchedPicturesScaleAsDecodedOnes) {
+  std::string error;
+  ASSERT_TRUE(LoadAssets(error)) << error;
+  FlushImageCache();
+  std::vector<QImage> direct;
+  for (int piece : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6})
+    direct.push_back(PieceImage(piece, 37));
+
+  TPicturePrefetch prefetch;
+  // Data set after the prefetch started wins over the picture decoded from
+  // the old data.
+  SetPictureData(PictureIndex(-5), WithUndecodableData(ResourceBytes(":/pieces/BQ")));
+  prefetch.Finish();
+  FlushImageCache();
+  size_t i = 0;
+  for (int piece : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}) {
+    const QImage image = PieceImage(piece, 37);
+    if (piece == -5)
+      EXPECT_EQ(image.pixel(18, 18), qRgb(128, 128, 128));
+    else
+      EXPECT_EQ(image, direct[i]) << "piece " << piece;
+    ++i;
+  }
+  ASSERT_TRUE(LoadAssets(error)) << error;
 }
 
 TEST(Markers, ShapesAndOpacities) {
@@ -255,5 +356,5 @@ TEST(LoadAssets, BrokenResourcesAreReportedAndShownAsDots) {
   EXPECT_NE(PieceImage(5, 40).pixel(20, 20), qRgb(128, 128, 128));
 
   EXPECT_TRUE(LoadAssets(error)) << error;
-  EXPECT_TRUE(Pictures[PictureIndex(6)].Loaded);
+  EXPECT_TRUE(HasPicture(PictureIndex(6)));
 }
