@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -42,8 +43,7 @@ TPrefetched &Prefetched() {
 bool TakePrefetched(int index, TPicture &picture) {
   TPrefetched &prefetched = Prefetched();
   const std::lock_guard lock(prefetched.Lock);
-  picture = std::move(prefetched.Pictures[size_t(index)]);
-  prefetched.Pictures[size_t(index)] = TPicture();
+  picture = std::exchange(prefetched.Pictures[size_t(index)], TPicture());
   return picture.Loaded;
 }
 

@@ -9,30 +9,12 @@ server=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xvfb.sh"
 source "$here/helpers.sh"
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+need Xvfb
 ensure_display
 
 start_scratch
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-write_ini() {
-  printf '[Server]\nHost=127.0.0.1\nPort=%s\nTimeseal=2\nLogin=OstrelBot\nPassword=demo-secret\n' \
-    "$2" >"$1"
-}
-
-"$server" --idle --account OstrelBot --password demo-secret --limit 100 >"$work/server.txt" &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q '^port ' "$work/server.txt" 2>/dev/null && break
-  sleep 0.1
-done
-port=$(sed -n 's/^port //p' "$work/server.txt")
-[[ -n $port ]] || fail "the demo server did not start"
-
-write_ini "$work/good.ini" "$port"
+start_demo_server "$server" --idle --limit 100
+write_server_ini "$work/good.ini"
 code=0
 XDG_CONFIG_HOME="$work/config" timeout 60 "$program" --selftest --ini "$work/good.ini" \
   >"$work/good.txt" 2>"$work/good.err" || code=$?
@@ -46,7 +28,7 @@ echo "ok  self-test against the demonstration server: exit 0, two lines"
 
 # A port nobody listens on: the login never comes.
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-write_ini "$work/closed.ini" "$closed"
+port=$closed write_server_ini "$work/closed.ini"
 code=0
 XDG_CONFIG_HOME="$work/config" OSTREL_SELFTEST_TIMEOUT_MS=1500 timeout 60 "$program" --selftest \
   --ini "$work/closed.ini" >"$work/closed.txt" 2>&1 || code=$?

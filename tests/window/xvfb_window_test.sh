@@ -8,13 +8,10 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xvfb.sh"
 source "$here/helpers.sh"
-for tool in Xvfb xdotool convert import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+need Xvfb xdotool convert import
 ensure_display
 
 start_scratch
-fail() { echo "FAIL: $*"; exit 1; }
 
 "$program" --ini "$work/ostrel_ics.ini" >"$work/out.txt" 2>&1 &
 pid=$!
@@ -33,11 +30,7 @@ board_shows() {
   grep -q "(247,225,197)" <<<"$colours" && grep -q "(193,149,120)" <<<"$colours"
 }
 # The first paint may follow the map by a moment.
-for _ in $(seq 50); do
-  board_shows && break
-  sleep 0.1
-done
-board_shows || fail "the board area shows no light and dark squares of the default scheme"
+wait_until 5 board_shows || fail "the board area shows no light and dark squares of the default scheme"
 echo "ok  board area shows the light and dark squares of the default scheme"
 
 # Keys go through the XTEST extension to the focused window, as typed keys do.
