@@ -14,7 +14,7 @@ ensure_display
 out="$build/screenshots"
 mkdir -p "$out"
 work=$(mktemp -d)
-trap 'kill "${pid:-0}" "${server_pid:-0}" 2>/dev/null || true; rm -rf "$work"; kill "${XVFB_PID:-0}" 2>/dev/null || true' EXIT
+trap 'kill "${pid:-0}" "${server_pid:-0}" 2>/dev/null || true; rm -rf "$work"; stop_display' EXIT
 
 "$program" --ini "$work/ostrel_ics.ini" >"$work/out.txt" 2>&1 &
 pid=$!

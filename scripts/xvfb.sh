@@ -8,7 +8,9 @@ ensure_display() {
   local numberFile
   numberFile=$(mktemp)
   # -displayfd: the server picks a free display and writes its number once it is ready.
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1600x1000x24}" -nolisten tcp 3>"$numberFile" \
+  # -noreset: without it the server resets when its last client leaves, and a
+  # program that connects during the reset fails to start.
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1600x1000x24}" -nolisten tcp -noreset 3>"$numberFile" \
     >/dev/null 2>&1 &
   XVFB_PID=$!
   local waited=0
@@ -23,7 +25,16 @@ ensure_display() {
   fi
   export DISPLAY=":$(head -n 1 "$numberFile")"
   rm -f "$numberFile"
-  trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+  trap stop_display EXIT
+}
+
+# stop_display: stops the server ensure_display started and waits for it, so
+# that the next server started on its display number does not lose its
+# socket to this one's late clean-up.
+stop_display() {
+  [[ -n "${XVFB_PID:-}" ]] || return 0
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
 }
 
 # wait_for_window <pid> <name pattern> [seconds]: prints the id of the

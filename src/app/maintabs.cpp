@@ -220,6 +220,7 @@ void TMainForm::DoFlip() {
 }
 
 void TMainForm::OnGameUpdate(TIcsGame &game) {
+  const int tabsBefore = tabGames->Tabs->count();
   // The core closes the user's finished games when a new one starts: their
   // tabs go with them.
   for (size_t i = GameTabList.size(); i-- > 0;) {
@@ -246,7 +247,6 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
       const QSignalBlocker blocker(tabGames->Tabs);
       tabGames->Tabs->addTab(Q(GameTabText(game)));
     }
-    tabGames->Tabs->setGeometry(0, 0, tabGames->width(), tabGames->StripHeight());
     if (!PlayingNow() || GameTabList.size() == 1) {
       const QSignalBlocker blocker(tabGames->Tabs);
       tabGames->Tabs->setCurrentIndex(int(GameTabList.size()) - 1);
@@ -257,6 +257,10 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
     if (tabGames->Tabs->tabText(index) != text)
       tabGames->Tabs->setTabText(index, text);
   }
+  // The strip appears with the first tab and goes with the last; the page
+  // under it moves with it.
+  if (tabGames->Tabs->count() != tabsBefore)
+    Arrange();
 
   if (game.IsPlaying() && std::find(ActivatedSerials.begin(), ActivatedSerials.end(),
                                     game.Serial) == ActivatedSerials.end()) {
@@ -305,7 +309,7 @@ void TMainForm::CloseGameTab(int index) {
                                       : index == selected ? std::min(index, count - 1)
                                                           : selected);
   }
-  tabGames->Tabs->setGeometry(0, 0, tabGames->width(), tabGames->StripHeight());
+  Arrange();
   if (EngineOutputGame == game)
     EngineOutputGame = nullptr;
   ShowCurrentTab();
@@ -341,7 +345,7 @@ void TMainForm::OnChatAdded(TIcsChat &chat) {
     tabChats->Tabs->addTab(Q(chat.Title));
     tabChats->Tabs->setCurrentIndex(tabChats->Tabs->count() - 1);
   }
-  tabChats->Tabs->setGeometry(0, 0, tabChats->width(), tabChats->StripHeight());
+  Arrange();
   RefreshChatTabs();
 }
 
@@ -423,7 +427,7 @@ void TMainForm::CloseChatTab(int index) {
     if (tabChats->Tabs->count() > 0)
       tabChats->Tabs->setCurrentIndex(std::min(index, tabChats->Tabs->count() - 1));
   }
-  tabChats->Tabs->setGeometry(0, 0, tabChats->width(), tabChats->StripHeight());
+  Arrange();
   RefreshChatTabs();
   Core.Session.CloseChat(chat);
 }

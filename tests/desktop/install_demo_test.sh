@@ -9,15 +9,10 @@ build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 [[ -x /usr/games/stockfish ]] || command -v stockfish >/dev/null ||
   { echo "SKIP: stockfish is not installed"; exit 77; }
+source "$here/../../scripts/xvfb.sh"
 source "$here/../window/helpers.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
+start_scratch
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 ||
   fail "cmake --install: $(cat "$work/install.txt")"
@@ -27,10 +22,9 @@ run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" T
 
 # The window, connected at once; closed again as soon as it is online.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  source "$here/../../scripts/xvfb.sh"
   unset DISPLAY
   ensure_display
-  trap cleanup EXIT
+  trap stop_scratch EXIT
   HOME="$work/home" TMPDIR="$work" "$program" --demo >"$work/window.txt" 2>&1 &
   pid=$!
   window=$(wait_for_window "$pid" '^Ostrel ICS 2' 30)

@@ -18,7 +18,7 @@ stop_scratch() {
   [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
   [[ -n "${server_pid:-}" ]] && kill "$server_pid" 2>/dev/null || true
   rm -rf "$work"
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  stop_display
 }
 
 # need <tool>...: skips the test (exit 77) when one is missing.

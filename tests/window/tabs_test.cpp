@@ -162,8 +162,13 @@ private slots:
     LogIn();
     ScriptObserve(*Server, OpeningBoards(5, vwObserver, "Anna", "Bob")[2]);
     ScriptObserve(*Server, OpeningBoards(9, vwObserver, "Carl", "Dora")[1]);
+    QCOMPARE(form.pnlMain->y(), form.Scaled(20));
     Type(form.edtConsole, "observe 5");
     QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    // The page, board included, moves down under the strip that came with
+    // the first tab, and back up when the last tab goes.
+    QVERIFY(form.tabGames->StripHeight() > 0);
+    QCOMPARE(form.pnlMain->y(), form.tabGames->StripHeight() + form.Scaled(20));
     Type(form.edtConsole, "observe 9");
     QVERIFY(RunUntil([&] { return form.GameTabList.size() == 2; }));
     QCOMPARE(form.GameTabList[0]->GameNo, 5);
@@ -196,6 +201,7 @@ private slots:
                       form.tabGames->Tabs->tabRect(0).center());
     QVERIFY(Received("unobserve 5"));
     QVERIFY(form.GameTabList.empty());
+    QCOMPARE(form.pnlMain->y(), form.Scaled(20));
     QCOMPARE(form.BoardView->Model, &form.Core.IdleModel);
     QCOMPARE(form.Core.IdleModel.Headline, std::string("GuestQBCD"));
   }
