@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
+#include <string>
+#include <unistd.h>
 
 namespace bottest {
 namespace {
@@ -21,7 +23,11 @@ protected:
   void SetUp() override {
     OSTREL_REQUIRE_PROGRAM(Polyglot);
     BotFixture::SetUp();
-    BookFile = (std::filesystem::temp_directory_path() / "ostrel_bot_book.bin").string();
+    // One file per test process: ctest runs the tests of this fixture side by
+    // side, and one's clean-up must not take away the other's book.
+    BookFile = (std::filesystem::temp_directory_path() /
+                ("ostrel_bot_book_" + std::to_string(::getpid()) + ".bin"))
+                   .string();
     const std::string command = std::string(Polyglot) +
                                 " make-book -pgn '" OSTREL_SOURCE_DIR
                                 "/tests/bot/data/book.pgn' -bin '" +
