@@ -8,9 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh
 bash scripts/build.sh build --target ostrel_ics --target ostrel_demo_server -DCMAKE_BUILD_TYPE=Release
-if [[ $# -gt 0 ]]; then exec build/src/app/ostrel_ics "$@"; fi
+if [[ $# -gt 0 ]]; then exec build/src/program/ostrel_ics "$@"; fi
 # The window when there is a display; the terminal without one, or when
 # OSTREL_DEMO_TERMINAL is set.
 demo=(--demo)
 [[ -n ${OSTREL_DEMO_TERMINAL:-} ]] && demo+=(--headless)
-exec build/src/app/ostrel_ics "${demo[@]}"
+exec build/src/program/ostrel_ics "${demo[@]}"

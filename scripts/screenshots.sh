@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-program="$build/src/app/ostrel_ics"
+program="$build/src/program/ostrel_ics"
 [[ -x "$program" ]] || { echo "build the program first: $program" >&2; exit 1; }
 source "$root/scripts/xvfb.sh"
 ensure_display

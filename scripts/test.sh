@@ -64,7 +64,7 @@ stage "core and headless program without Qt"
 # must not need a single Qt library or symbol.
 bash scripts/build.sh build-nogui -DCMAKE_BUILD_TYPE=Release -DOSTREL_GUI=OFF \
   -DOSTREL_TESTS=OFF -DOSTREL_BENCH=OFF
-if ldd build-nogui/src/app/ostrel_ics | grep -i 'libQt'; then
+if ldd build-nogui/src/program/ostrel_ics | grep -i 'libQt'; then
   echo "FAIL ostrel_ics links Qt without the window"; exit 1
 fi
 for lib in build-nogui/src/*/libostrel_*.a; do

@@ -7,7 +7,7 @@
 // waits for the next 10 ms tick comes on top.
 
 #include "bot/bot.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "script_engine.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // its figures are an upper bound of what a sound card shows). Target: at most
 // 20 ms.
 
-#include "app/qtsounddevice.h"
+#include "sound/qtsounddevice.h"
 #include "null_audio_server.h"
 
 #include <QCoreApplication>

@@ -18,7 +18,7 @@
 // --full watches 60 s after 5 s. Starts Xvfb when DISPLAY is unset.
 
 #include "busy_games.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "xprocess.h"
 
 #include <cstdio>
@@ -151,7 +151,7 @@ std::optional<TResult> Measure(Display *display, const TCandidate &candidate, bo
 
 int main(int argc, char **argv) {
   bool full = false;
-  std::string ours = fs::path(argv[0]).parent_path().parent_path() / "src/app/ostrel_ics";
+  std::string ours = fs::path(argv[0]).parent_path().parent_path() / "src/program/ostrel_ics";
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--full")

@@ -125,7 +125,7 @@ std::vector<std::optional<TResult>> Measure(Display *display,
 
 int main(int argc, char **argv) {
   bool full = false;
-  const std::string built = fs::path(argv[0]).parent_path().parent_path() / "src/app/ostrel_ics";
+  const std::string built = fs::path(argv[0]).parent_path().parent_path() / "src/program/ostrel_ics";
   std::vector<TCandidate> ours;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];

@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/errorlog.h"
+#include "program/errorlog.h"
 #include "dialogs/messagebox.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "app/mainform.h"
 
-#include "app/qtsounddevice.h"
-#include "app/selftest.h"
+#include "sound/qtsounddevice.h"
+#include "program/selftest.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"

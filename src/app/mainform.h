@@ -4,7 +4,7 @@
 // headless runner), drives the core's tick from the event loop and keeps the
 // layout of its regions.
 
-#include "app/appcore.h"
+#include "program/appcore.h"
 #include "services/sound.h"
 #include "views/boardview.h"
 #include "views/chatview.h"

@@ -4,7 +4,7 @@
 // notifier and one precise single-shot timer is armed for its deadline, so an
 // idle window sleeps and server or engine output is handled at once.
 
-#include "app/wakeup.h"
+#include "program/wakeup.h"
 
 #include <QObject>
 #include <QTimer>

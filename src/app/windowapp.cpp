@@ -1,6 +1,6 @@
 #include "app/windowapp.h"
 
-#include "app/appcore.h"
+#include "program/appcore.h"
 #include "app/application.h"
 #include "app/lazyiconstyle.h"
 #include "app/mainform.h"

@@ -2,7 +2,7 @@
 // The program with its window: the application object, the assets, the main
 // window and the message loop.
 
-#include "app/commandline.h"
+#include "program/commandline.h"
 
 #include <string>
 

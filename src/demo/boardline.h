@@ -4,7 +4,7 @@
 // that play the server send.
 
 #include "chess/game.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 
 #include <cstdint>
 #include <string>

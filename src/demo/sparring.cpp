@@ -4,7 +4,7 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
-#include "fics_scenes.h"
+#include "demo/ficsscenes.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "chess/game.h"
 #include "chess/position.h"
 #include "demo/boardline.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 
 #include <atomic>
 #include <condition_variable>

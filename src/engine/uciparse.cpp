@@ -1,5 +1,6 @@
+#include "engine/uciparse.h"
+
 #include "base/text.h"
-#include "engine/uciengine.h"
 
 #include <algorithm>
 #include <limits>

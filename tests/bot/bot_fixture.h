@@ -8,7 +8,7 @@
 #include "chess/fen.h"
 #include "chess/notation.h"
 #include "demo/boardline.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "script_engine.h"
 #include "wait.h"
 

@@ -11,7 +11,7 @@
 #include "dialogs/passwordbox.h"
 #include "dialogs/playdialog.h"
 #include "dialogs/serverdialog.h"
-#include "fics_scenes.h"
+#include "demo/ficsscenes.h"
 #include "modaldriver.h"
 #include "views/fonts.h"
 #include "views/statusview.h"

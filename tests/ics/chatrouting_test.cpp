@@ -1,4 +1,4 @@
-#include "fics_scenes.h"
+#include "demo/ficsscenes.h"
 #include "ics/classify.h"
 #include "ics/session.h"
 

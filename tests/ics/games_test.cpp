@@ -1,6 +1,6 @@
 #include "base/clock.h"
 #include "chess/fen.h"
-#include "fics_scenes.h"
+#include "demo/ficsscenes.h"
 #include "ics/classify.h"
 #include "ics/session.h"
 

@@ -3,7 +3,7 @@
 // loop, their own login wording), refused names, lines typed too early.
 
 #include "base/clock.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "ics/session.h"
 #include "wait.h"
 

@@ -1,9 +1,9 @@
 // The session over the HTTPS web bridge: the same login and examined game as
 // over TCP, and the bridge's refusals as console notices.
 #include "chess/notation.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "fake_webbridge.h"
-#include "fics_scenes.h"
+#include "demo/ficsscenes.h"
 #include "ics/session.h"
 #include "net/webbridge.h"
 #include "test_certificates.h"

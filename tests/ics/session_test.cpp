@@ -1,8 +1,8 @@
 #include "base/clock.h"
 #include "chess/fen.h"
 #include "chess/notation.h"
-#include "fake_fics.h"
-#include "fics_scenes.h"
+#include "demo/fakefics.h"
+#include "demo/ficsscenes.h"
 #include "ics/session.h"
 #include "wait.h"
 

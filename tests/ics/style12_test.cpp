@@ -1,5 +1,5 @@
 #include "base/text.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "ics/classify.h"
 #include "ics/style12.h"
 

@@ -2,7 +2,7 @@
 // loop that sleeps on it never misses one.
 
 #include "base/clock.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "net/connection.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // limit, and lines queued behind it are stamped when they really go out.
 
 #include "base/clock.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "net/connection.h"
 
 #include <chrono>

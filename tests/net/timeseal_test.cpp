@@ -1,5 +1,5 @@
 #include "base/clock.h"
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 #include "net/timeseal.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/qtsounddevice.h"
+#include "sound/qtsounddevice.h"
 #include "null_audio_server.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/qtsounddevice.h"
+#include "sound/qtsounddevice.h"
 #include "base/clock.h"
 
 #include <QCoreApplication>

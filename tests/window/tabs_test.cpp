@@ -4,8 +4,8 @@
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
 #include "chess/fen.h"
-#include "fake_fics.h"
-#include "fics_scenes.h"
+#include "demo/fakefics.h"
+#include "demo/ficsscenes.h"
 #include "views/assets.h"
 #include "views/statusview.h"
 
@@ -49,7 +49,7 @@ QString ReadPgnIndependently(const QString &path) {
   if (node.isEmpty() || !QDir(modules + "/node_modules/chess.js").exists())
     return {};
   QProcess process;
-  process.start(node, {QString(OSTREL_SOURCE_DIR) + "/tests/app/pgnread.mjs", path, modules});
+  process.start(node, {QString(OSTREL_SOURCE_DIR) + "/tests/program/pgnread.mjs", path, modules});
   process.waitForFinished(30000);
   return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
 }

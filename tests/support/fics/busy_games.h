@@ -6,7 +6,7 @@
 // line sent, as clients ask when they join a game under way. The count of
 // lines sent tells whether a client really asked for the games and took them.
 
-#include "fake_fics.h"
+#include "demo/fakefics.h"
 
 #include <atomic>
 #include <cstdint>

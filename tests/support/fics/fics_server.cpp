@@ -12,8 +12,8 @@
 
 #include "base/text.h"
 #include "busy_games.h"
-#include "fake_fics.h"
-#include "fics_scenes.h"
+#include "demo/fakefics.h"
+#include "demo/ficsscenes.h"
 
 #include <csignal>
 #include <cstdio>

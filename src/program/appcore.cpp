@@ -1,0 +1,267 @@
+#include "program/appcore.h"
+
+#include "base/clock.h"
+#include "base/text.h"
+#include "chess/pgn.h"
+#include "services/secret.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string SiblingFile(const std::string &programFile, const std::string &suffix) {
+  fs::path path(programFile);
+  path.replace_extension();
+  return path.string() + suffix;
+}
+
+std::string ComposeStatusLine(const std::string &botStatus, const std::string &sessionStatus) {
+  if (botStatus.empty())
+    return sessionStatus;
+  return botStatus + "  \u00B7  " + sessionStatus;
+}
+
+std::string StartMessage(const std::string &host) {
+  return "F2 connects to " + host + ". F1 shows the keys.";
+}
+
+std::string TAppCore::BesideProgram(const std::string &path) const {
+  if (path.empty() || fs::path(path).has_parent_path())
+    return path;
+  return (fs::path(ProgramFile).parent_path() / path).string();
+}
+
+bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
+                   std::string *error) {
+  if (pgnPath.empty())
+    return true;
+  fs::path path(pgnPath);
+  if (!path.has_parent_path())
+    path = fs::path(programFile).parent_path() / path;
+  std::FILE *file = std::fopen(path.string().c_str(), "ab");
+  if (!file) {
+    if (error)
+      *error = "Cannot write " + path.string();
+    return false;
+  }
+  const TPgnFields fields = game.PgnFields();
+  const std::string text =
+      WritePgn(game.Game, fields.White, fields.Black, fields.Event, fields.Result, fields.Notes) +
+      "\r\n";
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  return true;
+}
+
+TAppCore::TAppCore(std::string iniPath, std::string programFile)
+    : IniPath(std::move(iniPath)), ProgramFile(std::move(programFile)), Bot(Session) {
+  SetPgnSite("Ostrel ICS");
+  IdleModel.OnMessage = [this](const std::string &text, bool alert) {
+    SetStatusMessage(text, alert);
+  };
+
+  Session.OnStateChange = [this] { SessionState(); };
+  Session.OnChatLine = [this](TIcsChat &chat, const std::string &text) {
+    if (OnChatLine)
+      OnChatLine(chat, text);
+  };
+  Session.OnChatAdded = [this](TIcsChat &chat) {
+    if (OnChatAdded)
+      OnChatAdded(chat);
+  };
+  Session.OnGameUpdate = [this](TIcsGame &game) { GameUpdate(game); };
+  Session.OnGameEnded = [this](TIcsGame &game) { GameEnded(game); };
+  Session.OnGameGone = [this](TIcsGame &game) {
+    if (OnGameGone)
+      OnGameGone(game);
+  };
+  Session.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
+    return OnPasswordPrompt && OnPasswordPrompt(prompt, password);
+  };
+  Session.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
+    return OnLoginPrompt && OnLoginPrompt(prompt, name);
+  };
+  Session.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
+                                  const std::string &score) {
+    if (OnEngineReport)
+      OnEngineReport(game, side, text, score);
+  };
+
+  Bot.OnStatus = [this](const std::string &text, bool alert) { SetStatusMessage(text, alert); };
+  Bot.OnOutput = [this](const std::string &text, const std::string &score) {
+    if (OnEngineLine)
+      OnEngineLine(text, score);
+  };
+  Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+  Bot.IniPath = IniPath;
+  Bot.ProgramFile = ProgramFile;
+
+  Session.GetChat("shout", "Shouts");
+}
+
+TAppCore::~TAppCore() {
+  // The notifications point into this object, and the bot goes first.
+  Session.OnStateChange = nullptr;
+  Session.OnEvent = nullptr;
+}
+
+bool TAppCore::LoadSettings(std::string *error) {
+  const bool ok = ::LoadSettings(IniPath, Settings, error);
+  const TServerSettings &server = Settings.Server;
+  Session.Host = server.Host;
+  Session.Port = server.Port;
+  Session.Timeseal = server.Timeseal;
+  Session.Login = server.Login;
+  Session.Password = server.Password;
+  Bot.Settings = Settings.Bot;
+  std::string logError;
+  if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
+    SetStatusMessage(logError, true);
+  return ok;
+}
+
+bool TAppCore::SaveSettings(std::string *error) {
+  Settings.Server.Host = Session.Host;
+  Settings.Server.Port = Session.Port;
+  Settings.Server.Timeseal = Session.Timeseal;
+  Settings.Server.Login = Session.Login;
+  Settings.Server.Password = Session.Password;
+  return ::SaveSettings(IniPath, Settings, error);
+}
+
+bool TAppCore::DoConnect() {
+  if (TrimBlanks(Session.Host).empty())
+    return false;
+  Session.Guest = false;
+  Session.ConnectNow();
+  return true;
+}
+
+void TAppCore::Tick() {
+  Session.Poll();
+  Bot.Poll();
+  const int64_t now = TickMs();
+  if (now - LastRefresh >= RefreshIntervalMs) {
+    LastRefresh = now;
+    const std::string line = StatusLine();
+    if (line != ShownStatus) {
+      ShownStatus = line;
+      if (OnStatusLine)
+        OnStatusLine(line);
+    }
+  }
+}
+
+std::string TAppCore::StatusLine() const {
+  return ComposeStatusLine(Bot.StatusText(), Session.StatusText());
+}
+
+void TAppCore::ApplyEngineAccount() {
+  const bool wanted = Settings.Server.EngineAccount && !Session.Guest && Session.State == ssOnline;
+  if (Bot.Active == wanted)
+    return;
+  if (wanted) {
+    struct TBusy {
+      const std::function<void(bool)> &Notify;
+      explicit TBusy(const std::function<void(bool)> &notify) : Notify(notify) {
+        if (Notify)
+          Notify(true);
+      }
+      ~TBusy() {
+        if (Notify)
+          Notify(false);
+      }
+    } busy(OnBusy);
+    Bot.Activate();
+  } else
+    Bot.Deactivate();
+}
+
+void TAppCore::AppendPgn(TIcsGame &game) {
+  std::string error;
+  if (!AppendGamePgn(Settings.PgnPath, ProgramFile, game, &error))
+    SetStatusMessage(error, true);
+}
+
+bool TAppCore::PlayingNow() const {
+  for (const auto &game : Session.Games)
+    if (game->IsPlaying())
+      return true;
+  return false;
+}
+
+TBoardModel &TAppCore::ShownModel() {
+  for (const auto &game : Session.Games)
+    if (game->IsPlaying())
+      return *game;
+  if (!Session.Games.empty())
+    return *Session.Games.back();
+  return IdleModel;
+}
+
+void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
+  if (OnStatusMessage)
+    OnStatusMessage(text, alert);
+}
+
+void TAppCore::SessionState() {
+  if (Session.PasswordToSave) {
+    Session.PasswordToSave = false;
+    std::string error;
+    if (!SaveSettings(&error) ||
+        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Password, &error))
+      SetStatusMessage(error, true);
+  }
+  if (Session.State == ssOnline && !Session.Guest) {
+    std::string error;
+    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Password, &error))
+      SetStatusMessage(error, true);
+  }
+  ApplyEngineAccount();
+  if (OnStateShown)
+    OnStateShown();
+}
+
+void TAppCore::GameUpdate(TIcsGame &game) {
+  game.OnMessage = [this](const std::string &text, bool alert) { SetStatusMessage(text, alert); };
+  if (game.MyColor() == 0 && !game.WhiteRating.empty() && game.WhiteRating != "0")
+    MyRating = game.WhiteRating;
+  else if (game.MyColor() == 1 && !game.BlackRating.empty() && game.BlackRating != "0")
+    MyRating = game.BlackRating;
+  if (game.IsPlaying() && !game.Activated) {
+    game.Activated = true;
+    // The user's finished games make way for the new one, as their tabs do.
+    for (size_t i = Session.Games.size(); i-- > 0;) {
+      TIcsGame *other = Session.Games[i].get();
+      if (other != &game && other->Ended && other->MyColor() >= 0) {
+        const std::string key = "game:" + std::to_string(other->GameNo);
+        if (TIcsChat *chat = Session.FindChat(key))
+          Session.CloseChat(chat);
+        Session.CloseGame(other);
+      }
+    }
+  }
+  if (OnGameUpdate)
+    OnGameUpdate(game);
+  Bot.OnGameUpdate(game);
+}
+
+void TAppCore::GameEnded(TIcsGame &game) {
+  if (game.MyColor() >= 0)
+    AppendPgn(game);
+  if (OnGameEnded)
+    OnGameEnded(game);
+  Bot.OnGameEnd(game);
+}
+
+TWakeSet TAppCore::WakeSet() const {
+  TWakeSet wake;
+  wake.Watch(Session.WakeDescriptor());
+  wake.Watch(Bot.WakeDescriptor());
+  wake.Until(Session.NextDeadlineMs());
+  wake.Until(Bot.NextDeadlineMs());
+  if (StatusLine() != ShownStatus || (ShowsRunningClock && ShowsRunningClock()))
+    wake.Until(LastRefresh + RefreshIntervalMs);
+  return wake;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The program without its views: the session, the engine player and the idle
+// model, created and wired in the order the window relies on, the settings
+// applied to them, the main tick, the status line, the computer-account rule
+// and the PGN file of the user's games. The window and the headless runner
+// each put their own front on it through the notifications below.
+
+#include "program/wakeup.h"
+#include "bot/bot.h"
+#include "chess/boardmodel.h"
+#include "ics/session.h"
+#include "services/settings.h"
+
+#include <functional>
+#include <string>
+
+// The program's own file with its extension replaced by suffix:
+// "/opt/ostrel_ics" + "_error.log" → "/opt/ostrel_ics_error.log".
+std::string SiblingFile(const std::string &programFile, const std::string &suffix);
+
+// The bot's status, two blanks, a middle dot, two blanks, the session's
+// status; the session's status alone while the bot has nothing to say.
+std::string ComposeStatusLine(const std::string &botStatus, const std::string &sessionStatus);
+
+// The status message the window opens with: "F2 connects to " + the host as
+// loaded + ". F1 shows the keys.".
+std::string StartMessage(const std::string &host);
+
+// Appends a game's PGN text and one line break. A path without a folder lies
+// in the folder of programFile. False (with the reason) when the file cannot
+// be opened; errors while writing are not reported.
+bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
+                   std::string *error = nullptr);
+
+class TAppCore {
+public:
+  // The gate for everything that paints: at most once per this many ms.
+  static constexpr int64_t RefreshIntervalMs = 50;
+
+  // programFile names the program: relative paths start from its folder and
+  // the logs are named after it. The settings are not read yet.
+  TAppCore(std::string iniPath, std::string programFile);
+  ~TAppCore();
+  TAppCore(const TAppCore &) = delete;
+  TAppCore &operator=(const TAppCore &) = delete;
+
+  // Reads the settings into the session, the bot and this object, and opens
+  // the connection log they name. False (with the reason) when the file
+  // could not be read; the defaults are in force then.
+  [[nodiscard]] bool LoadSettings(std::string *error = nullptr);
+  [[nodiscard]] bool SaveSettings(std::string *error = nullptr);
+  // A file name without a folder lies in the program's folder.
+  std::string BesideProgram(const std::string &path) const;
+
+  // Connects with the settings' server and login; false without a host.
+  bool DoConnect();
+  // The main tick without the self-test: the session, then the bot, then at
+  // most every 50 ms the status line (OnStatusLine when it changed).
+  void Tick();
+  std::string StatusLine() const;
+  // What to wait for before the next Tick: the connection's and the engine's
+  // descriptors, and the earliest deadline of the session, the engine
+  // player and the 50 ms gate (only while the status line waits to be shown
+  // or the front shows a running clock).
+  TWakeSet WakeSet() const;
+  // Runs the bot exactly while the engine account is wanted and possible.
+  void ApplyEngineAccount();
+  void AppendPgn(TIcsGame &game);
+  // Some game of the session is one the user plays and not over.
+  bool PlayingNow() const;
+  // The game a board would show: the user's running game, else the newest.
+  TBoardModel &ShownModel();
+
+  std::string IniPath;
+  std::string ProgramFile;
+  TSettings Settings;
+  TIcsSession Session;
+  TIcsBot Bot;
+  TBoardModel IdleModel;
+  std::string MyRating;
+  std::string ShownStatus;
+  int64_t LastRefresh = 0;
+  // The front repaints a running clock on the 50 ms gate; empty: it shows none.
+  std::function<bool()> ShowsRunningClock;
+
+  // The front's notifications; each may be left empty.
+  std::function<void(const std::string &text, bool alert)> OnStatusMessage;
+  std::function<void(const std::string &line)> OnStatusLine;
+  std::function<void(TIcsChat &chat, const std::string &text)> OnChatLine;
+  std::function<void(TIcsChat &chat)> OnChatAdded;
+  std::function<void(const std::string &text, const std::string &score)> OnEngineLine;
+  // After the core's own handling of a changed or ended game.
+  std::function<void(TIcsGame &game)> OnGameUpdate;
+  std::function<void(TIcsGame &game)> OnGameEnded;
+  std::function<void(TIcsGame &game)> OnGameGone;
+  std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
+      OnEngineReport;
+  std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
+  std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;
+  // The session's state changed (after the password was stored and the
+  // engine account applied).
+  std::function<void()> OnStateShown;
+  // Around starting the engine, which may take a while: true before, false after.
+  std::function<void(bool busy)> OnBusy;
+
+private:
+  void SetStatusMessage(const std::string &text, bool alert);
+  void SessionState();
+  void GameUpdate(TIcsGame &game);
+  void GameEnded(TIcsGame &game);
+};

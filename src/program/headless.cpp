@@ -1,0 +1,224 @@
+#include "program/headless.h"
+
+#include "program/appcore.h"
+#include "program/errorlog.h"
+#include "program/selftest.h"
+#include "program/stopsignal.h"
+#include "program/terminal.h"
+#include "program/wakeup.h"
+#include "base/clock.h"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+// Flushed once per tick, after the tick's work: a move goes out before the
+// lines that tell about it.
+void Out(const std::string &line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void Err(const std::string &line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+std::string MoveLabel(const TGame &game, int ply) {
+  // Ply 0 of a game that starts with Black to move is a Black move.
+  const int firstSide = game.StartPos.SideToMove;
+  const int side = (firstSide + ply) % 2;
+  const int number = game.StartPos.FullmoveNumber + (firstSide + ply) / 2;
+  return std::to_string(number) + (side == 0 ? ". " : "... ") + game.Sans[size_t(ply)];
+}
+
+// Score and variation of an analysis line ("T: ..  D: ..  S: +0.35  nps: ..
+// pv"): lines that only deepen the same result are not repeated.
+std::string AnalysisGist(const std::string &text) {
+  const size_t score = text.find("S: ");
+  const size_t nps = text.find("  nps: ");
+  if (score == std::string::npos || nps == std::string::npos || nps < score)
+    return text;
+  const size_t pv = text.find("  ", nps + 7);
+  return text.substr(score, nps - score) + (pv == std::string::npos ? "" : text.substr(pv));
+}
+
+class THeadless {
+public:
+  THeadless(const TCommandLine &commandLine, const std::string &programFile)
+      : CommandLine(commandLine),
+        Core(commandLine.IniPath.empty() ? SiblingFile(programFile, ".ini") : commandLine.IniPath,
+             commandLine.IniPath.empty() ? programFile : SiblingFile(commandLine.IniPath, "")),
+        SelfTest(Core) {}
+
+  int Run();
+
+private:
+  void Wire();
+  bool Quiet() const { return CommandLine.SelfTest; }
+  void ShowMoves(TIcsGame &game);
+  void Report(const std::exception &error);
+  // What the loop sleeps on until the next tick.
+  TWakeSet NextWake() const;
+  void Stop();
+
+  static constexpr int64_t FaultPauseMs = 10;
+
+  const TCommandLine &CommandLine;
+  TAppCore Core;
+  TSelfTest SelfTest;
+  TTerminalInput Input;
+  std::map<int32_t, int32_t> ShownPlies; // game serial → plies printed
+  bool WasOnline = false;
+  std::string LastGist;
+};
+
+void THeadless::Wire() {
+  Core.OnStatusMessage = [this](const std::string &text, bool alert) {
+    if (alert)
+      Err("! " + text);
+    else if (!Quiet())
+      Out("* " + text);
+  };
+  Core.OnStatusLine = [this](const std::string &line) {
+    if (!Quiet())
+      Out("[status] " + line);
+  };
+  Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) {
+    chat.Unread = 0;
+    if (Quiet())
+      return;
+    Out(chat.Key.empty() ? text : "[" + chat.Key + "] " + text);
+  };
+  Core.OnEngineLine = [this](const std::string &text, const std::string &) {
+    std::string gist = AnalysisGist(text);
+    if (Quiet() || gist == LastGist)
+      return;
+    LastGist = std::move(gist);
+    Out("[engine] " + text);
+  };
+  Core.OnGameUpdate = [this](TIcsGame &game) { ShowMoves(game); };
+  Core.OnGameEnded = [this](TIcsGame &game) {
+    if (!Quiet())
+      Out("[game " + std::to_string(game.GameNo) + "] " + game.White + " - " + game.Black + " " +
+          game.ResultCode() + " (" + game.ResultText() + ")");
+  };
+  Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
+    if (Quiet() || !Input.IsTerminal()) {
+      Err("! " + prompt +
+          ": no password stored and no terminal to ask on (run once from a "
+          "terminal to store it)");
+      return false;
+    }
+    std::fflush(stdout); // what led to the question comes before it
+    const auto typed = Input.ReadSecret(prompt + ": ");
+    password = typed.value_or("");
+    return !password.empty();
+  };
+  Core.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
+    if (Quiet() || !Input.IsTerminal())
+      return false;
+    name = Input.ReadAnswer(prompt + ": ").value_or("");
+    return !name.empty();
+  };
+  Core.OnStateShown = [this] {
+    if (Core.Session.State == ssOnline)
+      WasOnline = true;
+  };
+  SelfTest.Print = Out;
+  SelfTest.LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
+  SelfTest.TimeoutMs = SelfTestTimeoutMs();
+}
+
+void THeadless::ShowMoves(TIcsGame &game) {
+  int32_t &shown = ShownPlies[game.Serial];
+  const TGame &record = game.Game;
+  if (record.PlyCount < shown)
+    shown = record.PlyCount;
+  if (Quiet())
+    return;
+  for (; shown < record.PlyCount; ++shown)
+    Out("[game " + std::to_string(game.GameNo) + "] " + MoveLabel(record, shown));
+}
+
+void THeadless::Report(const std::exception &error) {
+  const std::string className = ExceptionClassName(error);
+  AppendErrorRecord(SiblingFile(Core.ProgramFile, "_error.log"),
+                    FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
+  if (CommandLine.SelfTest) {
+    Out("EXCEPTION " + className + ": " + error.what());
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  Err("! " + std::string(error.what()) + "  (written to " +
+      SiblingFile(Core.ProgramFile, "_error.log") + ")");
+}
+
+TWakeSet THeadless::NextWake() const {
+  TWakeSet wake = Core.WakeSet();
+  if (CommandLine.SelfTest)
+    wake.Until(SelfTest.NextDeadlineMs());
+  else if (Input.Active())
+    wake.Watch(STDIN_FILENO);
+  wake.Watch(StopSignalDescriptor());
+  return wake;
+}
+
+void THeadless::Stop() {
+  Core.Session.Disconnect();
+  Core.Bot.StopEngine();
+}
+
+int THeadless::Run() {
+  Wire();
+  InstallStopSignals();
+  std::string error;
+  if (!Core.LoadSettings(&error))
+    Err("! " + error);
+  if (!CommandLine.SelfTest && !Core.DoConnect()) {
+    Err("! No server in " + Core.IniPath + ": set Host and Port under [Server]");
+    return 2;
+  }
+  bool running = true;
+  while (running && !StopRequested()) {
+    bool failed = false;
+    try {
+      if (CommandLine.SelfTest && !SelfTest.Step())
+        break;
+      Core.Tick();
+      if (!CommandLine.SelfTest)
+        while (auto line = Input.NextLine())
+          Core.Session.SendFromChat(&Core.Session.Console(), *line);
+      // Offline with nothing scheduled: the server ended the session, or
+      // the login was refused.
+      if (!CommandLine.SelfTest && Core.Session.State == ssOffline &&
+          !Core.Session.IsReconnectPending())
+        running = false;
+    } catch (const std::exception &caught) {
+      Report(caught);
+      failed = true;
+    }
+    std::fflush(stdout);
+    if (!running)
+      break;
+    // A fault that repeats on every tick must not spin the processor.
+    if (failed)
+      SleepMs(FaultPauseMs);
+    WaitForWake(NextWake());
+  }
+  Stop();
+  if (CommandLine.SelfTest)
+    return SelfTest.Passed ? 0 : 1;
+  return StopRequested() || WasOnline ? 0 : 1;
+}
+
+} // namespace
+
+int RunHeadless(const TCommandLine &commandLine, const std::string &programFile) {
+  THeadless runner(commandLine, programFile);
+  return runner.Run();
+}

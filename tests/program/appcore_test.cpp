@@ -1,0 +1,278 @@
+// The program's shared pieces that the window will call as well: the command
+// line, the status line, file names, the PGN file and the error record.
+
+#include "program/appcore.h"
+#include "program/commandline.h"
+#include "program/errorlog.h"
+#include "program/selftest.h"
+#include "chess/notation.h"
+#include "demo/fakefics.h"
+#include "ics/classify.h"
+#include "services/secret.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, SelfTestCountsOnlyAsTheFirstArgumentSpeltExactly) {
+  const struct {
+    std::vector<std::string> Arguments;
+    bool SelfTest, Headless, Demo;
+    std::string Ini, Error;
+  } cases[] = {
+      {{}, false, false, false, "", ""},
+      {{"--selftest"}, true, false, false, "", ""},
+      {{"--selftest", "--ini", "a b.ini"}, true, false, false, "a b.ini", ""},
+      {{"--headless", "--ini", "x.ini", "--demo"}, false, true, true, "x.ini", ""},
+      {{"--ini", "x.ini", "--selftest"},
+       false,
+       false,
+       false,
+       "x.ini",
+       "--selftest must come first"},
+      {{"--SELFTEST"}, false, false, false, "", "unknown argument: --SELFTEST"},
+      {{"--ini"}, false, false, false, "", "--ini needs the path of a settings file"},
+      {{"--ini", ""}, false, false, false, "", "--ini needs the path of a settings file"},
+  };
+  for (const auto &c : cases) {
+    const TCommandLine line = ParseCommandLine(c.Arguments);
+    const std::string name = c.Arguments.empty() ? "(none)" : c.Arguments.front();
+    EXPECT_EQ(line.Error, c.Error) << name;
+    if (!c.Error.empty())
+      continue;
+    EXPECT_EQ(line.SelfTest, c.SelfTest) << name;
+    EXPECT_EQ(line.Headless, c.Headless) << name;
+    EXPECT_EQ(line.Demo, c.Demo) << name;
+    EXPECT_EQ(line.IniPath, c.Ini) << name;
+  }
+}
+
+TEST(StatusLine, JoinsTheBotAndTheSessionWithAMiddleDot) {
+  EXPECT_EQ(ComposeStatusLine("", "offline"), "offline");
+  EXPECT_EQ(ComposeStatusLine("Engine8 waiting", "Me @ host"),
+            "Engine8 waiting  \u00B7  Me @ host");
+}
+
+TEST(SiblingFiles, ReplaceTheProgramsExtension) {
+  EXPECT_EQ(SiblingFile("/opt/ostrel/ostrel_ics", "_selftest.log"),
+            "/opt/ostrel/ostrel_ics_selftest.log");
+  EXPECT_EQ(SiblingFile("/opt/ostrel/ostrel_ics.exe", ".ini"), "/opt/ostrel/ostrel_ics.ini");
+  EXPECT_EQ(SiblingFile("/tmp/a.b/demo.ini", ""), "/tmp/a.b/demo");
+}
+
+TEST(SelfTestScript, HasTheCommandsOfSteps1To6Only) {
+  const std::vector<std::string> script = {"",   "tell %s hello", "examine",   "e4",
+                                           "e5", "Nf3",           "unexamine", ""};
+  for (int step = 0; step < int(script.size()); ++step)
+    EXPECT_EQ(SelfTestCommand(step), script[size_t(step)]) << step;
+  EXPECT_EQ(SelfTestCommand(-1), "");
+}
+
+class PgnFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ostrel_pgn_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    Game.White = "OstrelBot";
+    Game.Black = "Sparring";
+    Game.Relation = 1;
+    for (const char *san : {"f3", "e5", "g4", "Qh4#"}) {
+      TMove move;
+      ASSERT_TRUE(ParseMove(Game.Game.Pos, san, move));
+      PlayMove(Game.Game, move);
+    }
+    Game.Ended = true;
+    Game.Result = "0-1";
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  std::string Read(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  std::string Dir;
+  TIcsSession Session;
+  TIcsGame Game{Session, 7};
+};
+
+TEST_F(PgnFile, BareNamesLieBesideTheProgramAndGamesAreAppended) {
+  const std::string program = Dir + "/ostrel_ics";
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(AppendGamePgn("games.pgn", program, Game));
+  const std::string text = Read(Dir + "/games.pgn");
+  EXPECT_EQ(text.find("[White \"OstrelBot\"]"), 0u + text.find("[White"));
+  size_t games = 0;
+  for (size_t at = text.find("[Event "); at != std::string::npos; at = text.find("[Event ", at + 1))
+    ++games;
+  EXPECT_EQ(games, 2u);
+  EXPECT_NE(text.find("2. g4"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+}
+
+TEST_F(PgnFile, EmptyPathWritesNothingAndAnUnwritablePlaceIsReported) {
+  EXPECT_TRUE(AppendGamePgn("", Dir + "/ostrel_ics", Game));
+  EXPECT_TRUE(fs::is_empty(Dir));
+  std::string error;
+  EXPECT_FALSE(AppendGamePgn(Dir + "/missing/games.pgn", Dir + "/ostrel_ics", Game, &error));
+  EXPECT_EQ(error, "Cannot write " + Dir + "/missing/games.pgn");
+}
+
+TEST(ErrorRecord, HasTheStampTheClassTheAddressesAndAnEmptyLine) {
+  EXPECT_EQ(FormatErrorRecord("2026-12-16 11:30:53", "std::runtime_error", "boom",
+                              {0x401000, 0xDEADBEEF}),
+            "2026-12-16 11:30:53  std::runtime_error: boom\r\n"
+            "  $0000000000401000\r\n"
+            "  $00000000DEADBEEF\r\n"
+            "\r\n");
+  const std::runtime_error error("boom");
+  EXPECT_EQ(ExceptionClassName(error), "std::runtime_error");
+  EXPECT_FALSE(StackAddresses().empty());
+  EXPECT_EQ(LocalStamp().size(), 19u);
+  EXPECT_FALSE(AppendErrorRecord("/nonexistent-folder/x_error.log", "x"));
+}
+
+// The core as the window owns it, fed server lines directly.
+class AppCore : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ostrel_core_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    std::ofstream(Dir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
+    PreviousPlace = SetSecretPlace({Dir + "/password.key", Dir + "/machine-id"});
+    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics");
+    Core->Settings.PgnPath = "games.pgn";
+    Core->Session.ServerHandle = "OstrelBot";
+    Core->OnStatusMessage = [this](const std::string &text, bool alert) {
+      Messages.push_back((alert ? "! " : "") + text);
+    };
+  }
+  void TearDown() override {
+    Core.reset();
+    SetSecretPlace(PreviousPlace);
+    fs::remove_all(Dir);
+  }
+
+  void Feed(const std::string &line) {
+    TIcsEvent event;
+    ClassifyLine(line, event);
+    Core->Session.HandleEvent(event);
+  }
+
+  // A game from its start line to its end; relation 1 is the user's own.
+  void PlayGame(int gameNo, const std::string &white, const std::string &black, int relation,
+                const std::string &result) {
+    fakefics::TBoardLine board;
+    board.GameNo = gameNo;
+    board.White = white;
+    board.Black = black;
+    board.Relation = relation;
+    const std::string players = "(" + white + " vs. " + black + ")";
+    Feed("Creating: " + white + " (1500) " + black + " (1600) unrated blitz 3 0");
+    Feed("{Game " + std::to_string(gameNo) + " " + players + " Creating unrated blitz match.}");
+    Feed(board.ToLine());
+    Feed("{Game " + std::to_string(gameNo) + " " + players + " " + black + " resigns} " + result);
+  }
+
+  int PgnGames() {
+    std::ifstream file(Dir + "/games.pgn");
+    int count = 0;
+    for (std::string line; std::getline(file, line);)
+      count += line.rfind("[Event ", 0) == 0;
+    return count;
+  }
+
+  std::string Dir;
+  TSecretPlace PreviousPlace;
+  std::unique_ptr<TAppCore> Core;
+  std::vector<std::string> Messages;
+};
+
+TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
+  PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
+  EXPECT_EQ(PgnGames(), 1);
+  PlayGame(8, "Anna", "Bob", 0, "1-0");
+  EXPECT_EQ(PgnGames(), 1) << "an observed game is not the user's";
+  ASSERT_EQ(Core->Session.Games.size(), 2u);
+
+  fakefics::TBoardLine next;
+  next.GameNo = 9;
+  next.White = "Sparring";
+  next.Black = "OstrelBot";
+  next.Relation = -1;
+  Feed("{Game 9 (Sparring vs. OstrelBot) Creating unrated blitz match.}");
+  Feed(next.ToLine());
+  Core->Session.Poll(); // frees what was closed
+  std::vector<int> left;
+  for (const auto &game : Core->Session.Games)
+    left.push_back(game->GameNo);
+  EXPECT_EQ(left, (std::vector<int>{8, 9})) << "the user's ended game goes, the observed stays";
+  EXPECT_EQ(Core->MyRating, "1500");
+}
+
+TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
+  std::vector<bool> busy;
+  Core->OnBusy = [&busy](bool on) { busy.push_back(on); };
+  Core->Settings.Server.EngineAccount = true;
+  Core->Bot.Settings.EnginePath = Dir + "/no-such-engine";
+  Core->Session.State = ssOnline;
+  Core->ApplyEngineAccount();
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(Core->Bot.Active);
+  // A guest never gets the engine, and stopping needs no wait.
+  busy.clear();
+  Core->Session.Guest = true;
+  Core->ApplyEngineAccount();
+  EXPECT_TRUE(busy.empty());
+}
+
+TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
+  Core->Settings.PgnPath = Dir + "/missing/games.pgn";
+  PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
+  EXPECT_EQ(Messages, std::vector<std::string>{"! Cannot write " + Dir + "/missing/games.pgn"});
+}
+
+TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
+  std::ofstream(Dir + "/ostrel_ics.ini") << "[Server]\nName=Test\nHost=h\n[Server Test]\nHost=h\n";
+  std::string error;
+  ASSERT_TRUE(Core->LoadSettings(&error)) << error;
+  Core->Session.Password = "pa55word";
+  Core->Session.PasswordToSave = true;
+  Core->Session.OnStateChange();
+  EXPECT_FALSE(Core->Session.PasswordToSave);
+  std::ifstream file(Dir + "/ostrel_ics.ini");
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str().find("pa55word"), std::string::npos);
+  size_t stored = 0;
+  for (size_t at = text.str().find("Password=dpapi:"); at != std::string::npos;
+       at = text.str().find("Password=dpapi:", at + 1))
+    ++stored;
+  EXPECT_EQ(stored, 2u) << text.str();
+  TSettings again;
+  ASSERT_TRUE(LoadSettings(Dir + "/ostrel_ics.ini", again));
+  EXPECT_EQ(again.Server.Password, "pa55word");
+}
+
+TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
+  std::string error;
+  ASSERT_TRUE(Core->LoadSettings(&error)) << error;
+  EXPECT_EQ(Core->Session.Host, "freechess.org");
+  EXPECT_EQ(Core->Session.Port, 5000);
+  EXPECT_EQ(Core->Session.Timeseal, 2);
+  EXPECT_EQ(Core->Session.Login.rfind("OstrelUser", 0), 0u);
+  EXPECT_EQ(Core->Settings.Server.ServerName, "FICS");
+  EXPECT_EQ(StartMessage(Core->Session.Host), "F2 connects to freechess.org. F1 shows the keys.");
+}
+
+} // namespace

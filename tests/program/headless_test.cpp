@@ -1,0 +1,444 @@
+// The built program as a user runs it: a child process against the fake
+// servers, judged by its standard output, its files and its exit code.
+
+#include "chess/fen.h"
+#include "chess/notation.h"
+#include "child_process.h"
+#include "demo/sparring.h"
+#include "fake_webbridge.h"
+#include "demo/ficsscenes.h"
+#include "partners.h"
+#include "test_certificates.h"
+#include "wait.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using childproc::TChild;
+using childproc::TChildOptions;
+
+const std::string Program = OSTREL_ICS_PROGRAM;
+const std::string Stockfish = "/usr/games/stockfish";
+
+std::string ReadText(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteText(const std::string &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+template <typename TCondition> bool WaitUntil(TCondition condition, int64_t timeoutMs) {
+  return testsupport::WaitUntil(
+      condition, [] {}, timeoutMs, 20);
+}
+
+bool ProcessGone(int pid) {
+  if (kill(pid, 0) != 0)
+    return errno == ESRCH;
+  std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+bool Contains(const std::vector<std::string> &lines, const std::string &line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class HeadlessProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ostrel_app_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    IniPath = Dir + "/ostrel.ini";
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(Dir, ignored);
+  }
+
+  // The password's key lives in the test's own folder, never the user's.
+  TChildOptions Options(std::vector<std::string> arguments) const {
+    TChildOptions options;
+    options.Arguments = std::move(arguments);
+    options.Environment["XDG_CONFIG_HOME"] = Dir + "/config";
+    return options;
+  }
+
+  std::string ServerSection(const std::string &host, int port, int timeseal,
+                            const std::string &password, bool engineAccount) const {
+    return "[Server]\nName=Test\nHost=" + host + "\nPort=" + std::to_string(port) +
+           "\nTimeseal=" + std::to_string(timeseal) + "\nLogin=OstrelBot\n" +
+           (password.empty() ? "" : "Password=" + password + "\n") +
+           "EngineAccount=" + (engineAccount ? "1" : "0") + "\n";
+  }
+
+  std::string EngineSection() const {
+    return "[Engine]\nPath=" + Stockfish + "\nHash=16\nThreads=1\nKibitz=2\nPGN=games.pgn\n";
+  }
+
+  std::string Dir;
+  std::string IniPath;
+};
+
+// ---------------------------------------------------------------------------
+// The self-test
+
+TEST_F(HeadlessProgram, SelfTestPrintsTheBoardAndTheSummaryAndNothingElse) {
+  fakefics::TFakeFicsServer server;
+  server.ScriptLogin("OstrelBot", "secret");
+  fakefics::ScriptExamine(
+      server, fakefics::OpeningBoards(1, fakefics::vwExaminer, "OstrelBot", "OstrelBot"),
+      {"e4", "e5", "Nf3"});
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "secret", false));
+
+  TChild child(Program, Options({"--selftest", "--ini", IniPath}));
+  ASSERT_TRUE(child.Started());
+  const auto code = child.Wait(40000);
+  ASSERT_TRUE(code.has_value()) << child.Out();
+  EXPECT_EQ(*code, 0) << child.Err();
+
+  TGame game;
+  NewGame(game, StandardFen);
+  for (const char *san : {"e4", "e5"}) {
+    TMove move;
+    ASSERT_TRUE(ParseMove(game.Pos, san, move));
+    PlayMove(game, move);
+  }
+  // The console, the shouts and the tell to oneself; the examined game.
+  EXPECT_EQ(child.Out(), "board: " + PositionToFen(game.Pos) + "\ngames 1, chats 3, tabs 0/0\n");
+
+  std::vector<std::string> sent;
+  for (const auto &line : server.Received())
+    sent.push_back(line.Text);
+  for (const char *command :
+       {"tell OstrelBot hello", "examine", "e4", "e5", "Nf3", "unexamine", "quit"})
+    EXPECT_TRUE(Contains(sent, command)) << command;
+
+  const std::string log = ReadText(Dir + "/ostrel_selftest.log");
+  EXPECT_NE(log.find("examine"), std::string::npos);
+  EXPECT_EQ(log.find("secret"), std::string::npos) << "the password reached the log";
+}
+
+TEST_F(HeadlessProgram, SelfTestPassesOnAServerOfTheOriginalCode) {
+  for (const bool guest : {false, true}) {
+    SCOPED_TRACE(guest ? "guest" : "registered");
+    fakefics::TFakeFicsServer server;
+    server.SetOriginalServer(true);
+    server.ScriptLogin(guest ? "guest" : "OstrelBot", guest ? "" : "secret");
+    std::string section = ServerSection("127.0.0.1", server.Port(), 0, "secret", false);
+    if (guest)
+      section.replace(section.find("Login=OstrelBot"), 15, "Login=");
+    WriteText(IniPath, section);
+    TChild child(Program, Options({"--selftest", "--ini", IniPath}));
+    const auto code = child.Wait(40000);
+    ASSERT_TRUE(code.has_value()) << child.Out();
+    EXPECT_EQ(*code, 0) << child.Err();
+    EXPECT_NE(child.Out().find("games 0, chats"), std::string::npos) << child.Out();
+    std::vector<std::string> received;
+    for (const auto &line : server.Received())
+      received.push_back(line.Text);
+    EXPECT_TRUE(
+        Contains(received, std::string("tell ") + (guest ? "guest" : "OstrelBot") + " hello"));
+  }
+}
+
+TEST_F(HeadlessProgram, SelfTestThatCannotLogInEndsWithoutOutput) {
+  WriteText(IniPath, ServerSection("127.0.0.1", fakefics::UnusedLoopbackPort(), 0, "", false));
+  TChildOptions options = Options({"--selftest", "--ini", IniPath});
+  options.Environment["OSTREL_SELFTEST_TIMEOUT_MS"] = "1500";
+
+  const auto began = std::chrono::steady_clock::now();
+  TChild child(Program, options);
+  const auto code = child.Wait(20000);
+  const auto elapsed = std::chrono::steady_clock::now() - began;
+  ASSERT_TRUE(code.has_value());
+  EXPECT_NE(*code, 0);
+  EXPECT_EQ(child.Out(), "");
+  EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
+}
+
+TEST_F(HeadlessProgram, CommandLineMistakesAreRefusedWithTheUsage) {
+  const struct {
+    std::vector<std::string> Arguments;
+    int Code;
+    std::string Stream; // "out" or "err"
+    std::string Text;
+  } cases[] = {
+      {{"--help"}, 0, "out", "Usage: ostrel_ics"},
+      {{"--headless", "--selftest"}, 2, "err", "--selftest must come first"},
+      {{"--SELFTEST"}, 2, "err", "unknown argument: --SELFTEST"},
+      {{"--ini"}, 2, "err", "--ini needs the path"},
+      {{"--chess-demo"}, 0, "out", "Perft of the start position"},
+  };
+  for (const auto &c : cases) {
+    TChild child(Program, Options(c.Arguments));
+    const auto code = child.Wait(20000);
+    ASSERT_TRUE(code.has_value()) << c.Arguments.front();
+    EXPECT_EQ(*code, c.Code) << c.Arguments.front();
+    const std::string text = c.Stream == "out" ? child.Out() : child.Err();
+    EXPECT_NE(text.find(c.Text), std::string::npos) << c.Arguments.front() << ": " << text;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The computer account
+
+struct TPgnRead {
+  bool Ok = false;
+  std::string Json;
+};
+
+// The PGN file through chess.js, the reader the chess tests use too.
+TPgnRead ReadPgnIndependently(const std::string &file) {
+#ifdef OSTREL_NODE
+  const std::string modules = std::string(OSTREL_SOURCE_DIR) + "/tests/chess/pgncheck";
+  const std::string script = std::string(OSTREL_SOURCE_DIR) + "/tests/program/pgnread.mjs";
+  TChildOptions options;
+  options.Arguments = {script, file, modules};
+  TChild node(OSTREL_NODE, options);
+  const auto code = node.Wait(30000);
+  return {code && *code == 0, node.Out() + node.Err()};
+#else
+  (void)file;
+  return {false, "node is missing"};
+#endif
+}
+
+std::string JsonArray(const std::vector<std::string> &sans) {
+  std::string text = "[";
+  for (const std::string &san : sans)
+    text += (text.size() > 1 ? ",\"" : "\"") + san + "\"";
+  return text + "]";
+}
+
+class ComputerAccount : public HeadlessProgram {
+protected:
+  void SetUp() override {
+    HeadlessProgram::SetUp();
+    OSTREL_REQUIRE_PROGRAM(Stockfish);
+  }
+
+  // Runs the program until the partner's game is over, then stops it with
+  // SIGTERM and checks what a user would check afterwards.
+  void PlayOneGame(fakefics::TFakeFicsServer &server, sparring::TSparringPartner &partner,
+                   const TChildOptions &options) {
+    TChild child(Program, options);
+    ASSERT_TRUE(partner.WaitForGameEnd(150000))
+        << "moves: " << partner.Sans().size() << "\n"
+        << child.Out().substr(child.Out().size() > 3000 ? child.Out().size() - 3000 : 0)
+        << child.Err();
+    const std::string ending = partner.EndText();
+    // The result reaches the program before it is told to stop.
+    ASSERT_TRUE(child.WaitForOut("[game 17] OstrelBot - Sparring", 10000)) << child.Err();
+    child.Signal(SIGTERM);
+    const auto code = child.Wait(20000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << child.Err();
+    // The line may still be on its way through the bridge and the partner.
+    EXPECT_TRUE(WaitUntil([&] { return Contains(partner.Commands(), "quit"); }, 5000));
+    EXPECT_TRUE(Contains(partner.Commands(), "accept Sparring"));
+    (void)server;
+
+    const std::vector<std::string> sans = partner.Sans();
+    ASSERT_GE(sans.size(), 2u);
+    EXPECT_NE(child.Out().find("[game 17] 1. " + sans[0]), std::string::npos);
+
+    const std::string result = ending.substr(ending.rfind(' ') + 1);
+    const TPgnRead read = ReadPgnIndependently(Dir + "/games.pgn");
+    ASSERT_TRUE(read.Ok) << read.Json << "\n" << ReadText(Dir + "/games.pgn");
+    EXPECT_NE(read.Json.find("\"sans\":" + JsonArray(sans)), std::string::npos) << read.Json;
+    EXPECT_NE(read.Json.find("\"Result\":\"" + result + "\""), std::string::npos) << read.Json;
+    EXPECT_NE(read.Json.find("\"White\":\"OstrelBot\""), std::string::npos) << read.Json;
+    EXPECT_NE(read.Json.find("\"games\":1"), std::string::npos) << read.Json;
+  }
+};
+
+sparring::TSparringOptions QuickGame() {
+  sparring::TSparringOptions options;
+  options.StartMs = 15000; // Stockfish moves in well under a second
+  options.MaxPlies = 120;
+  return options;
+}
+
+TEST_F(ComputerAccount, PlaysAFullGameOverTcpWithTimesealTwo) {
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringPartner partner(server, QuickGame());
+  WriteText(IniPath,
+            ServerSection("127.0.0.1", server.Port(), 2, "secret", true) + EngineSection());
+  PlayOneGame(server, partner, Options({"--headless", "--ini", IniPath}));
+
+  const auto hello = server.WaitForHello(0);
+  EXPECT_TRUE(hello.has_value());
+  for (const auto &line : server.Received())
+    EXPECT_TRUE(line.Framed) << line.Text;
+  EXPECT_TRUE(server.Problems().empty());
+}
+
+TEST_F(ComputerAccount, PlaysOnAServerOfTheOriginalCodeWithItsClocksInSeconds) {
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringOptions options;
+  options.OriginalServer = true;
+  options.StartMs = 60000;
+  options.MaxPlies = 16;
+  sparring::TSparringPartner partner(server, options);
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "secret", true) +
+                         EngineSection() + "LogUci=1\n");
+  const std::string uciLog = Dir + "/ostrel_uci.log";
+  fs::remove(uciLog);
+  PlayOneGame(server, partner, Options({"--headless", "--ini", IniPath}));
+
+  // The engine was told the server's clocks in milliseconds: a minute at the
+  // first search, and never more than that.
+  std::ifstream log(uciLog);
+  std::vector<long long> whiteTimes;
+  for (std::string line; std::getline(log, line);)
+    if (const size_t at = line.find("> go wtime "); at != std::string::npos)
+      whiteTimes.push_back(std::atoll(line.c_str() + at + 11));
+  fs::remove(uciLog);
+  ASSERT_FALSE(whiteTimes.empty());
+  EXPECT_GE(whiteTimes.front(), 55000);
+  for (long long ms : whiteTimes)
+    EXPECT_LE(ms, 60000);
+  EXPECT_GE(whiteTimes.back(), 1000) << "the engine kept time on its clock";
+}
+
+TEST_F(ComputerAccount, PlaysAFullGameThroughTheWebBridge) {
+  const auto &certificates = fakebridge::TestCertificates();
+  ASSERT_TRUE(certificates.Ok) << certificates.Problem;
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringPartner partner(server, QuickGame());
+  fakebridge::TFakeWebBridge bridge;
+  ASSERT_TRUE(bridge.Ok());
+  bridge.BridgeTo(server.Port());
+  WriteText(IniPath, ServerSection(bridge.Url(), 443, 0, "secret", true) + EngineSection());
+  TChildOptions options = Options({"--headless", "--ini", IniPath});
+  options.Environment["OSTREL_CA_BUNDLE"] = certificates.AuthorityFile;
+  PlayOneGame(server, partner, options);
+  EXPECT_GE(bridge.Posts().size(), 10u);
+}
+
+TEST_F(ComputerAccount, SigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings) {
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringOptions slow;
+  slow.StartMs = 60000;
+  slow.MaxPlies = 1000;
+  sparring::TSparringPartner partner(server, slow);
+  WriteText(IniPath,
+            ServerSection("127.0.0.1", server.Port(), 2, "secret", true) + EngineSection());
+  const std::string settings = ReadText(IniPath);
+
+  TChild child(Program, Options({"--headless", "--ini", IniPath}));
+  ASSERT_TRUE(WaitUntil([&] { return partner.Sans().size() >= 4; }, 60000)) << child.Err();
+  const std::vector<int> engines = child.Children();
+  ASSERT_EQ(engines.size(), 1u);
+  child.Signal(SIGTERM);
+  const auto code = child.Wait(20000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0) << child.Err();
+  EXPECT_TRUE(WaitUntil([&] { return Contains(partner.Commands(), "quit"); }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(engines[0]); }, 5000)) << "the engine is left";
+  EXPECT_EQ(ReadText(IniPath), settings);
+  EXPECT_FALSE(partner.GameOver());
+}
+
+// A server that stops reading: a long paste must neither freeze the program
+// nor keep SIGTERM from ending it.
+TEST_F(HeadlessProgram, SigtermEndsItWhileTheServerTakesNothingOfALongPaste) {
+  std::signal(SIGPIPE, SIG_IGN); // the paste may meet a program that has ended
+  fakefics::TFakeFicsServer server;
+  server.ScriptLogin("OstrelBot", "secret");
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "secret", false));
+  TChild child(Program, Options({"--headless", "--ini", IniPath}));
+  ASSERT_TRUE(child.WaitForOut("Starting FICS session as OstrelBot", 10000)) << child.Err();
+  server.Stall();
+
+  // Far more than the socket buffers of both ends take.
+  std::string paste;
+  for (int i = 0; i < 12000; ++i)
+    paste += "finger " + std::string(1000, 'x') + "\n";
+  auto typing = std::async(std::launch::async, [&] { return child.Write(paste); });
+  const bool taken = typing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  child.Signal(SIGTERM);
+  const auto code = child.Wait(5000);
+  if (!code) {
+    child.Signal(SIGKILL);
+    child.Wait(5000);
+  }
+  typing.wait();
+  EXPECT_TRUE(taken) << "the program stopped reading its input";
+  ASSERT_TRUE(code.has_value()) << "SIGTERM did not end the program within 5 s";
+  EXPECT_EQ(*code, 0) << child.Err();
+}
+
+// ---------------------------------------------------------------------------
+// The password and the console
+
+TEST_F(HeadlessProgram, PasswordTypedAtTheTerminalIsStoredProtectedOnly) {
+  fakefics::TFakeFicsServer server;
+  server.ScriptLogin("OstrelBot", "s3cr3t-word");
+  WriteText(IniPath,
+            ServerSection("127.0.0.1", server.Port(), 0, "", false) + "Log=connection.log\n");
+  {
+    TChildOptions options = Options({"--headless", "--ini", IniPath});
+    options.Terminal = true;
+    TChild child(Program, options);
+    ASSERT_TRUE(child.WaitForErr("Password for OstrelBot", 10000)) << child.Err();
+    ASSERT_TRUE(child.Write("s3cr3t-word\n"));
+    ASSERT_TRUE(child.WaitForOut("Starting FICS session as OstrelBot", 10000)) << child.Out();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadText(IniPath).find("Password=dpapi:") != std::string::npos; }, 10000))
+        << ReadText(IniPath);
+    child.Signal(SIGTERM);
+    ASSERT_EQ(child.Wait(20000), std::optional<int>(0));
+    for (const std::string &text :
+         {child.Out(), child.Err(), ReadText(IniPath), ReadText(Dir + "/connection.log")})
+      EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
+    EXPECT_NE(ReadText(Dir + "/connection.log").find("OstrelBot"), std::string::npos);
+  }
+  // The next run logs in with the stored password and takes commands from a pipe.
+  TChild child(Program, Options({"--headless", "--ini", IniPath}));
+  ASSERT_TRUE(child.WaitForOut("Starting FICS session as OstrelBot", 10000)) << child.Err();
+  ASSERT_TRUE(child.Write("finger\n"));
+  ASSERT_TRUE(child.WaitForOut("> finger", 10000)) << child.Out();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const auto &line : server.Received())
+          if (line.Text == "finger")
+            return true;
+        return false;
+      },
+      5000));
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.Wait(20000), std::optional<int>(0));
+}
+
+TEST_F(HeadlessProgram, WithoutAStoredPasswordOrATerminalItSaysSoAndEnds) {
+  fakefics::TFakeFicsServer server;
+  server.ScriptLogin("OstrelBot", "s3cr3t-word");
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 0, "", false));
+  TChild child(Program, Options({"--headless", "--ini", IniPath}));
+  const auto code = child.Wait(20000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(child.Err().find("no password stored and no terminal to ask on"), std::string::npos)
+      << child.Err();
+}
+
+} // namespace
