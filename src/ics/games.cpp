@@ -313,6 +313,7 @@ void TIcsSession::GameEvent(const TIcsEvent &event) {
     OnGameEnded(*game);
   if (OnGameUpdate)
     OnGameUpdate(*game);
+  ResumeIfFree();
 }
 
 void TIcsSession::GameNotices(const std::string &text) {
@@ -335,6 +336,34 @@ void TIcsSession::GameNotices(const std::string &text) {
     const size_t comma = text.find(',', start);
     const std::string who = text.substr(start, comma == std::string::npos ? comma : comma - start);
     if (!who.empty())
-      SendCommand("resume " + who, true);
+      AdjournedOpponentArrived(who);
   }
+}
+
+bool TIcsSession::PlayingNow() const {
+  return std::any_of(Games.begin(), Games.end(),
+                     [](const auto &game) { return game->IsPlaying(); });
+}
+
+void TIcsSession::AdjournedOpponentArrived(const std::string &who) {
+  if (HoldResumes)
+    return;
+  if (!PlayingNow()) {
+    SendCommand("resume " + who, true);
+    return;
+  }
+  if (std::find(ResumeWhenFree.begin(), ResumeWhenFree.end(), who) == ResumeWhenFree.end())
+    ResumeWhenFree.push_back(who);
+}
+
+void TIcsSession::ResumeIfFree() {
+  if (PlayingNow() || ResumeWhenFree.empty())
+    return;
+  std::vector<std::string> waiting;
+  waiting.swap(ResumeWhenFree);
+  if (HoldResumes)
+    return;
+  // The server starts one of them; the others are asked again when it ends.
+  SendCommand("resume " + waiting.front(), true);
+  ResumeWhenFree.assign(waiting.begin() + 1, waiting.end());
 }

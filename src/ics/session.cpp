@@ -48,6 +48,21 @@ std::string TIcsSession::LoginName() const {
   return Guest ? std::string() : Login;
 }
 
+std::string TIcsSession::UnregisteredNote() const {
+  return "-- " + Login + " is not registered on this server: logged in unregistered";
+}
+
+bool LoggedInElsewhere(std::string_view line) {
+  // FICS proper, then both sides of a second login on servers of the original code.
+  static constexpr std::string_view marks[] = {"logged in again from another place",
+                                               " is already logged in - kicking them out.",
+                                               " has arrived - you can't both be logged in."};
+  for (const std::string_view mark : marks)
+    if (line.find(mark) != std::string_view::npos)
+      return true;
+  return false;
+}
+
 std::string TIcsSession::StatusText() const {
   switch (State) {
   case ssOffline:
@@ -113,6 +128,8 @@ void TIcsSession::Connect() {
   IgnoreNextPrompt = false;
   MsClocks = false;
   NoReconnect = false;
+  KickedOut = false;
+  Unregistered = false;
   ServerHandle.clear();
   if (Host.find("://") != std::string::npos)
     Notice("-- connecting to " + Host);
@@ -284,8 +301,8 @@ void TIcsSession::HandleItem(const TNetItem &item) {
   case nkPrompt:
     if (item.Text == "[G]")
       break;
-    if (item.Text.find("logged in again from another place") != std::string::npos)
-      NoReconnect = true;
+    if (LoggedInElsewhere(item.Text))
+      NoReconnect = KickedOut = true;
     {
       const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
       ClassifyLine(item.Text, Scratch);
@@ -304,6 +321,8 @@ void TIcsSession::HandleClosed() {
   DropUnsent();
   if (State != ssOffline)
     Notice("-- connection closed");
+  if (KickedOut)
+    Notice("-- this account logged in from another place: not connecting again");
   if ((State == ssOnline || ReconnectCount > 0) && !NoReconnect) {
     const int delay = ReconnectDelays[std::min(ReconnectCount, 4)];
     ++ReconnectCount;
@@ -329,7 +348,7 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
     if (!ReplyLineQueued)
       ReplyChat = nullptr;
     if (State == ssLoggingIn && LoginSent)
-      LoggedIn(LoginName().empty() && !GuestHandle.empty() ? GuestHandle : LoginName());
+      LoggedIn(GuestAnswered && !GuestHandle.empty() ? GuestHandle : LoginName());
     break;
   case ieLogin:
     LoginPrompt(event);
@@ -343,10 +362,15 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
     AddChatLine(Console(), event.Text, 0);
     // Answered when asked: a server that reads one line per pass would keep
     // an answer sent ahead waiting for its next pass.
-    if (State == ssLoggingIn && LoginName().empty() && !GuestAnswered) {
+    // A name the server does not know gets the same question as "guest":
+    // the login goes on unregistered, and no password is ever sent for it.
+    if (State == ssLoggingIn && !GuestAnswered && !PasswordAsked) {
       GuestHandle = event.Player;
       GuestAnswered = true;
+      Unregistered = !LoginName().empty() && LowerAscii(LoginName()) != "guest";
       Net.SendLine("");
+      if (Unregistered)
+        Notice(UnregisteredNote());
     }
     break;
   case ieSessionStart:
@@ -448,7 +472,8 @@ void TIcsSession::LoggedIn(const std::string &handle) {
   UnansweredAt = -1;
   for (const char *command : SetupCommands)
     Queue(command, false);
-  if (!LoginName().empty())
+  // Only a registered login has adjourned games.
+  if (!LoginName().empty() && !GuestAnswered)
     Queue("resume", false);
   std::vector<std::string> held;
   held.swap(Held);
@@ -485,8 +510,7 @@ bool TIcsSession::NameRefused() {
     return true;
   }
   std::string name;
-  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) ||
-      Trim(name).empty()) {
+  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) || Trim(name).empty()) {
     Notice("-- the server refused the login name \"" + refused + "\"; not sending it again");
     return true;
   }

@@ -19,6 +19,9 @@
 
 enum TSessionState : uint8_t { ssOffline, ssConnecting, ssLoggingIn, ssOnline };
 
+// The server ends this connection because the account logged in elsewhere.
+bool LoggedInElsewhere(std::string_view line);
+
 class TIcsSession {
 public:
   TIcsSession();
@@ -38,6 +41,8 @@ public:
   // Readable while the connection has items for Poll.
   int WakeDescriptor() const { return Net.WakeDescriptor(); }
   std::string LoginName() const;
+  // "-- <login> is not registered on this server: logged in unregistered".
+  std::string UnregisteredNote() const;
   TIcsChat &Console();
   // Once online, command lines are paced: at most one is unanswered at a
   // time, the next goes at the server's prompt or after PaceTimeoutMs. While
@@ -59,6 +64,8 @@ public:
   // Games. Closed games are taken out of the list at once and freed at the
   // next Poll, so a handler may close the game it is being told about.
   TIcsGame *FindGame(int gameNo);
+  // Some game the user plays is running.
+  bool PlayingNow() const;
   TIcsGame &GetGame(int gameNo);
   void CloseGame(TIcsGame *game);
 
@@ -82,6 +89,14 @@ public:
   std::string PromptPassword;    // typed at a request in this run; memory only
   std::string PromptPasswordKey; // host, TAB, login name
   bool NoReconnect = false;
+  bool KickedOut = false; // the account logged in elsewhere
+  // The server took the login name as an unregistered one (this connection).
+  bool Unregistered = false;
+  // While set, adjourned games of arriving opponents are not resumed.
+  bool HoldResumes = false;
+  // Opponents with an adjourned game who arrived during one of the user's
+  // games, resumed once no game of the user runs.
+  std::vector<std::string> ResumeWhenFree;
   TSessionState State = ssOffline;
   std::string Host;
   int32_t Port = 5000;
@@ -147,6 +162,8 @@ private:
   void MarkReplyLine();
   void GameEvent(const TIcsEvent &event);
   void GameNotices(const std::string &text);
+  void AdjournedOpponentArrived(const std::string &who);
+  void ResumeIfFree();
   void ChatEvent(const TIcsEvent &event);
   bool PlayersAnalysis(const TIcsEvent &event);
   void FreeRetired();

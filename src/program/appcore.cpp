@@ -185,10 +185,7 @@ void TAppCore::AppendPgn(TIcsGame &game) {
 }
 
 bool TAppCore::PlayingNow() const {
-  for (const auto &game : Session.Games)
-    if (game->IsPlaying())
-      return true;
-  return false;
+  return Session.PlayingNow();
 }
 
 TBoardModel &TAppCore::ShownModel() {
@@ -213,7 +210,10 @@ void TAppCore::SessionState() {
         !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Password, &error))
       SetStatusMessage(error, true);
   }
-  if (Session.State == ssOnline && !Session.Guest) {
+  if (Session.State == ssOnline && Session.Unregistered)
+    SetStatusMessage(Session.UnregisteredNote(), false);
+  // The server never asked for the stored password of an unregistered name.
+  if (Session.State == ssOnline && !Session.Guest && !Session.Unregistered) {
     std::string error;
     if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Password, &error))
       SetStatusMessage(error, true);

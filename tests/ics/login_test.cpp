@@ -126,6 +126,60 @@ TEST_F(LoginTest, BothKindsOfServerLogInAndAnswerEverySetUpCommand) {
   }
 }
 
+// A name the server does not know gets the guest question: it is answered,
+// the server's handle is taken and a stored password never goes out.
+TEST_F(LoginTest, AnUnregisteredNameLogsInAsTheServersGuestOnBothKindsOfServer) {
+  struct TCase {
+    const char *Name;
+    bool Original;
+    const char *Login;
+    const char *Handle; // the one the server gives
+    bool Note;
+  };
+  const TCase cases[] = {
+      {"FICS proper, a free name", false, "ostrelbot", "ostrelbot", true},
+      {"original code, a free name", true, "ostrelbot", "ostrelbot", true},
+      {"FICS proper, guest in capitals", false, "GUEST", "GuestXYZW", false},
+      {"original code, guest in capitals", true, "Guest", "Guest", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeFicsServer server;
+    server.SetOriginalServer(c.Original, 60000);
+    server.ScriptLogin(c.Handle, "");
+    const std::string question = std::string("Press return to enter the ") +
+                                 (c.Original ? "FICS" : "server") + " as \"" + c.Handle + "\":";
+    server.Reply(c.Login, c.Original ? question : question + "\n\r");
+    TIcsSession session;
+    session.Host = "127.0.0.1";
+    session.Port = server.Port();
+    session.Login = c.Login;
+    session.Password = "secret"; // stored for a name the server does not know
+    session.ConnectNow();
+    std::vector<std::string> expected = {c.Login, ""};
+    expected.insert(expected.end(), SetupLines.begin(), SetupLines.end());
+    const auto poll = [&] { session.Poll(); };
+    testsupport::WaitUntil([&] { return server.Received().size() >= expected.size(); }, poll);
+    ASSERT_EQ(session.State, ssOnline);
+    EXPECT_EQ(session.ServerHandle, c.Handle);
+    EXPECT_EQ(session.Unregistered, c.Note);
+    // A marker shows that neither the password nor "resume" followed.
+    session.SendCommand("marker", false);
+    expected.push_back("marker");
+    testsupport::WaitUntil([&] { return server.Received().size() >= expected.size(); }, poll);
+    std::vector<std::string> received;
+    for (const auto &line : server.Received())
+      received.push_back(line.Text);
+    EXPECT_EQ(received, expected);
+    const std::string note =
+        std::string("-- ") + c.Login + " is not registered on this server: logged in unregistered";
+    const auto &console = session.Console().Lines;
+    EXPECT_EQ(std::any_of(console.begin(), console.end(),
+                          [&](const TChatLine &line) { return line.Text == note; }),
+              c.Note);
+  }
+}
+
 TEST_F(LoginTest, OneLineIsUnansweredAtATimeAndMovesJumpTheQueue) {
   LogIn("Anna", "secret");
   // An answer without a prompt keeps "finger" unanswered.

@@ -290,13 +290,30 @@ TEST_F(SessionTest, FailedFirstAttemptIsNotRetried) {
 }
 
 TEST_F(SessionTest, LoggedInElsewhereStopsReconnecting) {
+  // FICS proper; then servers of the original code, to the second client
+  // and to the first.
+  const char *lines[] = {"**** Anna has logged in again from another place. ****",
+                         "**** Anna is already logged in - kicking them out. ****",
+                         "**** Anna has arrived - you can't both be logged in. ****"};
   LogInAs("Anna");
-  Server.SendLine("**** Anna has logged in again from another place. ****");
-  Server.Drop();
-  ASSERT_TRUE(WaitConsole("-- connection closed"));
-  EXPECT_EQ(Session.State, ssOffline);
-  EXPECT_FALSE(Session.IsReconnectPending());
-  EXPECT_EQ(ConsoleCount("-- connecting again"), 0);
+  int closed = 0;
+  for (const char *line : lines) {
+    SCOPED_TRACE(line);
+    if (Session.State != ssOnline) {
+      Session.ConnectNow();
+      ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
+    }
+    Server.SendLine(line);
+    Server.Drop();
+    ++closed;
+    ASSERT_TRUE(PollUntil([&] {
+      return ConsoleCount("-- this account logged in from another place: not connecting again") ==
+             closed;
+    }));
+    EXPECT_EQ(Session.State, ssOffline);
+    EXPECT_FALSE(Session.IsReconnectPending());
+    EXPECT_EQ(ConsoleCount("-- connecting again"), 0);
+  }
 }
 
 TEST_F(SessionTest, UserDisconnectSendsQuitAndNeverReconnects) {
@@ -522,6 +539,43 @@ TEST_F(SessionTest, AdjournedOpponentArrivingIsResumed) {
   ASSERT_TRUE(WaitReceived(sent + 1));
   EXPECT_EQ(Received().back(), "resume Bob");
   EXPECT_TRUE(ConsoleHas("> resume Bob"));
+}
+
+// During a game of the user the arrival is remembered and the game resumed
+// once that game is over, unless resumes are held (the program is stopping).
+TEST_F(SessionTest, AdjournedOpponentArrivingDuringAGameIsResumedAfterIt) {
+  LogInAs("Anna");
+  int gameNo = 7;
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "not held");
+    Session.HoldResumes = held;
+    const auto boards = OpeningBoards(gameNo, fakefics::vwWhitePlayer);
+    ASSERT_TRUE(fakefics::SendBlock(Server, fakefics::MatchStart(boards[0], "1500", "1612")));
+    ASSERT_TRUE(PollUntil([&] {
+      TIcsGame *game = Session.FindGame(gameNo);
+      return game && game->IsPlaying();
+    }));
+    ASSERT_TRUE(fakefics::SendBlock(
+        Server, {"Notification: Carl, who has an adjourned game with you, has arrived.",
+                 "Notification: Carl, who has an adjourned game with you, has arrived."}));
+    ASSERT_TRUE(
+        WaitConsole("Notification: Carl, who has an adjourned game with you, has arrived."));
+    const std::string marker = "marker " + std::to_string(gameNo);
+    Session.SendCommand(marker, false);
+    ASSERT_TRUE(PollUntil([&] { return Received().back() == marker; }));
+    const std::vector<std::string> during = Received();
+    EXPECT_EQ(std::count(during.begin(), during.end(), "resume Carl"), held ? 1 : 0)
+        << "resumed during the game";
+    ASSERT_TRUE(fakefics::SendBlock(
+        Server, {"{Game " + std::to_string(gameNo) + " (Anna vs. Bob) Bob resigns} 1-0"}));
+    ASSERT_TRUE(PollUntil([&] { return !Session.PlayingNow(); }));
+    Session.SendCommand("marker", false);
+    ASSERT_TRUE(PollUntil([&] { return Received().back() == "marker"; }));
+    const std::vector<std::string> lines = Received();
+    EXPECT_EQ(lines[lines.size() - 2] == "resume Carl", !held);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "resume Carl"), 1);
+    ++gameNo;
+  }
 }
 
 TEST_F(SessionTest, ChatsFromPlayersAndSpectatorsOverTheWire) {
