@@ -9,6 +9,7 @@
 // runs on the caller's thread and only StartEngine waits (the handshakes).
 
 #include "bot/botrules.h"
+#include "bot/supervisor.h"
 #include "engine/book.h"
 #include "engine/uciengine.h"
 #include "ics/session.h"
@@ -31,6 +32,13 @@ public:
 
   // Starts the engine; on success the bot plays.
   bool Activate();
+  // Drains: from now on challenges are declined, no after-game command or
+  // resume goes out, and the bot switches itself off once none of the
+  // account's games runs.
+  void StopAfterThisGame();
+  bool StoppingAfterGame() const { return StopAfterGames; }
+  // Engine restarts since the start.
+  int64_t EngineRestarts() const { return Supervisor.TotalRestarts(); }
   // Stops the search; the engine keeps running.
   void Deactivate();
   [[nodiscard]] bool StartEngine();
@@ -140,6 +148,16 @@ private:
   void AutoFlag();
   void RememberTourneyLine(const TIcsEvent &event);
   void AnswerChallenge(const TIcsEvent &event);
+  // The engine failed while the bot was active: a new one within the budget,
+  // else the "When the engine fails" choice for the account's games.
+  void RestartEngine(const std::string &reason);
+  void GiveUpEngine(const std::string &why);
+  void WatchSearch();
+  void EngineHung();
+  void Watchdog();
+  void SearchStarted(TIcsGame &game);
+  // A console line and an alert.
+  void Alert(const std::string &text);
   // The game still belongs to the session: a closed game is freed by it.
   bool StillListed(const TIcsGame *game, int32_t serial) const;
   void Send(const std::string &line);
@@ -169,6 +187,8 @@ private:
   std::vector<TUnshownInfo> Unshown;
 
   std::unique_ptr<TEngine> EngineProcess;
+  TEngineSupervisor Supervisor;
+  bool StopAfterGames = false;
   std::map<int32_t, TSentMove> Unanswered;
   int32_t ThinkSerial = 0;
   int32_t PonderSerial = 0;

@@ -39,6 +39,17 @@ bool TIcsBot::IsTourneyOpponent(const std::string &handle) const {
 
 void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
   const std::string &challenger = event.White;
+  if (StopAfterGames) {
+    Session.SendCommand("decline " + challenger, true);
+    Status("Stopping after this game: challenge of " + challenger + " declined", false);
+    return;
+  }
+  // The engine gave up earlier: each challenge tries it once more.
+  if (!EngineProcess && !StartEngine()) {
+    Session.SendCommand("decline " + challenger, true);
+    Alert("No engine runs: challenge of " + challenger + " declined");
+    return;
+  }
   const TChallengeAnswer answer =
       ::AnswerChallenge(event.GameType, event.Text, event.Rated, Settings.AcceptRated,
                         Settings.AcceptUnrated, IsTourneyOpponent(challenger));
@@ -52,6 +63,7 @@ void TIcsBot::OnGameEnd(TIcsGame &game) {
       (PonderGame == &game && PonderSerial == game.Serial))
     StopSearch();
   Unanswered.erase(game.Serial);
-  if (Active && game.MyColor() >= 0 && !Settings.AfterGame.empty())
+  Supervisor.Forget(game.Serial);
+  if (Active && !StopAfterGames && game.MyColor() >= 0 && !Settings.AfterGame.empty())
     Session.SendCommand(Settings.AfterGame, true);
 }

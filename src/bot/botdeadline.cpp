@@ -27,6 +27,7 @@ int64_t TIcsBot::NextDeadlineMs() const {
     Earliest(next, StopTick + StopTimeoutMs + 1);
   if (!Active)
     return next;
+  Earliest(next, Supervisor.NextDeadlineMs());
   const int64_t now = TickMs();
   for (const auto &game : Session.Games) {
     const int mine = game->MyColor();

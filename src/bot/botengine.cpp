@@ -37,8 +37,14 @@ bool TIcsBot::Activate() {
   Active = true;
   Session.EnginePlays = true;
   SetComputer(true);
+  StopAfterGames = false;
   Status(EngineName() + " plays your games", false);
   return true;
+}
+
+void TIcsBot::StopAfterThisGame() {
+  StopAfterGames = true;
+  Session.HoldResumes = true;
 }
 
 void TIcsBot::Deactivate() {
@@ -158,6 +164,7 @@ void TIcsBot::SyncPonder() {
 void TIcsBot::StopEngine() {
   ThinkGame = PonderGame = nullptr;
   StopsPending = 0;
+  Supervisor.SearchEnded();
   if (EngineProcess) {
     EngineProcess->Stop();
     EngineProcess.reset();

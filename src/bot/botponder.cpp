@@ -34,6 +34,7 @@ void TIcsBot::PonderHit(TIcsGame &game) {
   ThinkSerial = game.Serial;
   ThinkFen = PositionToFen(game.Game.Pos);
   SearchTick = TickMs();
+  SearchStarted(game);
   Output("-- ponderhit");
 }
 

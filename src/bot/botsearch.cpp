@@ -38,11 +38,15 @@ void TIcsBot::Poll() {
       HandleEngineLine(line);
     ShowAnalysis();
   }
-  if (EngineProcess && !EngineProcess->Running()) {
-    Deactivate();
-    StopEngine();
-    Status("The engine stopped", true);
-    return;
+  if (EngineProcess && (!EngineProcess->Running() || EngineProcess->OutputEnded())) {
+    // An engine that closed its output while alive is as good as gone.
+    if (!Active) {
+      EngineProcess->Kill();
+      StopEngine();
+      Status("The engine stopped", true);
+      return;
+    }
+    RestartEngine("The engine stopped");
   }
   if (StopsPending > 0 && TickMs() - StopTick > StopTimeoutMs) {
     StopsPending = 0;
@@ -50,6 +54,7 @@ void TIcsBot::Poll() {
   }
   if (!Active)
     return;
+  WatchSearch();
   if ((ThinkGame && !StillListed(ThinkGame, ThinkSerial)) ||
       (PonderGame && !StillListed(PonderGame, PonderSerial))) {
     // The game was closed under the search; its answer is for nothing.
@@ -64,6 +69,10 @@ void TIcsBot::Poll() {
       break;
     }
   }
+  if (EngineProcess)
+    Watchdog();
+  if (StopAfterGames && !Session.PlayingNow())
+    Deactivate();
   AutoFlag();
   if (Session.State == ssOnline && TickMs() - Session.LastSendTick > KeepAliveMs)
     Session.SendCommand("date", false);
@@ -141,6 +150,7 @@ void TIcsBot::StartThinking(TIcsGame &game) {
     Send("go " + ClockText(game));
   }
   SearchTick = TickMs();
+  SearchStarted(game);
   Output("-- " + MoveNumberText(SearchPos));
 }
 
@@ -168,9 +178,11 @@ void TIcsBot::StopSearch() {
     StopTick = TickMs();
   }
   ThinkGame = PonderGame = nullptr;
+  Supervisor.SearchEnded();
 }
 
 void TIcsBot::HandleEngineLine(const std::string &line) {
+  Supervisor.EngineSpoke(TickMs());
   if (line == "bestmove" || line.compare(0, 9, "bestmove ") == 0) {
     if (StopsPending >= 1) {
       --StopsPending;
@@ -179,6 +191,7 @@ void TIcsBot::HandleEngineLine(const std::string &line) {
     PonderGame = nullptr;
     if (!ThinkGame)
       return;
+    Supervisor.SearchEnded();
     TIcsGame *game = StillListed(ThinkGame, ThinkSerial) ? ThinkGame : nullptr;
     const std::vector<std::string> words = SplitWords(line, WordBlankOrTab);
     const std::string ponderMove = words.size() >= 4 && words[2] == "ponder" ? words[3] : "";

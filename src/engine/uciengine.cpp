@@ -168,6 +168,14 @@ void TEngine::Stop() {
   }
 }
 
+void TEngine::Kill() {
+  if (Running()) {
+    Log("#", "engine killed");
+    Process->Kill();
+  }
+  Stop();
+}
+
 bool TEngine::WaitUciOk(int64_t timeoutMs) {
   Send("uci");
   const int64_t start = TickMs();

@@ -57,6 +57,10 @@ public:
   int64_t NextDeadlineMs();
   // "quit", then a kill after 1500 ms; closes the log.
   void Stop();
+  // Ends the engine at once, for one that no longer answers.
+  void Kill();
+  // The engine closed its output and can answer nothing more.
+  bool OutputEnded() const { return Process && Process->OutputEnded(); }
 
   bool WaitUciOk(int64_t timeoutMs);
   bool WaitReady(int64_t timeoutMs);

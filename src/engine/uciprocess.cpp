@@ -182,6 +182,7 @@ public:
 
   int OutputDescriptor() const override { return Output; }
   bool InputWaiting() const override { return !Pending.empty(); }
+  bool OutputEnded() const override { return Output < 0; }
 
 private:
   bool Flush() {

@@ -26,6 +26,8 @@ public:
   virtual int OutputDescriptor() const { return -1; }
   // Bytes wait for the engine's input to take them.
   virtual bool InputWaiting() const { return false; }
+  // The engine closed its output: whether alive or not, it can tell nothing more.
+  virtual bool OutputEnded() const { return false; }
 };
 
 // Starts the program at path as a child process: its standard input and

@@ -72,6 +72,8 @@ void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
   bot.AcceptUnrated = ReadBool(doc, Engine, "AcceptUnrated", true);
   bot.Ponder = ReadBool(doc, Engine, "Ponder", false);
   bot.AfterGame = doc.Get(Engine, "AfterGame");
+  bot.WhenEngineFails = ReadClamped(doc, Engine, "WhenEngineFails", 0, 0, 1);
+  bot.DrainMinutes = ReadClamped(doc, Engine, "DrainMinutes", 30, 0, 10080);
   pgnPath = doc.Get(Engine, "PGN", "ostrel_ics.pgn");
 }
 
@@ -152,6 +154,8 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteBool(doc, Engine, "AcceptUnrated", bot.AcceptUnrated);
   WriteBool(doc, Engine, "Ponder", bot.Ponder);
   doc.Set(Engine, "AfterGame", bot.AfterGame);
+  WriteInteger(doc, Engine, "WhenEngineFails", bot.WhenEngineFails);
+  WriteInteger(doc, Engine, "DrainMinutes", bot.DrainMinutes);
   doc.Set(Engine, "PGN", settings.PgnPath);
   return SaveIniFile(path, doc, error);
 }

@@ -71,6 +71,11 @@ struct TBotSettings {
   bool AcceptUnrated = true;
   bool Ponder = false;
   std::string AfterGame;
+  // When the engine fails for good: 0 abort the game before the second move,
+  // otherwise resign; 1 wait in the game.
+  int32_t WhenEngineFails = 0;
+  // The longest a stop waits for the account's game to end.
+  int32_t DrainMinutes = 30;
 
   bool operator==(const TBotSettings &) const = default;
 };

@@ -53,7 +53,8 @@ TEST_F(BotDeadline, EachStateReportsItsNextDeadline) {
          DrainCommands();
        },
        [&] { return KeepAlive(); }},
-      {"searching: only the engine's descriptor", [&] { Board(); }, [&] { return KeepAlive(); }},
+      {"searching: the engine's silence", [&] { Board(); },
+       [&] { return TickMs() + TEngineSupervisor::SilenceMs; }},
       {"pondering: the opponent's flag",
        [&] {
          EngineSays("bestmove e2e4 ponder e7e5");
@@ -155,10 +156,13 @@ TEST_F(BotEngineEnd, TheEngineDyingWakesTheSleepingLoop) {
   }
   killer.join();
   EXPECT_TRUE(byDescriptor);
-  EXPECT_THAT(Statuses, ElementsAre(std::make_pair(std::string("The engine stopped"), true)));
-  EXPECT_FALSE(Bot.Active);
-  EXPECT_EQ(Bot.WakeDescriptor(), -1);
+  EXPECT_THAT(Statuses, ElementsAre(std::make_pair(
+                            std::string("The engine stopped: started again (1 of 3)"), true)));
+  EXPECT_TRUE(Bot.Active);
+  EXPECT_GE(Bot.WakeDescriptor(), 0);
   int status = 0;
+  EXPECT_EQ(::waitpid(children[0], &status, WNOHANG), -1) << "the dead engine is left to collect";
+  Bot.StopEngine();
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a child is left to collect";
 }
 

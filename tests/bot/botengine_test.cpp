@@ -11,6 +11,7 @@
 namespace bottest {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -187,8 +188,9 @@ protected:
   BotRealEngine() { ManualTime = false; }
 };
 
-// A real engine program that dies by a signal in the middle of a search.
-TEST_F(BotRealEngine, AnEngineDyingMidGameLeavesNoProcessBehind) {
+// A real engine program that dies by a signal in the middle of every search:
+// restarted within the budget, then given up.
+TEST_F(BotRealEngine, AnEngineDyingInEverySearchLeavesNoProcessBehind) {
   const std::filesystem::path script =
       std::filesystem::temp_directory_path() / "ostrel_bot_crashing_engine.sh";
   std::ofstream(script) << "#!/bin/sh\nexec '" OSTREL_FAKE_ENGINE "' crash\n";
@@ -198,10 +200,12 @@ TEST_F(BotRealEngine, AnEngineDyingMidGameLeavesNoProcessBehind) {
   ASSERT_TRUE(Bot.Activate());
   Statuses.clear();
   Board();
-  EXPECT_TRUE(PumpUntil([&] { return !Statuses.empty(); }));
-  EXPECT_THAT(Statuses, ElementsAre(std::make_pair(std::string("The engine stopped"), true)));
-  EXPECT_FALSE(Bot.Active);
-  EXPECT_EQ(Bot.Engine(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return Bot.Engine() == nullptr; }, 20000));
+  EXPECT_THAT(Statuses,
+              Contains(std::make_pair(
+                  std::string("The engine stopped: 3 restarts in 10 minutes, no more"), true)));
+  EXPECT_EQ(Statuses.front().first, "The engine stopped: started again (1 of 3)");
+  EXPECT_THAT(DrainCommands(), ElementsAre("abort"));
   int status = 0;
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "a child is left to collect";
   std::filesystem::remove(script);

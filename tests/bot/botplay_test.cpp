@@ -146,7 +146,8 @@ TEST_F(BotMidGame, SearchesAgainWhenTheServerRefusesTheMove) {
                                          "go wtime 56000 btime 60000 winc 0 binc 0"));
 }
 
-TEST_F(BotMidGame, TheEngineDyingDeactivatesTheBot) {
+TEST_F(BotMidGame, TheEngineDyingWhileTheBotIsOffIsOnlyReported) {
+  Bot.Deactivate();
   Script->Alive = false;
   Pump();
   EXPECT_THAT(Statuses, ElementsAre(std::make_pair(std::string("The engine stopped"), true)));
@@ -176,6 +177,11 @@ TEST_F(BotMidGame, ClaimsTheOpponentsFlagOncePerPly) {
 }
 
 TEST_F(BotMidGame, SendsDateAfterTwentyMinutesOfSilence) {
+  // The opponent to move on a stopped clock: nothing else is due.
+  EngineSays("bestmove c2c4");
+  Served.Ticking = false;
+  Board("c4");
+  DrainCommands();
   Clock.Advance(TIcsBot::KeepAliveMs);
   Pump();
   EXPECT_THAT(DrainCommands(), IsEmpty()); // the marker was the last command sent

@@ -253,7 +253,8 @@ TSettings Changed() {
   settings.Server = {"My server", "ics.example.org", 5001,       2,
                      "handle",    "pässwörd ♞ ",     "conn.log", true};
   settings.Board = {false, false, false, true, false, true, false, true, 1, 0};
-  settings.Bot = {"/opt/stockfish", 64, 3, true, "book.bin", 1, false, false, true, " say gg "};
+  settings.Bot = {"/opt/stockfish", 64, 3, true, "book.bin", 1, false, false, true,
+                  " say gg ",       1,  5};
   settings.PgnPath = "";
   return settings;
 }
@@ -276,7 +277,7 @@ TEST_P(SettingsFile, SaveWritesEveryKeyInItsOrder) {
                             "Figurines=1\nEngineNotes=0\nFEN=1\nSound=0\nFont=0\nColors=1\n\n"
                             "[Engine]\nPath=\nHash=256\nThreads=1\nLogUci=0\nBook=\n"
                             "Kibitz=2\nAcceptRated=1\nAcceptUnrated=1\nPonder=0\nAfterGame=\n"
-                            "PGN=ostrel_ics.pgn\n");
+                            "WhenEngineFails=0\nDrainMinutes=30\nPGN=ostrel_ics.pgn\n");
 }
 
 TEST_P(SettingsFile, HandEditedFileKeepsWhatTheProgramDoesNotKnow) {

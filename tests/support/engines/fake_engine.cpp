@@ -11,6 +11,10 @@
 //                spin ranges, a combo without choices, twins, "=" and "]" in
 //                names); its button "Crash Now" makes it die by a signal
 //   many-options announces 10,000 spin options
+//   exit-at-go N like normal, but exits at its Nth "go" (N from the second
+//                argument, 1 without it)
+//   silent-at-go N like normal until its Nth "go", then silent and deaf to
+//                "stop" and "quit" until it is killed
 // Every mode except silent also answers "pid", "cwd", "fds" (its open
 // descriptors) and "stderr" (a line on standard error).
 
@@ -28,6 +32,8 @@
 namespace {
 
 std::string Mode = "normal";
+int GoLimit = 1;
+int Gos = 0;
 
 void Say(const std::string &line) {
   std::cout << line << (Mode == "crlf" ? "\r\n" : "\n") << std::flush;
@@ -76,6 +82,13 @@ void Die() {
 }
 
 void Go() {
+  ++Gos;
+  if (Mode == "exit-at-go" && Gos >= GoLimit)
+    std::exit(4);
+  if (Mode == "silent-at-go" && Gos >= GoLimit) {
+    for (;;)
+      pause();
+  }
   Say("info depth 1 seldepth 1 score cp 12 nodes 20 nps 1000 time 1 pv e2e4");
   if (Mode == "crash")
     Die();
@@ -131,6 +144,8 @@ void Uci() {
 int main(int argc, char **argv) {
   if (argc > 1)
     Mode = argv[1];
+  if (argc > 2)
+    GoLimit = std::atoi(argv[2]);
   std::signal(SIGPIPE, SIG_DFL);
   std::string line;
   while (std::getline(std::cin, line)) {
