@@ -1,12 +1,14 @@
 #include "program/headless.h"
 
+#include "base/clock.h"
+#include "base/text.h"
 #include "program/appcore.h"
 #include "program/errorlog.h"
 #include "program/selftest.h"
+#include "program/servicestatus.h"
 #include "program/stopsignal.h"
 #include "program/terminal.h"
 #include "program/wakeup.h"
-#include "base/clock.h"
 
 #include <cstdio>
 #include <exception>
@@ -65,6 +67,12 @@ private:
   // What the loop sleeps on until the next tick.
   TWakeSet NextWake() const;
   void Stop();
+  // A stop signal or a typed "quit": true while the program finishes the
+  // account's games first, false when it is to leave now.
+  bool FinishFirst();
+  // The typed line was taken as a stop.
+  bool TakeTypedQuit(const std::string &line, bool &running);
+  bool DrainDone() const;
 
   static constexpr int64_t FaultPauseMs = 10;
 
@@ -75,6 +83,10 @@ private:
   std::map<int32_t, int32_t> ShownPlies; // game serial → plies printed
   bool WasOnline = false;
   std::string LastGist;
+  TServiceStatus Service;
+  int StopsSeen = 0;
+  bool Draining = false;
+  int64_t DrainDeadline = -1;
 };
 
 void THeadless::Wire() {
@@ -165,10 +177,42 @@ TWakeSet THeadless::NextWake() const {
   else if (Input.Active())
     wake.Watch(STDIN_FILENO);
   wake.Watch(StopSignalDescriptor());
+  wake.Until(Service.NextDeadlineMs());
+  if (Draining)
+    wake.Until(DrainDeadline);
   return wake;
 }
 
+bool THeadless::FinishFirst() {
+  if (Draining || CommandLine.SelfTest || !Core.Session.PlayingNow())
+    return false;
+  Draining = true;
+  AllowSecondStop();
+  Core.Bot.StopAfterThisGame();
+  DrainDeadline = TickMs() + int64_t(Core.Bot.Settings.DrainMinutes) * 60'000;
+  Service.Update(Core, Draining);
+  Service.Stopping();
+  Out("-- " + AccountStateText(Core, true) + " before quitting (quit again to leave now)");
+  return true;
+}
+
+bool THeadless::TakeTypedQuit(const std::string &line, bool &running) {
+  if (LowerAscii(std::string(TrimBlanks(line))) != "quit")
+    return false;
+  if (Draining || Core.Session.PlayingNow()) {
+    running = FinishFirst();
+    return true;
+  }
+  // Nothing to finish: the server ends the session, as it always did.
+  return false;
+}
+
+bool THeadless::DrainDone() const {
+  return Draining && (!Core.Session.PlayingNow() || TickMs() >= DrainDeadline);
+}
+
 void THeadless::Stop() {
+  Service.Stopping();
   Core.Session.Disconnect();
   Core.Bot.StopEngine();
 }
@@ -184,7 +228,12 @@ int THeadless::Run() {
     return 2;
   }
   bool running = true;
-  while (running && !StopRequested()) {
+  while (running) {
+    if (StopRequests() > StopsSeen) {
+      StopsSeen = StopRequests();
+      if (!FinishFirst())
+        break;
+    }
     bool failed = false;
     try {
       if (CommandLine.SelfTest && !SelfTest.Step())
@@ -192,7 +241,16 @@ int THeadless::Run() {
       Core.Tick();
       if (!CommandLine.SelfTest)
         while (auto line = Input.NextLine())
-          Core.Session.SendFromChat(&Core.Session.Console(), *line);
+          if (!TakeTypedQuit(*line, running))
+            Core.Session.SendFromChat(&Core.Session.Console(), *line);
+      if (!CommandLine.SelfTest)
+        Service.Update(Core, Draining);
+      if (DrainDone()) {
+        if (Core.Session.PlayingNow())
+          Err("! " + std::to_string(Core.Bot.Settings.DrainMinutes) +
+              " minutes passed: leaving the game unfinished");
+        running = false;
+      }
       // Offline with nothing scheduled: the server ended the session, or
       // the login was refused.
       if (!CommandLine.SelfTest && Core.Session.State == ssOffline &&

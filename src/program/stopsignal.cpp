@@ -7,10 +7,11 @@
 namespace {
 
 volatile std::sig_atomic_t Requests = 0;
+volatile std::sig_atomic_t Handled = 1; // signals the main loop acts on
 int StopPipe[2] = {-1, -1};
 
 void OnStopSignal(int) {
-  if (Requests > 0)
+  if (Requests >= Handled)
     _exit(1);
   Requests = Requests + 1;
   if (StopPipe[1] >= 0) {
@@ -36,6 +37,14 @@ void InstallStopSignals() {
 
 bool StopRequested() {
   return Requests > 0;
+}
+
+int StopRequests() {
+  return Requests;
+}
+
+void AllowSecondStop() {
+  Handled = 2;
 }
 
 int StopSignalDescriptor() {

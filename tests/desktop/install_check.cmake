@@ -13,6 +13,7 @@ set(expected
   share/applications/${DESKTOP_ID}.desktop
   share/metainfo/${DESKTOP_ID}.metainfo.xml
   share/icons/hicolor/scalable/apps/${DESKTOP_ID}.svg
+  share/systemd/user/ostrel-ics-headless@.service
   ${MODULES})
 if(PNG_ICONS)
   foreach(size ${ICON_SIZES})

@@ -4,13 +4,14 @@
 #include "chess/fen.h"
 #include "chess/notation.h"
 #include "child_process.h"
+#include "demo/ficsscenes.h"
 #include "demo/sparring.h"
 #include "fake_webbridge.h"
-#include "demo/ficsscenes.h"
 #include "partners.h"
 #include "test_certificates.h"
 #include "wait.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,8 +20,12 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -334,7 +339,8 @@ TEST_F(ComputerAccount, PlaysAFullGameThroughTheWebBridge) {
   EXPECT_GE(bridge.Posts().size(), 10u);
 }
 
-TEST_F(ComputerAccount, SigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings) {
+// A typed "quit" in a game asks to finish it first; SIGTERM then leaves at once.
+TEST_F(ComputerAccount, QuitThenSigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings) {
   fakefics::TFakeFicsServer server;
   sparring::TSparringOptions slow;
   slow.StartMs = 60000;
@@ -348,6 +354,11 @@ TEST_F(ComputerAccount, SigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings)
   ASSERT_TRUE(WaitUntil([&] { return partner.Sans().size() >= 4; }, 60000)) << child.Err();
   const std::vector<int> engines = child.Children();
   ASSERT_EQ(engines.size(), 1u);
+  ASSERT_TRUE(child.Write("quit\n"));
+  ASSERT_TRUE(
+      child.WaitForOut("-- finishing 1 game before quitting (quit again to leave now)", 10000))
+      << child.Err();
+  EXPECT_FALSE(Contains(partner.Commands(), "quit"));
   child.Signal(SIGTERM);
   const auto code = child.Wait(20000);
   ASSERT_TRUE(code.has_value());
@@ -356,6 +367,97 @@ TEST_F(ComputerAccount, SigtermInAGameSaysQuitStopsTheEngineAndKeepsTheSettings)
   EXPECT_TRUE(WaitUntil([&] { return ProcessGone(engines[0]); }, 5000)) << "the engine is left";
   EXPECT_EQ(ReadText(IniPath), settings);
   EXPECT_FALSE(partner.GameOver());
+}
+
+// The datagrams a service manager would get on its notify socket, read as
+// they come: a full socket would hold the sender up.
+class TNotifySocket {
+public:
+  explicit TNotifySocket(std::string path) : Path(std::move(path)) {
+    Fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path.c_str());
+    Bound = bind(Fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const timeval tick{0, 50'000};
+    setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+    Reader = std::thread([this] {
+      char buffer[4096];
+      while (!Stopping) {
+        const ssize_t got = recv(Fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+          std::lock_guard lock(Mutex);
+          Received.emplace_back(buffer, size_t(got));
+        }
+      }
+    });
+  }
+  ~TNotifySocket() {
+    Stopping = true;
+    Reader.join();
+    close(Fd);
+  }
+  bool Bound = false;
+  std::vector<std::string> Messages() {
+    std::lock_guard lock(Mutex);
+    return Received;
+  }
+
+private:
+  std::string Path;
+  int Fd = -1;
+  std::atomic<bool> Stopping{false};
+  std::mutex Mutex;
+  std::vector<std::string> Received;
+  std::thread Reader;
+};
+
+// SIGTERM in a game, as the service manager sends it: the game is played to
+// its end with no new one and no after-game command, its record is written,
+// and the program ends by itself, having told the manager each step.
+TEST_F(ComputerAccount, SigtermInAGameFinishesItDeclinesChallengesAndEndsAfterIt) {
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringOptions options = QuickGame();
+  options.MaxPlies = 40;
+  sparring::TSparringPartner partner(server, options);
+  WriteText(IniPath, ServerSection("127.0.0.1", server.Port(), 2, "secret", true) +
+                         EngineSection() + "AfterGame=seek 1 0\n");
+  TNotifySocket manager(Dir + "/notify");
+  ASSERT_TRUE(manager.Bound);
+  TChildOptions childOptions = Options({"--headless", "--ini", IniPath});
+  childOptions.Environment["NOTIFY_SOCKET"] = Dir + "/notify";
+  childOptions.Environment["WATCHDOG_USEC"] = "200000";
+
+  TChild child(Program, childOptions);
+  ASSERT_TRUE(WaitUntil([&] { return partner.Sans().size() >= 2; }, 60000))
+      << child.Out() << child.Err();
+  child.Signal(SIGTERM);
+  ASSERT_TRUE(
+      child.WaitForOut("-- finishing 1 game before quitting (quit again to leave now)", 10000))
+      << child.Err();
+  ASSERT_TRUE(server.SendLine("Challenge: Carl (1500) OstrelBot (1700) unrated blitz 1 0."));
+  EXPECT_TRUE(WaitUntil([&] { return Contains(partner.Commands(), "decline Carl"); }, 10000));
+  const auto code = child.Wait(120000);
+  ASSERT_TRUE(code.has_value()) << "the program did not end after its game";
+  EXPECT_EQ(*code, 0) << child.Err();
+  EXPECT_TRUE(partner.GameOver());
+  EXPECT_FALSE(Contains(partner.Commands(), "seek 1 0"));
+  const TPgnRead read = ReadPgnIndependently(Dir + "/games.pgn");
+  ASSERT_TRUE(read.Ok) << read.Json;
+  EXPECT_NE(read.Json.find("\"games\":1"), std::string::npos) << read.Json;
+
+  const std::vector<std::string> told = manager.Messages();
+  const auto at = [&](const std::string &message) {
+    return std::find(told.begin(), told.end(), message) - told.begin();
+  };
+  std::string all;
+  for (const std::string &message : told)
+    all += message + "\n";
+  EXPECT_LT(at("READY=1"), at("STATUS=playing Sparring, game 17")) << all;
+  EXPECT_LT(at("STATUS=playing Sparring, game 17"), at("STOPPING=1")) << all;
+  EXPECT_LT(at("STATUS=finishing 1 game"), at("STOPPING=1")) << all;
+  EXPECT_LT(at("STOPPING=1"), std::ptrdiff_t(told.size())) << all;
+  EXPECT_GE(std::count(told.begin(), told.end(), "WATCHDOG=1"), 2) << all;
 }
 
 // A server that stops reading: a long paste must neither freeze the program
