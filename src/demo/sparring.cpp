@@ -105,7 +105,12 @@ bool TSparringPartner::GameOver() const {
 
 std::string TSparringPartner::EndText() const {
   std::lock_guard lock(Mutex);
-  return Closing;
+  return Closings.empty() ? std::string() : Closings.back();
+}
+
+std::vector<std::string> TSparringPartner::EndTexts() const {
+  std::lock_guard lock(Mutex);
+  return Closings;
 }
 
 std::vector<std::string> TSparringPartner::Sans() const {
@@ -160,26 +165,46 @@ void TSparringPartner::Send(const std::string &line) {
 void TSparringPartner::Finish(const std::string &line) {
   Send(line);
   Server.SendPrompt();
-  Closing = line;
-  Over = true;
+  Closings.push_back(line);
   Playing = false;
+  if (int(Closings.size()) < Options.Games) {
+    ++Options.GameNo;
+    SendChallenge();
+  } else {
+    Over = true;
+  }
+}
+
+void TSparringPartner::SendChallenge() {
+  Challenged = true;
+  const std::string control =
+      std::to_string(Options.Minutes) + " " + std::to_string(Options.Increment);
+  Send("Challenge: " + Options.Name + " (1500) " + Options.Account + " (1700) unrated blitz " +
+       control + ".");
+  Send("You can \"accept\" or \"decline\", or propose different parameters.");
+  Server.SendPrompt();
 }
 
 void TSparringPartner::Handle(const std::string &text) {
   if (OnTrace)
     OnTrace("> " + text);
   if (!Challenged && Options.Challenge && text.rfind("set interface", 0) == 0) {
-    Challenged = true;
-    const std::string control =
-        std::to_string(Options.Minutes) + " " + std::to_string(Options.Increment);
-    Send("Challenge: " + Options.Name + " (1500) " + Options.Account + " (1700) unrated blitz " +
-         control + ".");
-    Send("You can \"accept\" or \"decline\", or propose different parameters.");
-    Server.SendPrompt();
+    SendChallenge();
     return;
   }
   if (Challenged && !Playing && !Over && (text == "accept " + Options.Name || text == "accept")) {
     StartGame();
+    return;
+  }
+  if (Playing && !Over && (text == "resign" || text == "abort")) {
+    const std::string white = Options.AccountWhite ? Options.Account : Options.Name;
+    const std::string black = Options.AccountWhite ? Options.Name : Options.Account;
+    const std::string head =
+        "{Game " + std::to_string(Options.GameNo) + " (" + white + " vs. " + black + ") ";
+    if (text == "abort")
+      Finish(head + "Game aborted by " + Options.Account + "} *");
+    else
+      Finish(head + Options.Account + " resigns} " + (Options.AccountWhite ? "0-1" : "1-0"));
     return;
   }
   if (!Playing || Over || !AccountToMove())

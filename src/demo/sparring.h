@@ -5,7 +5,8 @@
 // legal move of its own (a mate when it has one, else the biggest capture,
 // else the first move generated), keeping both clocks like the server does.
 // The game ends by mate, a draw rule, the account's flag, or the partner's
-// resignation after MaxPlies.
+// resignation after MaxPlies. With Games above one it challenges again after
+// each game, numbering the games on from GameNo.
 
 #include "chess/game.h"
 #include "chess/position.h"
@@ -34,6 +35,7 @@ struct TSparringOptions {
   int64_t StartMs = 60000; // on each clock at the start
   int MaxPlies = 160;
   bool Challenge = true; // false: the account is only logged in and left idle
+  int Games = 1;         // played one after the other
   // A server on the original FICS code: clocks in seconds, one line per pass.
   bool OriginalServer = false;
   int64_t HeartbeatMs = 1000;
@@ -56,10 +58,14 @@ public:
   TSparringPartner(const TSparringPartner &) = delete;
   TSparringPartner &operator=(const TSparringPartner &) = delete;
 
+  // Until the last game is over.
   bool WaitForGameEnd(int64_t timeoutMs);
   bool GameOver() const;
-  // The closing line sent ("{Game 17 (...) ...} 1-0"); empty while playing.
+  // The closing line of the last game that ended ("{Game 17 (...) ...} 1-0");
+  // empty before.
   std::string EndText() const;
+  // The closing lines of the games over so far, in order.
+  std::vector<std::string> EndTexts() const;
   // The moves played, in SAN.
   std::vector<std::string> Sans() const;
   // Every command line the account sent, in order.
@@ -73,19 +79,20 @@ private:
   void Loop();
   void Handle(const std::string &text);
   void StartGame();
+  void SendChallenge();
   void Send(const std::string &line);
   void Finish(const std::string &line);
   bool AccountToMove() const;
 
   fakefics::TFakeFicsServer &Server;
-  const TSparringOptions Options;
+  TSparringOptions Options; // GameNo counts on from game to game
   mutable std::mutex Mutex;
   std::condition_variable Changed;
   std::atomic<bool> Stopping{false};
   bool Challenged = false;
   bool Playing = false;
   bool Over = false;
-  std::string Closing;
+  std::vector<std::string> Closings;
   TGame Record;
   TMove LastMove;
   int64_t WhiteMs = 0;
