@@ -38,6 +38,7 @@ bool TIcsBot::Activate() {
   Session.EnginePlays = true;
   SetComputer(true);
   StopAfterGames = false;
+  Session.HoldResumes = false;
   Status(EngineName() + " plays your games", false);
   return true;
 }
