@@ -48,6 +48,16 @@ void TMainForm::CreateMenus() {
   miPlaySettings =
       AddItem(miEngine, "&Play settings...", {},
               "Challenges, pondering, whisper or kibitz, command after each game, PGN file");
+  QAction *stopAfterGame =
+      AddItem(miEngine, "S&top after this game", {},
+              "The engine finishes the game it plays, accepts no new one, then stops playing");
+  connect(miEngine, &QMenu::aboutToShow, this, [this, stopAfterGame] {
+    stopAfterGame->setEnabled(Core.Bot.Active && !Core.Bot.StoppingAfterGame());
+  });
+  connect(stopAfterGame, &QAction::triggered, this, [this] {
+    Core.Bot.StopAfterThisGame();
+    SetStatusMessage("The engine stops after this game", false);
+  });
 
   miOptions = bar->addMenu("&Options");
   miFlip = AddItem(miOptions, "&Flip board", Qt::Key_F3, "Turn the board around");

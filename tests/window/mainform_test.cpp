@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,26 @@ private slots:
       QCOMPARE(row.Item->statusTip(), QString(row.Hint));
     }
     QVERIFY(form.miSep1->isSeparator() && form.miSep4->isSeparator());
+  }
+
+  void StopAfterThisGameIsOfferedWhileTheEngineAccountPlays() {
+    TMainForm &form = Make();
+    QAction *stop = nullptr;
+    for (QAction *item : form.miEngine->actions())
+      if (item->text() == "S&top after this game")
+        stop = item;
+    QVERIFY(stop);
+    emit form.miEngine->aboutToShow();
+    QVERIFY(!stop->isEnabled());
+    form.Core.Bot.Active = true;
+    emit form.miEngine->aboutToShow();
+    QVERIFY(stop->isEnabled());
+    stop->trigger();
+    QVERIFY(form.Core.Bot.StoppingAfterGame());
+    QCOMPARE(form.StatusView->StatusText, QString("The engine stops after this game"));
+    emit form.miEngine->aboutToShow();
+    QVERIFY(!stop->isEnabled());
+    form.Core.Bot.Active = false;
   }
 
   void MenusFollowTheSessionAndTheShownGame_data() {
