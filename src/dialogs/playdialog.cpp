@@ -35,7 +35,7 @@ QString DeclineWarning(const TBotSettings &before, bool acceptRated, bool accept
 }
 
 TPlayDialog::TPlayDialog(QWidget *parent, const TSettings &settings, std::string programFile)
-    : TOstrelDialog(parent, "Play settings", 60, 9), Settings(settings),
+    : TOstrelDialog(parent, "Play settings", 60, 10), Settings(settings),
       ProgramFile(std::move(programFile)) {
   const TBotSettings &bot = Settings.Bot;
   cbRated =
@@ -55,8 +55,13 @@ TPlayDialog::TPlayDialog(QWidget *parent, const TSettings &settings, std::string
   edPgn = AddEdit(this, 16, 6, 40, Q(Settings.PgnPath),
                   "The games of the engine are added to this file; empty: not saved");
   AddLabelFor(this, 3, 6, "P&GN file", edPgn);
-  QPushButton *ok = AddButton(this, 17, 8, 12, "OK", mrNone, {}, true);
-  AddButton(this, 31, 8, 12, "Cancel", mrCancel, {}, false);
+  const QStringList failures{"resign (abort before the second move)", "wait in the game"};
+  cbEngineFails = AddComboBox(
+      this, 16, 7, 40, failures, failures.value(std::clamp(bot.WhenEngineFails, 0, 1)),
+      "When the engine fails for good (three restarts in ten minutes, or it will not start)");
+  AddLabelFor(this, 3, 7, "Engine &fails", cbEngineFails);
+  QPushButton *ok = AddButton(this, 17, 9, 12, "OK", mrNone, {}, true);
+  AddButton(this, 31, 9, 12, "Cancel", mrCancel, {}, false);
   connect(ok, &QPushButton::clicked, this, &TPlayDialog::Confirm);
 }
 
@@ -88,6 +93,7 @@ TSettings TPlayDialog::Result() const {
   bot.Ponder = cbPonder->isChecked();
   bot.Kibitz = std::max(0, cbKibitz->currentIndex());
   bot.AfterGame = edAfterGame->text().trimmed().toStdString();
+  bot.WhenEngineFails = std::max(0, cbEngineFails->currentIndex());
   result.PgnPath = edPgn->text().trimmed().toStdString();
   return result;
 }

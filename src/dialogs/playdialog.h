@@ -1,7 +1,8 @@
 #pragma once
 // The "Play settings" dialog: how the engine answers challenges, pondering,
-// the analysis it whispers or kibitzes, the command after each game and the
-// PGN file of the user's games. Edits a copy of the settings.
+// the analysis it whispers or kibitzes, the command after each game, the
+// PGN file of the user's games and what the account does when the engine
+// fails for good. Edits a copy of the settings.
 
 #include "dialogs/ostreldialog.h"
 #include "services/settings.h"
@@ -31,6 +32,7 @@ public:
   QComboBox *cbKibitz = nullptr;
   QLineEdit *edAfterGame = nullptr;
   QLineEdit *edPgn = nullptr;
+  QComboBox *cbEngineFails = nullptr;
 
 private:
   TSettings Settings;

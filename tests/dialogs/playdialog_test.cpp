@@ -45,6 +45,8 @@ TEST(PlayDialog, ResultTakesTheControlsTrimmed) {
   TSettings settings;
   TPlayDialog dialog(nullptr, settings, "/opt/ostrel/ostrel_ics");
   EXPECT_EQ(dialog.cbKibitz->currentText(), "kibitz");
+  EXPECT_EQ(dialog.cbEngineFails->currentText(), "resign (abort before the second move)");
+  dialog.cbEngineFails->setCurrentIndex(1);
   dialog.cbPonder->setChecked(true);
   dialog.cbKibitz->setCurrentIndex(1);
   dialog.edAfterGame->setText("   ");
@@ -53,6 +55,7 @@ TEST(PlayDialog, ResultTakesTheControlsTrimmed) {
   EXPECT_TRUE(result.Bot.Ponder);
   EXPECT_EQ(result.Bot.Kibitz, 1);
   EXPECT_EQ(result.Bot.AfterGame, "");
+  EXPECT_EQ(result.Bot.WhenEngineFails, 1);
   EXPECT_EQ(result.PgnPath, "games.pgn");
   EXPECT_EQ(result.Server, settings.Server);
 }
