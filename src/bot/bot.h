@@ -37,8 +37,6 @@ public:
   // account's games runs.
   void StopAfterThisGame();
   bool StoppingAfterGame() const { return StopAfterGames; }
-  // Engine restarts since the start.
-  int64_t EngineRestarts() const { return Supervisor.TotalRestarts(); }
   // Stops the search; the engine keeps running.
   void Deactivate();
   [[nodiscard]] bool StartEngine();

@@ -17,7 +17,6 @@ bool TEngineSupervisor::TakeRestart(int64_t now) {
   if (static_cast<int>(Restarts.size()) >= MaxRestarts)
     return false;
   Restarts.push_back(now);
-  ++RestartCount;
   return true;
 }
 

@@ -24,8 +24,6 @@ public:
   bool TakeRestart(int64_t now);
   // Restarts taken within the window, the one just taken included.
   int RestartsInWindow() const { return static_cast<int>(Restarts.size()); }
-  // Every restart since the start (for reports).
-  int64_t TotalRestarts() const { return RestartCount; }
 
   // The clock the search may spend down to: the larger of MinFloorMs and
   // FloorPercent of the game's base time.
@@ -35,7 +33,6 @@ public:
   void SearchStarted(int64_t now, int64_t ownClockMs, int64_t baseMs);
   void EngineSpoke(int64_t now);
   void SearchEnded();
-  bool Searching() const { return SearchOn; }
 
   enum TVerdict { vdFine, vdStop, vdKill };
   // vdStop once when the search went quiet or reached the floor; vdKill
@@ -54,7 +51,6 @@ public:
 
 private:
   std::deque<int64_t> Restarts; // within the window, oldest first
-  int64_t RestartCount = 0;
 
   bool SearchOn = false;
   int64_t LastSign = 0;  // the search's start or the engine's last line
