@@ -57,6 +57,9 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   AskQuestion = [this](const QString &caption, const QString &text) {
     return ShowMessageBox(this, caption, text, true);
   };
+  AskCloseDuringGame = [this](const QString &caption, const QString &text) {
+    return AfterGameAnswer(BuildAfterGameBox(this, caption, text)->exec());
+  };
   ReportError = [this](const QString &text) { ShowMessageBox(this, "Ostrel ICS", text, false); };
 
   SoundDevice = MakeQtSoundDevice(
@@ -277,8 +280,20 @@ void TMainForm::showEvent(QShowEvent *event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-  if (!ConfirmLeavingGames("Close"))
+  if (Core.Bot.Active && Core.Session.PlayingNow()) {
+    const int answer = AskCloseDuringGame(
+        "Ostrel ICS", "The engine is playing a game: the server will adjourn it (it goes on when "
+                      "both of you are back).\nClose anyway, or after the game?");
+    if (answer == 2) {
+      Core.Bot.StopAfterThisGame();
+      CloseAfterGame = true;
+      SetStatusMessage("The window closes after this game", false);
+    }
+    if (answer != 1)
+      return false;
+  } else if (!ConfirmLeavingGames("Close")) {
     return false;
+  }
   std::string error;
   if (!SaveWindowSettings(&error))
     ReportError(Q("The window's settings were not saved: " + error));

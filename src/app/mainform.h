@@ -142,6 +142,9 @@ public:
   std::unique_ptr<TSoundService> Sound;
   // The yes/no question of ConfirmLeavingGames; tests replace it.
   std::function<bool(const QString &caption, const QString &text)> AskQuestion;
+  // Closing while the engine plays a game: 0 no, 1 yes, 2 after the game;
+  // tests replace it.
+  std::function<int(const QString &caption, const QString &text)> AskCloseDuringGame;
   // Shows an error to the user (a message box); tests replace it.
   std::function<void(const QString &text)> ReportError;
   // The save-file dialog for a game (empty: cancelled) and the question what
@@ -171,6 +174,7 @@ public:
   bool RailHover = false;
   bool LayoutGuard = false;
   bool ShownOnce = false;
+  bool CloseAfterGame = false; // the window closes once the engine's game is over
   std::string LastStatusLine;
 
   TTickDriver *Timer = nullptr;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
@@ -286,6 +287,9 @@ void TMainForm::OnGameEnded(TIcsGame &game) {
   if (index >= 0)
     tabGames->Tabs->setTabText(index, Q(GameTabText(game)));
   UpdateMenus();
+  // The record is written by now.
+  if (CloseAfterGame && !Core.Session.PlayingNow())
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainForm::SessionGameGone(TIcsGame &game) {

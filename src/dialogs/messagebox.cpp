@@ -3,19 +3,33 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-std::unique_ptr<TOstrelDialog> BuildMessageBox(QWidget *parent, const QString &caption,
-                                               const QString &text, bool yesNo) {
+namespace {
+
+// A box as wide as its text (at least minColumns) with the text in it; bottom
+// is the row below the buttons' row.
+std::unique_ptr<TOstrelDialog> TextBox(QWidget *parent, const QString &caption, const QString &text,
+                                       int minColumns, int &columns, int &bottom) {
   int longest = 0;
   for (const QString &line : text.split(QLatin1Char('\n')))
     longest = std::max(longest, int(QString(line).remove(QLatin1Char('\r')).size()));
-  const int columns = std::max(36, longest + 8);
+  columns = std::max(minColumns, longest + 8);
   auto box = std::make_unique<TOstrelDialog>(parent, caption, columns, 4);
   QString shown = text;
   shown.remove(QLatin1Char('\r'));
   shown.remove(QRegularExpression(QStringLiteral("[ \\t\\n]+$")));
   const int rows = box->AddText(box.get(), 4, 1, shown);
-  const int bottom = rows + 4;
+  bottom = rows + 4;
   box->PlaceHint(bottom);
+  return box;
+}
+
+} // namespace
+
+std::unique_ptr<TOstrelDialog> BuildMessageBox(QWidget *parent, const QString &caption,
+                                               const QString &text, bool yesNo) {
+  int columns = 0;
+  int bottom = 0;
+  auto box = TextBox(parent, caption, text, 36, columns, bottom);
   if (yesNo) {
     box->AddButton(box.get(), columns / 2 - 13, bottom - 2, 12, "&Yes", TOstrelDialog::mrYes, {},
                    true);
@@ -62,4 +76,23 @@ int SaveModeFromResult(int modalResult) {
 int AskSaveMode(QWidget *parent, const QString &fileName) {
   const auto box = BuildSaveModeBox(parent, fileName);
   return SaveModeFromResult(box->exec());
+}
+
+std::unique_ptr<TOstrelDialog> BuildAfterGameBox(QWidget *parent, const QString &caption,
+                                                 const QString &text) {
+  int columns = 0;
+  int bottom = 0;
+  auto box = TextBox(parent, caption, text, 56, columns, bottom);
+  const int middle = columns / 2;
+  box->AddButton(box.get(), middle - 24, bottom - 2, 12, "&Yes", TOstrelDialog::mrYes, {}, true);
+  box->AddButton(box.get(), middle - 9, bottom - 2, 18, "&After the game", TOstrelDialog::mrRetry,
+                 "Finish the game, accept no new one, then close", false);
+  box->AddButton(box.get(), middle + 12, bottom - 2, 12, "&No", TOstrelDialog::mrCancel, {}, false);
+  return box;
+}
+
+int AfterGameAnswer(int modalResult) {
+  if (modalResult == TOstrelDialog::mrRetry)
+    return 2;
+  return modalResult == TOstrelDialog::mrYes ? 1 : 0;
 }

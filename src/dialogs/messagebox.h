@@ -18,3 +18,9 @@ std::unique_ptr<TOstrelDialog> BuildSaveModeBox(QWidget *parent, const QString &
 int SaveModeFromResult(int modalResult);
 // Asks what to do with a PGN file that exists already.
 int AskSaveMode(QWidget *parent, const QString &fileName);
+
+// The yes/no question with a third answer, "After the game", between them.
+std::unique_ptr<TOstrelDialog> BuildAfterGameBox(QWidget *parent, const QString &caption,
+                                                 const QString &text);
+// 0 no, 1 yes, 2 after the game; from a box's result.
+int AfterGameAnswer(int modalResult);

@@ -121,6 +121,20 @@ private slots:
       box->close();
       QCOMPARE(box->result(), int(TOstrelDialog::mrCancel));
     }
+    const auto afterGame = [] { return BuildAfterGameBox(nullptr, "Q", "Close?"); };
+    {
+      const auto box = afterGame();
+      QCOMPARE(AfterGameAnswer(Answer(*box, Qt::Key_Return)), 1);
+    }
+    {
+      const auto box = afterGame();
+      QCOMPARE(AfterGameAnswer(Answer(*box, Qt::Key_Escape)), 0);
+    }
+    {
+      const auto box = afterGame();
+      QTest::mouseClick(Button(*box, "&After the game"), Qt::LeftButton);
+      QCOMPARE(AfterGameAnswer(box->result()), 2);
+    }
   }
 
   void TheSaveQuestionWidensForLongNames() {

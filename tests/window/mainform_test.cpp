@@ -154,6 +154,36 @@ private slots:
     form.Core.Bot.Active = false;
   }
 
+  // Closing during the engine's game: No keeps the window as it is, "After
+  // the game" keeps it until the game is over and lets the engine take no
+  // new one.
+  void ClosingDuringTheEnginesGameCanWaitForItsEnd() {
+    for (const int answer : {0, 2}) {
+      TMainForm &form = Make();
+      form.show();
+      TIcsGame &game = form.Core.Session.GetGame(7);
+      game.Relation = 1;
+      form.Core.Bot.Active = true;
+      int asked = 0;
+      form.AskCloseDuringGame = [&](const QString &, const QString &) {
+        ++asked;
+        return answer;
+      };
+      QVERIFY(!form.close());
+      QCOMPARE(asked, 1);
+      QVERIFY(form.isVisible());
+      QCOMPARE(form.Core.Bot.StoppingAfterGame(), answer == 2);
+      game.Ended = true;
+      form.OnGameEnded(game);
+      if (answer == 2)
+        QTRY_VERIFY(!form.isVisible());
+      else
+        QVERIFY(form.isVisible());
+      QVERIFY(Questions.isEmpty());
+      form.Core.Bot.Active = false;
+    }
+  }
+
   void MenusFollowTheSessionAndTheShownGame_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<bool>("reconnectPending");
