@@ -12,6 +12,7 @@
 #include "views/palette.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,14 +33,6 @@ std::string VersionText() {
 std::string MainCaption(const std::string &sessionStatus) {
   return "Ostrel ICS " + VersionText() + " - " + sessionStatus;
 }
-
-namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
 
 TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)
     : Core(iniPath, programFile), SelfTestMode(selfTestMode) {

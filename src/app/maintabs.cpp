@@ -7,6 +7,7 @@
 #include "services/atomicfile.h"
 #include "services/sound.h"
 #include "views/palette.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,10 +21,6 @@
 #include <filesystem>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 // Follows the mouse releases on a tab strip.
 class TTabMouse : public QObject {

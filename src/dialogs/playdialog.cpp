@@ -2,6 +2,7 @@
 
 #include "dialogs/messagebox.h"
 #include "dialogs/pathchecks.h"
+#include "views/textconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,10 +12,6 @@
 #include <filesystem>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 const char *const ChallengeHint = "Challenges of normal chess (lightning, blitz, standard); in a "
                                   "tournament they are accepted always";

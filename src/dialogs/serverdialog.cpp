@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordbox.h"
+#include "views/textconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,10 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 std::string S(const QString &text) {
   return text.toStdString();
