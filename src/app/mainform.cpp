@@ -92,7 +92,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   ShowCurrentTab();
   UpdateMenus();
   OnSessionState();
-  SetStatusMessage("F2 connects to " + Core.Session.Host + ". F1 shows the keys.", false);
+  SetStatusMessage("F2 connects to " + Core.Session.Address.Host + ". F1 shows the keys.", false);
 }
 
 TMainForm::~TMainForm() {

@@ -31,11 +31,7 @@ void TMainForm::SaveOrReport() {
 void TMainForm::DoServer() {
   TIcsSession &session = Core.Session;
   TServerSettings current = Core.Settings.Server;
-  current.Host = session.Host;
-  current.Port = session.Port;
-  current.Timeseal = session.Timeseal;
-  current.Login = session.Login;
-  current.Password = session.Password;
+  current.Address = session.Address;
   std::string error;
   const std::vector<TServerEntry> list = LoadServerList(Core.IniPath, current, &error);
   if (!error.empty())
@@ -47,11 +43,7 @@ void TMainForm::DoServer() {
     ReportError(Q("The server list was not saved: " + error));
   const TServerEntry &chosen = choice.Chosen;
   Core.Settings.Server.ServerName = choice.Name;
-  session.Host = chosen.Host;
-  session.Port = chosen.Port;
-  session.Timeseal = chosen.Timeseal;
-  session.Login = chosen.Login;
-  session.Password = chosen.Password;
+  session.Address = chosen.Address;
   Core.Settings.Server.EngineAccount = chosen.EngineAccount;
   ApplyEngineAccount();
   SaveOrReport();

@@ -109,11 +109,7 @@ TAppCore::~TAppCore() {
 bool TAppCore::LoadSettings(std::string *error) {
   const bool ok = ::LoadSettings(IniPath, Settings, error);
   const TServerSettings &server = Settings.Server;
-  Session.Host = server.Host;
-  Session.Port = server.Port;
-  Session.Timeseal = server.Timeseal;
-  Session.Login = server.Login;
-  Session.Password = server.Password;
+  Session.Address = server.Address;
   Bot.Settings = Settings.Bot;
   std::string logError;
   if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
@@ -122,16 +118,12 @@ bool TAppCore::LoadSettings(std::string *error) {
 }
 
 bool TAppCore::SaveSettings(std::string *error) {
-  Settings.Server.Host = Session.Host;
-  Settings.Server.Port = Session.Port;
-  Settings.Server.Timeseal = Session.Timeseal;
-  Settings.Server.Login = Session.Login;
-  Settings.Server.Password = Session.Password;
+  Settings.Server.Address = Session.Address;
   return ::SaveSettings(IniPath, Settings, error);
 }
 
 bool TAppCore::DoConnect() {
-  if (TrimBlanks(Session.Host).empty())
+  if (TrimBlanks(Session.Address.Host).empty())
     return false;
   Session.Guest = false;
   Session.ConnectNow();
@@ -210,12 +202,13 @@ void TAppCore::SessionState() {
     Session.PasswordToSave = false;
     std::string error;
     if (!SaveSettings(&error) ||
-        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Password, &error))
+        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Address.Password, &error))
       SetStatusMessage(error, true);
   }
   if (Session.State == ssOnline && !Session.Guest) {
     std::string error;
-    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Password, &error))
+    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Address.Password,
+                                &error))
       SetStatusMessage(error, true);
   }
   ApplyEngineAccount();

@@ -246,7 +246,7 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   std::ofstream(Dir + "/ostrel_ics.ini") << "[Server]\nName=Test\nHost=h\n[Server Test]\nHost=h\n";
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  Core->Session.Password = "pa55word";
+  Core->Session.Address.Password = "pa55word";
   Core->Session.PasswordToSave = true;
   Core->Session.OnStateChange();
   EXPECT_FALSE(Core->Session.PasswordToSave);
@@ -261,18 +261,19 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   EXPECT_EQ(stored, 2u) << text.str();
   TSettings again;
   ASSERT_TRUE(LoadSettings(Dir + "/ostrel_ics.ini", again));
-  EXPECT_EQ(again.Server.Password, "pa55word");
+  EXPECT_EQ(again.Server.Address.Password, "pa55word");
 }
 
 TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  EXPECT_EQ(Core->Session.Host, "freechess.org");
-  EXPECT_EQ(Core->Session.Port, 5000);
-  EXPECT_EQ(Core->Session.Timeseal, 2);
-  EXPECT_EQ(Core->Session.Login.rfind("OstrelUser", 0), 0u);
+  EXPECT_EQ(Core->Session.Address.Host, "freechess.org");
+  EXPECT_EQ(Core->Session.Address.Port, 5000);
+  EXPECT_EQ(Core->Session.Address.Timeseal, TTimeseal::V2);
+  EXPECT_EQ(Core->Session.Address.Login.rfind("OstrelUser", 0), 0u);
   EXPECT_EQ(Core->Settings.Server.ServerName, "FICS");
-  EXPECT_EQ(StartMessage(Core->Session.Host), "F2 connects to freechess.org. F1 shows the keys.");
+  EXPECT_EQ(StartMessage(Core->Session.Address.Host),
+            "F2 connects to freechess.org. F1 shows the keys.");
 }
 
 } // namespace

@@ -240,7 +240,7 @@ private slots:
 
   void StateChangesSetTheCaption() {
     TMainForm &form = Make();
-    form.Core.Session.Host = "chess.example";
+    form.Core.Session.Address.Host = "chess.example";
     form.Core.Session.SetState(ssConnecting);
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - connecting to chess.example"));
     QVERIFY(!form.miConnect->isEnabled());
