@@ -5,6 +5,7 @@
 // layout of its regions.
 
 #include "program/appcore.h"
+#include "program/gamepgn.h"
 #include "services/sound.h"
 #include "views/boardview.h"
 #include "views/chatview.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,7 +150,7 @@ public:
   // to do with a file that exists (0 stop, 1 replace, 2 append); tests
   // replace them.
   std::function<QString(const QString &suggested)> AskPgnFile;
-  std::function<int(const QString &fileName)> AskPgnSaveMode;
+  std::function<std::optional<TSaveMode>(const QString &fileName)> AskPgnSaveMode;
   // The match dialog's command for a handle (empty: cancelled); tests replace it.
   std::function<std::string(const std::string &handle)> AskMatchCommand;
 

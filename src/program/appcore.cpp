@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "chess/pgn.h"
+#include "program/gamepgn.h"
 #include "services/secret.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -30,28 +30,6 @@ std::string TAppCore::BesideProgram(const std::string &path) const {
   if (path.empty() || fs::path(path).has_parent_path())
     return path;
   return (fs::path(ProgramFile).parent_path() / path).string();
-}
-
-bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
-                   std::string *error) {
-  if (pgnPath.empty())
-    return true;
-  fs::path path(pgnPath);
-  if (!path.has_parent_path())
-    path = fs::path(programFile).parent_path() / path;
-  std::FILE *file = std::fopen(path.string().c_str(), "ab");
-  if (!file) {
-    if (error)
-      *error = "Cannot write " + path.string();
-    return false;
-  }
-  const TPgnFields fields = game.PgnFields();
-  const std::string text =
-      WritePgn(game.Game, fields.White, fields.Black, fields.Event, fields.Result, fields.Notes) +
-      "\r\n";
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-  return true;
 }
 
 TAppCore::TAppCore(std::string iniPath, std::string programFile)

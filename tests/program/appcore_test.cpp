@@ -4,6 +4,7 @@
 #include "program/appcore.h"
 #include "program/commandline.h"
 #include "program/errorlog.h"
+#include "program/gamepgn.h"
 #include "program/selftest.h"
 #include "chess/notation.h"
 #include "demo/fakefics.h"
@@ -124,7 +125,14 @@ TEST_F(PgnFile, EmptyPathWritesNothingAndAnUnwritablePlaceIsReported) {
   EXPECT_TRUE(fs::is_empty(Dir));
   std::string error;
   EXPECT_FALSE(AppendGamePgn(Dir + "/missing/games.pgn", Dir + "/ostrel_ics", Game, &error));
-  EXPECT_EQ(error, "Cannot write " + Dir + "/missing/games.pgn");
+  EXPECT_EQ(error.rfind("Cannot write " + Dir + "/missing/games.pgn: ", 0), 0u) << error;
+}
+
+// A full disk shows only when the buffered text is written out.
+TEST_F(PgnFile, AnAppendThatMeetsAFullDiskIsReported) {
+  std::string error;
+  EXPECT_FALSE(AppendGamePgn("/dev/full", Dir + "/ostrel_ics", Game, &error));
+  EXPECT_EQ(error.rfind("Cannot write /dev/full: ", 0), 0u) << error;
 }
 
 TEST(ErrorRecord, HasTheStampTheClassTheAddressesAndAnEmptyLine) {
@@ -239,7 +247,9 @@ TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
 TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
   Core->Settings.PgnPath = Dir + "/missing/games.pgn";
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
-  EXPECT_EQ(Messages, std::vector<std::string>{"! Cannot write " + Dir + "/missing/games.pgn"});
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].rfind("! Cannot write " + Dir + "/missing/games.pgn: ", 0), 0u)
+      << Messages[0];
 }
 
 TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
