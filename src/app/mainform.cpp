@@ -25,9 +25,7 @@
 #include <cstdio>
 
 std::string VersionText() {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s build #%d", "2.0", 19);
-  return text;
+  return OSTREL_VERSION;
 }
 
 std::string MainCaption(const std::string &sessionStatus) {

@@ -32,9 +32,9 @@ class TTabControl;
 class TTickDriver;
 class TStatusView;
 
-// "2.0 build #19".
+// The project's version as CMake gives it, e.g. "2.0.19".
 std::string VersionText();
-// The caption for a session status: "Ostrel ICS 2.0 build #19 - offline".
+// The caption for a session status: "Ostrel ICS 2.0.19 - offline".
 std::string MainCaption(const std::string &sessionStatus);
 
 // The close mark at the end of a tab's text.

@@ -88,7 +88,7 @@ private slots:
 
   void FirstStartShowsCaptionShoutsAndTheConnectHint() {
     TMainForm &form = Make();
-    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - offline"));
+    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - offline"));
     const std::string host = ReadKey(IniPath, "Server", "Host");
     QVERIFY(!host.empty());
     QCOMPARE(form.StatusView->StatusText,
@@ -242,7 +242,7 @@ private slots:
     TMainForm &form = Make();
     form.Core.Session.Address.Host = "chess.example";
     form.Core.Session.SetState(ssConnecting);
-    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - connecting to chess.example"));
+    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - connecting to chess.example"));
     QVERIFY(!form.miConnect->isEnabled());
     QCOMPARE(form.StatusView->RightText, QString("connecting to chess.example"));
   }
