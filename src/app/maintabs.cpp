@@ -276,7 +276,6 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
 }
 
 void TMainForm::OnGameEnded(TIcsGame &game) {
-  RequestSound(sndGameOver);
   const int index = GameTabIndex(&game);
   if (index >= 0)
     tabGames->Tabs->setTabText(index, Q(GameTabText(game)));
@@ -372,7 +371,7 @@ void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
     RefreshChatTabs();
   }
   if (!chat.Key.empty())
-    RequestSound(sndMove);
+    Sound->RequestSound(sndMove);
 }
 
 void TMainForm::RefreshChatTabs() {
