@@ -46,6 +46,7 @@ void TMainForm::DoServer() {
   session.Address = chosen.Address;
   Core.Settings.Server.EngineAccount = chosen.EngineAccount;
   ApplyEngineAccount();
+  Core.ShowStateMessage();
   SaveOrReport();
   OnSessionState();
   if (choice.Result != TOstrelDialog::mrYes)
