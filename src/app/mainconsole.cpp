@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
 #include "dialogs/ostreldialog.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,10 +18,6 @@
 #include <array>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 bool AsciiLetterOrDigit(QChar c) {
   const char16_t u = c.unicode();

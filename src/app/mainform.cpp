@@ -12,6 +12,7 @@
 #include "views/palette.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,22 +25,12 @@
 #include <cstdio>
 
 std::string VersionText() {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s build #%d", "2.0", 19);
-  return text;
+  return OSTREL_VERSION;
 }
 
 std::string MainCaption(const std::string &sessionStatus) {
   return "Ostrel ICS " + VersionText() + " - " + sessionStatus;
 }
-
-namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
 
 TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)
     : Core(iniPath, programFile), SelfTestMode(selfTestMode) {
@@ -65,7 +56,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   SoundDevice = MakeQtSoundDevice(
       [this](const std::string &note) { SetStatusMessage("Sound: " + note, true); });
   Sound = std::make_unique<TSoundService>(*SoundDevice);
-  SetSoundService(Sound.get());
+  Core.Sound = Sound.get();
 
   CreateControls();
   CreateMenus();
@@ -102,17 +93,17 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   ShowCurrentTab();
   UpdateMenus();
   OnSessionState();
-  SetStatusMessage("F2 connects to " + Core.Session.Host + ". F1 shows the keys.", false);
+  Core.ShowStateMessage();
 }
 
 TMainForm::~TMainForm() {
   Core.OnStatusMessage = nullptr;
+  Core.OnStateMessage = nullptr;
   Core.OnStateShown = nullptr;
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
   Timer->SetEnabled(false);
-  if (InstalledSoundService() == Sound.get())
-    SetSoundService(nullptr);
+  Core.Sound = nullptr;
   // The views point at the idle model and the games: they go before the core.
   delete takeCentralWidget();
 }
@@ -129,6 +120,12 @@ void TMainForm::WireCore() {
     RepaintStatus();
   };
   Core.OnStateShown = [this] { OnSessionState(); };
+  Core.OnStateMessage = [this](const std::string &text) {
+    // An alert tells why the session is offline: it stays until the next attempt.
+    if (Core.Session.State == ssOffline && StatusView->StatusAlert)
+      return;
+    SetStatusMessage(text, false);
+  };
   Core.ShowsRunningClock = [this] { return ShowsRunningClock(); };
   Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
     return OnPasswordPrompt(prompt, password);
@@ -228,7 +225,7 @@ void TMainForm::OnBoardResized() {
 }
 
 void TMainForm::OnSessionState() {
-  StatusView->RightText = Q(Core.Session.StatusText());
+  StatusView->RightText = Q(Core.StatusLine());
   RepaintStatus();
   setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
   if (tabGames->Tabs->currentIndex() < 0)

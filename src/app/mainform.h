@@ -5,6 +5,7 @@
 // layout of its regions.
 
 #include "program/appcore.h"
+#include "program/gamepgn.h"
 #include "services/sound.h"
 #include "views/boardview.h"
 #include "views/chatview.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,9 @@ class TTabControl;
 class TTickDriver;
 class TStatusView;
 
-// "2.0 build #19".
+// The project's version as CMake gives it, e.g. "2.0.19".
 std::string VersionText();
-// The caption for a session status: "Ostrel ICS 2.0 build #19 - offline".
+// The caption for a session status: "Ostrel ICS 2.0.19 - offline".
 std::string MainCaption(const std::string &sessionStatus);
 
 // The close mark at the end of a tab's text.
@@ -151,7 +153,7 @@ public:
   // to do with a file that exists (0 stop, 1 replace, 2 append); tests
   // replace them.
   std::function<QString(const QString &suggested)> AskPgnFile;
-  std::function<int(const QString &fileName)> AskPgnSaveMode;
+  std::function<std::optional<TSaveMode>(const QString &fileName)> AskPgnSaveMode;
   // The match dialog's command for a handle (empty: cancelled); tests replace it.
   std::function<std::string(const std::string &handle)> AskMatchCommand;
 

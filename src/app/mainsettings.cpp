@@ -16,18 +16,11 @@
 #include "views/palette.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
+#include "views/textconvert.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
-namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TMainForm::SaveOrReport() {
   std::string error;
@@ -38,11 +31,7 @@ void TMainForm::SaveOrReport() {
 void TMainForm::DoServer() {
   TIcsSession &session = Core.Session;
   TServerSettings current = Core.Settings.Server;
-  current.Host = session.Host;
-  current.Port = session.Port;
-  current.Timeseal = session.Timeseal;
-  current.Login = session.Login;
-  current.Password = session.Password;
+  current.Address = session.Address;
   std::string error;
   const std::vector<TServerEntry> list = LoadServerList(Core.IniPath, current, &error);
   if (!error.empty())
@@ -54,13 +43,10 @@ void TMainForm::DoServer() {
     ReportError(Q("The server list was not saved: " + error));
   const TServerEntry &chosen = choice.Chosen;
   Core.Settings.Server.ServerName = choice.Name;
-  session.Host = chosen.Host;
-  session.Port = chosen.Port;
-  session.Timeseal = chosen.Timeseal;
-  session.Login = chosen.Login;
-  session.Password = chosen.Password;
+  session.Address = chosen.Address;
   Core.Settings.Server.EngineAccount = chosen.EngineAccount;
   ApplyEngineAccount();
+  Core.ShowStateMessage();
   SaveOrReport();
   OnSessionState();
   if (choice.Result != TOstrelDialog::mrYes)
@@ -99,12 +85,9 @@ void TMainForm::DoEngineSettings() {
 void TMainForm::DoAppearance() {
   TBoardSettings board = Core.Settings.Board;
   std::string soundError;
-  const TTestSound testSound = [](TSound sound) {
-    TSoundService *service = InstalledSoundService();
-    if (!service)
-      return std::string();
-    service->SoundOn = true;
-    return service->TestSound(sound);
+  const TTestSound testSound = [this](TSound sound) {
+    Sound->SoundOn = true;
+    return Sound->TestSound(sound);
   };
   if (!AppearanceDialog(this, board, testSound, soundError))
     return;
@@ -122,8 +105,7 @@ void TMainForm::ApplyAppearance() {
   const TBoardSettings &board = Core.Settings.Board;
   SetFontFamily(board.FontFamily);
   SetBoardColors(board.ColorScheme);
-  if (TSoundService *service = InstalledSoundService())
-    service->SoundOn = board.SoundOn;
+  Sound->SoundOn = board.SoundOn;
   ApplyFont(*this, "ui", 10, ColText);
   if (ChatView)
     ChatView->update();

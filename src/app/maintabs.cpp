@@ -2,11 +2,10 @@
 #include "app/tabcontrol.h"
 #include "base/text.h"
 #include "chess/fen.h"
-#include "chess/pgn.h"
 #include "dialogs/messagebox.h"
-#include "services/atomicfile.h"
 #include "services/sound.h"
 #include "views/palette.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,10 +20,6 @@
 #include <filesystem>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 // Follows the mouse releases on a tab strip.
 class TTabMouse : public QObject {
@@ -282,7 +277,6 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
 }
 
 void TMainForm::OnGameEnded(TIcsGame &game) {
-  RequestSound(sndGameOver);
   const int index = GameTabIndex(&game);
   if (index >= 0)
     tabGames->Tabs->setTabText(index, Q(GameTabText(game)));
@@ -381,7 +375,7 @@ void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
     RefreshChatTabs();
   }
   if (!chat.Key.empty())
-    RequestSound(sndMove);
+    Sound->RequestSound(sndMove);
 }
 
 void TMainForm::RefreshChatTabs() {
@@ -461,30 +455,13 @@ void TMainForm::DoSavePGN() {
   if (QFileInfo(fileName).suffix().isEmpty())
     fileName += ".pgn";
   const std::string path = fileName.toStdString();
-  const TPgnFields fields = game->PgnFields();
-  const std::string text =
-      WritePgn(game->Game, fields.White, fields.Black, fields.Event, fields.Result, fields.Notes) +
-      "\r\n";
+  std::optional<TSaveMode> mode = TSaveMode::Replace;
+  if (QFileInfo::exists(fileName))
+    mode = AskPgnSaveMode(QFileInfo(fileName).fileName());
+  if (!mode)
+    return;
   std::string error;
-  bool written = false;
-  if (QFileInfo::exists(fileName)) {
-    const int mode = AskPgnSaveMode(QFileInfo(fileName).fileName());
-    if (mode == 0)
-      return;
-    if (mode == 2) {
-      if (std::FILE *file = std::fopen(path.c_str(), "ab")) {
-        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        written = std::fclose(file) == 0 && written;
-      }
-      if (!written)
-        error = "cannot append to it";
-    } else {
-      written = WriteFileAtomic(path, text, &error);
-    }
-  } else {
-    written = WriteFileAtomic(path, text, &error);
-  }
-  if (!written) {
+  if (!SaveGamePgn(path, *game, *mode, &error)) {
     // The game stays in its tab: the user can save it elsewhere.
     ReportError("The game was not saved in " + fileName + ": " + Q(error));
     SetStatusMessage("Cannot write " + path, true);

@@ -56,7 +56,7 @@ void TIcsBot::Deactivate() {
 }
 
 void TIcsBot::SetComputer(bool on) {
-  if (Session.Host.find("://") != std::string::npos && Session.State == ssOnline)
+  if (Session.Address.Host.find("://") != std::string::npos && Session.State == ssOnline)
     Session.SendCommand(on ? "set computer 1" : "set computer 0", false);
 }
 
@@ -67,9 +67,12 @@ std::string TIcsBot::ResolvePath(const std::string &path) const {
 }
 
 std::string TIcsBot::EngineProgram() const {
+  return FindEngineProgram(Settings.EnginePath);
+}
+
+std::string TIcsBot::FindEngineProgram(const std::string &path) const {
   const std::string &settingsFile = IniPath.empty() ? ProgramFile : IniPath;
-  return ResolveProgramPath(Settings.EnginePath,
-                            std::filesystem::path(settingsFile).parent_path().string());
+  return ResolveProgramPath(path, std::filesystem::path(settingsFile).parent_path().string());
 }
 
 std::string TIcsBot::EngineName() const {

@@ -39,7 +39,7 @@ void TIcsBot::GiveUpEngine(const std::string &why) {
     if (!game->IsPlaying() || game->MyColor() < 0)
       continue;
     const std::string number = std::to_string(game->GameNo);
-    if (Settings.WhenEngineFails == 1) {
+    if (Settings.WhenEngineFails == TEngineFailure::Wait) {
       Alert("No engine: waiting in game " + number);
     } else if (game->Game.PlyCount < 2) {
       Session.SendCommand("abort", false);

@@ -45,11 +45,11 @@ bool TIcsSession::IsReconnectPending() const {
 }
 
 std::string TIcsSession::LoginName() const {
-  return Guest ? std::string() : Login;
+  return Guest ? std::string() : Address.Login;
 }
 
 std::string TIcsSession::UnregisteredNote() const {
-  return "-- " + Login + " is not registered on this server: logged in unregistered";
+  return "-- " + Address.Login + " is not registered on this server: logged in unregistered";
 }
 
 bool LoggedInElsewhere(std::string_view line) {
@@ -68,11 +68,11 @@ std::string TIcsSession::StatusText() const {
   case ssOffline:
     return IsReconnectPending() ? "offline, connecting again soon" : "offline";
   case ssConnecting:
-    return "connecting to " + Host;
+    return "connecting to " + Address.Host;
   case ssLoggingIn:
-    return "logging in to " + Host;
+    return "logging in to " + Address.Host;
   case ssOnline:
-    return ServerHandle + " @ " + Host;
+    return ServerHandle + " @ " + Address.Host;
   }
   return {};
 }
@@ -87,6 +87,12 @@ void TIcsSession::SetState(TSessionState state) {
 
 void TIcsSession::Notice(const std::string &text) {
   AddChatLine(Console(), text, 0);
+}
+
+void TIcsSession::Alert(const std::string &text) {
+  Notice("-- " + text);
+  if (OnAlert)
+    OnAlert(text);
 }
 
 void TIcsSession::AddLine(TIcsChat &chat, const std::string &text) {
@@ -131,17 +137,17 @@ void TIcsSession::Connect() {
   KickedOut = false;
   Unregistered = false;
   ServerHandle.clear();
-  if (Host.find("://") != std::string::npos)
-    Notice("-- connecting to " + Host);
-  else if (Timeseal < 1)
-    Notice("-- connecting to " + Host + ":" + std::to_string(Port));
+  if (Address.Host.find("://") != std::string::npos)
+    Notice("-- connecting to " + Address.Host);
+  else if (Address.Timeseal == TTimeseal::None)
+    Notice("-- connecting to " + Address.Host + ":" + std::to_string(Address.Port));
   else
-    Notice("-- connecting to " + Host + ":" + std::to_string(Port) + " (timeseal v" +
-           std::to_string(Timeseal) + ")");
+    Notice("-- connecting to " + Address.Host + ":" + std::to_string(Address.Port) +
+           " (timeseal v" + std::to_string(static_cast<int>(Address.Timeseal)) + ")");
   SetState(ssConnecting);
   // A port outside the TCP range becomes 0, which the connection reports as an error.
-  const uint16_t port = Port > 0 && Port <= 65535 ? uint16_t(Port) : 0;
-  Net.Connect(Host, port, Timeseal);
+  const uint16_t port = Address.Port > 0 && Address.Port <= 65535 ? uint16_t(Address.Port) : 0;
+  Net.Connect(Address.Host, port, Address.Timeseal);
 }
 
 void TIcsSession::Disconnect() {
@@ -174,7 +180,7 @@ void TIcsSession::ShowLeftovers() {
   TIcsEvent event;
   while (Net.PopItem(item)) {
     if (item.Kind == nkError) {
-      Notice("-- error: " + item.Text);
+      Alert("error: " + item.Text);
     } else if ((item.Kind == nkLine || item.Kind == nkPrompt) && item.Text != "[G]") {
       ClassifyLine(item.Text, event);
       if (event.Kind != iePrompt && event.Kind != ieStyle12 && event.Kind != ieSeek &&
@@ -211,13 +217,13 @@ void TIcsSession::SendMove(const std::string &text) {
   Queue(text, true);
 }
 
-void TIcsSession::Queue(const std::string &text, bool move) {
+void TIcsSession::Queue(const std::string &text, bool move, bool quiet) {
   if (move) {
     const auto firstOther = std::find_if(Outgoing.begin(), Outgoing.end(),
                                          [](const TOutgoing &line) { return !line.Move; });
     Outgoing.insert(firstOther, TOutgoing{text, true});
   } else {
-    Outgoing.push_back(TOutgoing{text, false});
+    Outgoing.push_back(TOutgoing{text, false, false, quiet});
   }
   SendQueued();
 }
@@ -232,6 +238,7 @@ void TIcsSession::SendQueued() {
   Net.SendLine(Outgoing.front().Text);
   if (Outgoing.front().Reply)
     ReplyLineQueued = false;
+  QuietUntil = Outgoing.front().Quiet ? TickMs() + PaceTimeoutMs : -1;
   Outgoing.pop_front();
   UnansweredAt = TickMs();
   LastSendTick = UnansweredAt;
@@ -243,7 +250,15 @@ void TIcsSession::PromptArrived() {
     return;
   }
   UnansweredAt = -1;
+  QuietUntil = -1;
   SendQueued();
+}
+
+// The answer to a set-up command or to the automatic "resume" is the
+// program's own business (and on the original code's servers only noise).
+// The login text ends with the prompt that is passed over: its lines show.
+bool TIcsSession::IsQuietAnswer(const TIcsEvent &event) const {
+  return event.Kind == ieLine && !IgnoreNextPrompt && TickMs() < QuietUntil;
 }
 
 void TIcsSession::DropUnsent() {
@@ -254,6 +269,7 @@ void TIcsSession::DropUnsent() {
   Outgoing.clear();
   Held.clear();
   UnansweredAt = -1;
+  QuietUntil = -1;
   ReplyLineQueued = false;
 }
 
@@ -292,7 +308,7 @@ void TIcsSession::HandleItem(const TNetItem &item) {
     Notice("-- connected");
     break;
   case nkError:
-    Notice("-- error: " + item.Text);
+    Alert("error: " + item.Text);
     break;
   case nkClosed:
     HandleClosed();
@@ -422,13 +438,13 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
 void TIcsSession::DefaultRule(const TIcsEvent &event) {
   if (ReplyChat)
     AddLine(*ReplyChat, event.Text);
-  if (!ReplyChat || ReplyAlsoConsole)
+  if ((!ReplyChat || ReplyAlsoConsole) && !IsQuietAnswer(event))
     AddLine(Console(), event.Text);
   GameNotices(event.Text);
 }
 
 void TIcsSession::PasswordRule() {
-  const std::string key = Host + '\t' + LoginName();
+  const std::string key = Address.Host + '\t' + LoginName();
   // A second prompt on the same connection means the server refused what was
   // sent: sending it again would only repeat the refusal, so the user is asked.
   const bool refused = PasswordSent;
@@ -436,14 +452,14 @@ void TIcsSession::PasswordRule() {
     PromptPassword.clear();
     PromptPasswordKey.clear();
   }
-  std::string password = refused ? std::string() : Password;
+  std::string password = refused ? std::string() : Address.Password;
   SentTypedPassword = false;
   if (password.empty() && key == PromptPasswordKey) {
     password = PromptPassword;
     SentTypedPassword = true;
   }
   if (password.empty() && OnPasswordPrompt) {
-    if (!OnPasswordPrompt("Password for " + LoginName() + " at " + Host, password))
+    if (!OnPasswordPrompt("Password for " + LoginName() + " at " + Address.Host, password))
       password.clear();
     PromptPassword = password;
     PromptPasswordKey = key;
@@ -453,6 +469,8 @@ void TIcsSession::PasswordRule() {
     Net.SendUnlogged(password);
     PasswordSent = true;
   } else {
+    if (refused)
+      Alert("the server refused the password for " + LoginName());
     Disconnect();
   }
 }
@@ -463,18 +481,18 @@ void TIcsSession::LoggedIn(const std::string &handle) {
   ReconnectCount = 0;
   // The typed password is handed on for storage once the server accepted it;
   // it also replaces a stored one that the server refused.
-  if (SentTypedPassword && !PromptPassword.empty() && Password != PromptPassword &&
-      Host + '\t' + LoginName() == PromptPasswordKey) {
-    Password = PromptPassword;
+  if (SentTypedPassword && !PromptPassword.empty() && Address.Password != PromptPassword &&
+      Address.Host + '\t' + LoginName() == PromptPasswordKey) {
+    Address.Password = PromptPassword;
     PasswordToSave = true;
   }
   SetState(ssOnline);
   UnansweredAt = -1;
   for (const char *command : SetupCommands)
-    Queue(command, false);
+    Queue(command, false, true);
   // Only a registered login has adjourned games.
   if (!LoginName().empty() && !GuestAnswered)
-    Queue("resume", false);
+    Queue("resume", false, true);
   std::vector<std::string> held;
   held.swap(Held);
   for (const std::string &line : held)
@@ -505,21 +523,22 @@ void TIcsSession::SendLoginName(const std::string &name) {
 // looks like abuse to the server). True when the login is to end.
 bool TIcsSession::NameRefused() {
   const std::string refused = LoginName().empty() ? "guest" : LoginName();
-  if (Timeseal > 0 && NamesSent == 1 && LooksLikeHandle(refused)) {
-    Notice("-- the server does not seem to speak timeseal: switch Timeseal off for this server");
+  if (Address.Timeseal != TTimeseal::None && NamesSent == 1 && LooksLikeHandle(refused)) {
+    Alert("the server does not seem to speak timeseal: switch Timeseal off for this server");
     return true;
   }
   std::string name;
-  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) || Trim(name).empty()) {
-    Notice("-- the server refused the login name \"" + refused + "\"; not sending it again");
+  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Address.Host, name) ||
+      Trim(name).empty()) {
+    Alert("the server refused the login name \"" + refused + "\"; not sending it again");
     return true;
   }
   name = std::string(Trim(name));
   // The stored password belongs to the name it was stored for.
-  if (LowerAscii(name) != LowerAscii(Login))
-    Password.clear();
+  if (LowerAscii(name) != LowerAscii(Address.Login))
+    Address.Password.clear();
   Guest = LowerAscii(name) == "guest";
-  Login = Guest ? std::string() : name;
+  Address.Login = Guest ? std::string() : name;
   SendLoginName(LoginName());
   return false;
 }

@@ -4,6 +4,7 @@
 // through notifications that its owner sets once. Nothing here blocks and
 // nothing here runs on another thread than the caller's.
 
+#include "base/serveraddress.h"
 #include "ics/chats.h"
 #include "ics/events.h"
 #include "ics/icsgame.h"
@@ -98,12 +99,8 @@ public:
   // games, resumed once no game of the user runs.
   std::vector<std::string> ResumeWhenFree;
   TSessionState State = ssOffline;
-  std::string Host;
-  int32_t Port = 5000;
-  int32_t Timeseal = 0;
-  std::string Login;
+  TServerAddress Address;
   bool Guest = false;
-  std::string Password;
   bool PasswordToSave = false;
   std::string ServerHandle;
   std::vector<std::unique_ptr<TIcsGame>> Games;
@@ -127,6 +124,9 @@ public:
   // false when nobody can answer or the user cancelled.
   std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;
   std::function<void(const TIcsEvent &event)> OnEvent;
+  // An error the user must see (a connection that failed, a login the server
+  // refused), besides its line in the console.
+  std::function<void(const std::string &text)> OnAlert;
   // A player of a game whispered or kibitzed; text is the analysis line (or
   // the bare message when it is no analysis), score may be empty.
   std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
@@ -146,6 +146,7 @@ public:
 
 private:
   void Notice(const std::string &text);
+  void Alert(const std::string &text);
   void HandleItem(const TNetItem &item);
   void HandleClosed();
   void ShowLeftovers();
@@ -155,7 +156,8 @@ private:
   void LoginPrompt(const TIcsEvent &event);
   bool NameRefused();
   void SendLoginName(const std::string &name);
-  void Queue(const std::string &text, bool move);
+  void Queue(const std::string &text, bool move, bool quiet = false);
+  bool IsQuietAnswer(const TIcsEvent &event) const;
   void SendQueued();
   void PromptArrived();
   void DropUnsent();
@@ -180,11 +182,13 @@ private:
     std::string Text;
     bool Move = false;
     bool Reply = false; // its answer goes to ReplyChat
+    bool Quiet = false; // sent by the program on its own: its answer is not shown
   };
   bool ReplyLineQueued = false;   // prompts until it is written answer other lines
   std::deque<TOutgoing> Outgoing; // waiting for the unanswered line
   std::vector<std::string> Held;  // typed before the login was done
   int64_t UnansweredAt = -1;      // when the unanswered line was written
+  int64_t QuietUntil = -1;        // the unanswered line is quiet: its answer is due before then
   int32_t NextSerial = 1;
   TIcsEvent Scratch; // reused by Poll so each line does not allocate a record
   std::vector<std::unique_ptr<TIcsGame>> RetiredGames;

@@ -3,9 +3,10 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "chess/pgn.h"
+#include "program/gamepgn.h"
+#include "program/gamesound.h"
 #include "services/secret.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -32,28 +33,6 @@ std::string TAppCore::BesideProgram(const std::string &path) const {
   return (fs::path(ProgramFile).parent_path() / path).string();
 }
 
-bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
-                   std::string *error) {
-  if (pgnPath.empty())
-    return true;
-  fs::path path(pgnPath);
-  if (!path.has_parent_path())
-    path = fs::path(programFile).parent_path() / path;
-  std::FILE *file = std::fopen(path.string().c_str(), "ab");
-  if (!file) {
-    if (error)
-      *error = "Cannot write " + path.string();
-    return false;
-  }
-  const TPgnFields fields = game.PgnFields();
-  const std::string text =
-      WritePgn(game.Game, fields.White, fields.Black, fields.Event, fields.Result, fields.Notes) +
-      "\r\n";
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-  return true;
-}
-
 TAppCore::TAppCore(std::string iniPath, std::string programFile)
     : IniPath(std::move(iniPath)), ProgramFile(std::move(programFile)), Bot(Session) {
   SetPgnSite("Ostrel ICS");
@@ -73,6 +52,7 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
   Session.OnGameUpdate = [this](TIcsGame &game) { GameUpdate(game); };
   Session.OnGameEnded = [this](TIcsGame &game) { GameEnded(game); };
   Session.OnGameGone = [this](TIcsGame &game) {
+    HeardPlies.erase(game.Serial);
     if (OnGameGone)
       OnGameGone(game);
   };
@@ -94,6 +74,7 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
       OnEngineLine(text, score);
   };
   Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+  Session.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
   Bot.IniPath = IniPath;
   Bot.ProgramFile = ProgramFile;
 
@@ -109,11 +90,7 @@ TAppCore::~TAppCore() {
 bool TAppCore::LoadSettings(std::string *error) {
   const bool ok = ::LoadSettings(IniPath, Settings, error);
   const TServerSettings &server = Settings.Server;
-  Session.Host = server.Host;
-  Session.Port = server.Port;
-  Session.Timeseal = server.Timeseal;
-  Session.Login = server.Login;
-  Session.Password = server.Password;
+  Session.Address = server.Address;
   Bot.Settings = Settings.Bot;
   std::string logError;
   if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
@@ -122,16 +99,12 @@ bool TAppCore::LoadSettings(std::string *error) {
 }
 
 bool TAppCore::SaveSettings(std::string *error) {
-  Settings.Server.Host = Session.Host;
-  Settings.Server.Port = Session.Port;
-  Settings.Server.Timeseal = Session.Timeseal;
-  Settings.Server.Login = Session.Login;
-  Settings.Server.Password = Session.Password;
+  Settings.Server.Address = Session.Address;
   return ::SaveSettings(IniPath, Settings, error);
 }
 
 bool TAppCore::DoConnect() {
-  if (TrimBlanks(Session.Host).empty())
+  if (TrimBlanks(Session.Address.Host).empty())
     return false;
   Session.Guest = false;
   Session.ConnectNow();
@@ -174,8 +147,19 @@ void TAppCore::ApplyEngineAccount() {
       }
     } busy(OnBusy);
     Bot.Activate();
-  } else
+  } else {
     Bot.Deactivate();
+    ShowStateMessage();
+  }
+}
+
+std::string TAppCore::StateMessage() const {
+  return Session.State == ssOffline ? StartMessage(Session.Address.Host) : std::string();
+}
+
+void TAppCore::ShowStateMessage() {
+  if (OnStateMessage)
+    OnStateMessage(StateMessage());
 }
 
 void TAppCore::AppendPgn(TIcsGame &game) {
@@ -203,11 +187,12 @@ void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
 }
 
 void TAppCore::SessionState() {
+  ShowStateMessage();
   if (Session.PasswordToSave) {
     Session.PasswordToSave = false;
     std::string error;
     if (!SaveSettings(&error) ||
-        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Password, &error))
+        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Address.Password, &error))
       SetStatusMessage(error, true);
   }
   if (Session.State == ssOnline && Session.Unregistered)
@@ -215,7 +200,8 @@ void TAppCore::SessionState() {
   // The server never asked for the stored password of an unregistered name.
   if (Session.State == ssOnline && !Session.Guest && !Session.Unregistered) {
     std::string error;
-    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Password, &error))
+    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Address.Password,
+                                &error))
       SetStatusMessage(error, true);
   }
   ApplyEngineAccount();
@@ -242,12 +228,27 @@ void TAppCore::GameUpdate(TIcsGame &game) {
       }
     }
   }
+  SoundUpdate(game, false);
   if (OnGameUpdate)
     OnGameUpdate(game);
   Bot.OnGameUpdate(game);
 }
 
+void TAppCore::SoundUpdate(TIcsGame &game, bool ended) {
+  const auto heard = HeardPlies.find(game.Serial);
+  const int32_t before = heard == HeardPlies.end() ? game.Game.PlyCount : heard->second;
+  HeardPlies[game.Serial] = game.Game.PlyCount;
+  if (!Sound)
+    return;
+  // After the engine's move the opponent is to move: the mover is the user's side.
+  const bool engineMoved =
+      Session.EnginePlays && game.IsPlaying() && game.MyColor() == 1 - game.Game.Pos.SideToMove;
+  if (const auto sound = SoundForUpdate({game.Game, before, ended, engineMoved}))
+    Sound->RequestSound(*sound);
+}
+
 void TAppCore::GameEnded(TIcsGame &game) {
+  SoundUpdate(game, true);
   if (game.MyColor() >= 0)
     AppendPgn(game);
   if (OnGameEnded)

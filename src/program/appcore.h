@@ -10,9 +10,12 @@
 #include "chess/boardmodel.h"
 #include "ics/session.h"
 #include "services/settings.h"
+#include "services/sound.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 // The program's own file with its extension replaced by suffix:
 // "/opt/ostrel_ics" + "_error.log" → "/opt/ostrel_ics_error.log".
@@ -22,15 +25,9 @@ std::string SiblingFile(const std::string &programFile, const std::string &suffi
 // status; the session's status alone while the bot has nothing to say.
 std::string ComposeStatusLine(const std::string &botStatus, const std::string &sessionStatus);
 
-// The status message the window opens with: "F2 connects to " + the host as
-// loaded + ". F1 shows the keys.".
+// The status message while offline: "F2 connects to " + the session's host +
+// ". F1 shows the keys.".
 std::string StartMessage(const std::string &host);
-
-// Appends a game's PGN text and one line break. A path without a folder lies
-// in the folder of programFile. False (with the reason) when the file cannot
-// be opened; errors while writing are not reported.
-bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
-                   std::string *error = nullptr);
 
 class TAppCore {
 public:
@@ -65,6 +62,10 @@ public:
   TWakeSet WakeSet() const;
   // Runs the bot exactly while the engine account is wanted and possible.
   void ApplyEngineAccount();
+  // Offline: how to connect to the server of the settings; otherwise nothing,
+  // as the status line names the server and the state.
+  std::string StateMessage() const;
+  void ShowStateMessage();
   void AppendPgn(TIcsGame &game);
   // Some game of the session is one the user plays and not over.
   bool PlayingNow() const;
@@ -82,6 +83,8 @@ public:
   int64_t LastRefresh = 0;
   // The front repaints a running clock on the 50 ms gate; empty: it shows none.
   std::function<bool()> ShowsRunningClock;
+  // Where the sounds of the games go; null: the program is silent.
+  TSoundService *Sound = nullptr;
 
   // The front's notifications; each may be left empty.
   std::function<void(const std::string &text, bool alert)> OnStatusMessage;
@@ -100,6 +103,9 @@ public:
   // The session's state changed (after the password was stored and the
   // engine account applied).
   std::function<void()> OnStateShown;
+  // The status message of a new session state, or of the engine account
+  // switched off: what was said in an earlier state no longer holds.
+  std::function<void(const std::string &text)> OnStateMessage;
   // Around starting the engine, which may take a while: true before, false after.
   std::function<void(bool busy)> OnBusy;
 
@@ -108,4 +114,8 @@ private:
   void SessionState();
   void GameUpdate(TIcsGame &game);
   void GameEnded(TIcsGame &game);
+  void SoundUpdate(TIcsGame &game, bool ended);
+
+  // The record length each game had at its last update, by the game's serial.
+  std::unordered_map<int32_t, int32_t> HeardPlies;
 };

@@ -25,7 +25,7 @@ class BotRecovery : public BotFixture {
 protected:
   void SetUp() override {
     BotFixture::SetUp();
-    Bot.Settings.Kibitz = 0;
+    Bot.Settings.Kibitz = TKibitz::Nothing;
     Bot.EngineStreamFactory = [this](const std::string &,
                                      std::string &) -> std::unique_ptr<TEngineStream> {
       ++Starts;
@@ -133,14 +133,14 @@ TEST_F(BotRecovery, ACrashWhilePonderingOrBetweenMovesSearchesOnceItIsTheAccount
 
 TEST_F(BotRecovery, ASpentBudgetResignsAbortsOrWaitsByTheSetting) {
   struct TCase {
-    int32_t WhenFails;
+    TEngineFailure WhenFails;
     bool Opened; // 1. e4 e5 played before the crashes
     const char *Command;
     const char *Note;
   } cases[] = {
-      {0, true, "resign", "No engine: game 7 resigned"},
-      {0, false, "abort", "No engine: game 8 aborted"},
-      {1, true, nullptr, "No engine: waiting in game 9"},
+      {TEngineFailure::GiveUp, true, "resign", "No engine: game 7 resigned"},
+      {TEngineFailure::GiveUp, false, "abort", "No engine: game 8 aborted"},
+      {TEngineFailure::Wait, true, nullptr, "No engine: waiting in game 9"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Note);

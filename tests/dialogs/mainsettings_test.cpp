@@ -115,8 +115,8 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   EXPECT_NE(written.find("ListKnown=3"), std::string::npos);
   EXPECT_NE(written.find("Password=dpapi:"), std::string::npos);
   EXPECT_EQ(written.find("pa ss"), std::string::npos);
-  EXPECT_EQ(Form->Core.Session.Host, "chess.example");
-  EXPECT_EQ(Form->Core.Session.Password, "pa ss");
+  EXPECT_EQ(Form->Core.Session.Address.Host, "chess.example");
+  EXPECT_EQ(Form->Core.Session.Address.Password, "pa ss");
 
   // Cancel writes nothing, whatever was changed.
   Driver.Then([](QWidget *dialog) {
@@ -127,7 +127,7 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   });
   Form->miServerSettings->trigger();
   EXPECT_EQ(ReadFile(Ini), written);
-  EXPECT_EQ(Form->Core.Session.Host, "chess.example");
+  EXPECT_EQ(Form->Core.Session.Address.Host, "chess.example");
 
   // After a restart the dialog shows what was kept, the password included.
   Open();
@@ -343,7 +343,7 @@ TEST_F(MainConnect, GuestThenLoginAgainWithTheStoredPassword) {
   EXPECT_TRUE(Questions.isEmpty());
 
   Server.ScriptLogin("Tester", "pw");
-  Form->Core.Session.Password = "pw";
+  Form->Core.Session.Address.Password = "pw";
   Form->miConnect->trigger();
   ASSERT_TRUE(Server.WaitForConnections(2));
   ASSERT_TRUE(Online());
@@ -354,7 +354,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   WriteServer("Anna");
   Server.ScriptLogin("Anna", "pw");
   Open();
-  Form->Core.Session.Password = "pw";
+  Form->Core.Session.Address.Password = "pw";
   Form->miConnect->trigger();
   ASSERT_TRUE(Online());
   const auto boards = fakefics::OpeningBoards(7, fakefics::vwWhitePlayer);

@@ -33,8 +33,8 @@ std::vector<std::string> Concat(std::vector<std::string> head,
 class SessionTest : public ::testing::Test {
 protected:
   SessionTest() {
-    Session.Host = "127.0.0.1";
-    Session.Port = Server.Port();
+    Session.Address.Host = "127.0.0.1";
+    Session.Address.Port = Server.Port();
     Session.OnStateChange = [this] { States.push_back(Session.State); };
   }
 
@@ -77,8 +77,8 @@ protected:
   }
   void LogInAs(const std::string &handle) {
     Server.ScriptLogin(handle, "secret");
-    Session.Login = handle;
-    Session.Password = "secret";
+    Session.Address.Login = handle;
+    Session.Address.Password = "secret";
     Session.ConnectNow();
     ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
     ASSERT_TRUE(WaitReceived(11));
@@ -100,9 +100,9 @@ TEST_F(SessionTest, GuestLoginLearnsItsHandleFromTheServer) {
     TFakeFicsServer server;
     server.ScriptLogin("GuestQBCD", "");
     TIcsSession session;
-    session.Host = "127.0.0.1";
-    session.Port = server.Port();
-    session.Login = c.Login;
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Login = c.Login;
     session.Guest = c.Guest;
     std::vector<TSessionState> states;
     session.OnStateChange = [&] { states.push_back(session.State); };
@@ -135,9 +135,9 @@ TEST_F(SessionTest, StoredPasswordLogsInWithSetupAndResume) {
 
 TEST_F(SessionTest, TimesealLoginShowsTheVersion) {
   Server.ScriptLogin("Anna", "secret");
-  Session.Login = "Anna";
-  Session.Password = "secret";
-  Session.Timeseal = 2;
+  Session.Address.Login = "Anna";
+  Session.Address.Password = "secret";
+  Session.Address.Timeseal = TTimeseal::V2;
   Session.ConnectNow();
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
   EXPECT_TRUE(ConsoleHas("-- connecting to " + Address() + " (timeseal v2)"));
@@ -153,7 +153,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
   ASSERT_TRUE(Session.SetLogFile(logName));
   Server.ScriptLogin("Anna", "secret");
   fakefics::ScriptRefusedPassword(Server, "wrong");
-  Session.Login = "Anna";
+  Session.Address.Login = "Anna";
   std::vector<std::string> prompts;
   std::vector<bool> flaggedAtPrompt;
   Session.OnPasswordPrompt = [&](const std::string &prompt, std::string &password) {
@@ -169,7 +169,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
       << "a refused password is asked for again, not resent";
   EXPECT_EQ(flaggedAtPrompt, (std::vector<bool>{false, false}));
   EXPECT_TRUE(Session.PasswordToSave);
-  EXPECT_EQ(Session.Password, "secret");
+  EXPECT_EQ(Session.Address.Password, "secret");
   ASSERT_TRUE(WaitReceived(13));
   EXPECT_EQ(Received(),
             Concat(Concat({"Anna", "wrong", "Anna", "secret"}, SetupLines), {"resume"}));
@@ -177,7 +177,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
   // The window stores it and clears the flag; had the user not stored it,
   // a reconnect in this run still does not ask again.
   Session.PasswordToSave = false;
-  Session.Password.clear();
+  Session.Address.Password.clear();
   Server.Drop();
   ASSERT_TRUE(WaitConsole("-- connecting again in 5 s (Disconnect: not to)"));
   clock.Advance(5000);
@@ -201,7 +201,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
 
 TEST_F(SessionTest, CancelledPasswordDisconnects) {
   Server.ScriptLogin("Anna", "secret");
-  Session.Login = "Anna";
+  Session.Address.Login = "Anna";
   Session.OnPasswordPrompt = [](const std::string &, std::string &) { return false; };
   Session.ConnectNow();
   ASSERT_TRUE(WaitConsole("-- disconnected"));
@@ -215,8 +215,8 @@ TEST_F(SessionTest, LostConnectionIsRetriedWithGrowingDelays) {
   TManualClock clock;
   TScopedClock scoped(clock);
   LogInAsGuest();
-  const int livePort = Session.Port;
-  Session.Port = fakefics::UnusedLoopbackPort();
+  const int livePort = Session.Address.Port;
+  Session.Address.Port = fakefics::UnusedLoopbackPort();
   Server.Drop();
   ASSERT_TRUE(WaitConsole("-- connection closed"));
   ASSERT_TRUE(WaitConsole("-- connecting again in 5 s (Disconnect: not to)"));
@@ -241,7 +241,7 @@ TEST_F(SessionTest, LostConnectionIsRetriedWithGrowingDelays) {
   }
 
   // A successful login starts the series over.
-  Session.Port = livePort;
+  Session.Address.Port = livePort;
   clock.Advance(60000);
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
   EXPECT_EQ(Session.ReconnectCount, 0);
@@ -266,19 +266,19 @@ TEST_F(SessionTest, UserConnectAndDisconnectDuringAScheduledReconnect) {
   // Lost again, and this time the user connects at once.
   Session.ConnectNow();
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
-  Session.Port = fakefics::UnusedLoopbackPort();
+  Session.Address.Port = fakefics::UnusedLoopbackPort();
   Server.Drop();
   ASSERT_TRUE(PollUntil([&] { return Session.IsReconnectPending(); }));
   clock.Advance(5000);
   ASSERT_TRUE(WaitConsole("-- connecting again in 10 s (Disconnect: not to)"));
-  Session.Port = Server.Port();
+  Session.Address.Port = Server.Port();
   Session.ConnectNow();
   EXPECT_EQ(Session.ReconnectCount, 0);
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
 }
 
 TEST_F(SessionTest, FailedFirstAttemptIsNotRetried) {
-  Session.Port = fakefics::UnusedLoopbackPort();
+  Session.Address.Port = fakefics::UnusedLoopbackPort();
   Session.ConnectNow();
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOffline; }));
   EXPECT_EQ(ConsoleCount("-- error: "), 1);
@@ -287,6 +287,89 @@ TEST_F(SessionTest, FailedFirstAttemptIsNotRetried) {
   EXPECT_FALSE(Session.IsReconnectPending());
   Session.SendCommand("finger", true);
   EXPECT_EQ(Session.Console().Lines.back().Text, "-- not connected");
+}
+
+TEST(SessionAlerts, ErrorsTheUserMustSeeAreAlertsAsWell) {
+  struct TCase {
+    const char *Name;
+    std::function<void(TFakeFicsServer &, TIcsSession &)> Arrange;
+    std::string Alert; // its beginning
+  };
+  const TCase cases[] = {
+      {"a refused connection",
+       [](TFakeFicsServer &, TIcsSession &session) {
+         session.Address.Port = fakefics::UnusedLoopbackPort();
+       },
+       "error: cannot connect to 127.0.0.1:"},
+      {"a refused login name",
+       [](TFakeFicsServer &server, TIcsSession &) {
+         server.SetOriginalServer(true, 20);
+         server.SetGreeting("Welcome\n\rlogin: ");
+         server.Reply("Anna", "\"Anna\" is not a valid handle.\n\rlogin: ");
+       },
+       "the server refused the login name \"Anna\"; not sending it again"},
+      {"a refused password that is not typed again",
+       [](TFakeFicsServer &server, TIcsSession &session) {
+         server.ScriptLogin("Anna", "secret");
+         fakefics::ScriptRefusedPassword(server, "wrong");
+         session.Address.Password = "wrong";
+         session.OnPasswordPrompt = [](const std::string &, std::string &) { return false; };
+       },
+       "the server refused the password for Anna"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeFicsServer server;
+    TIcsSession session;
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Login = "Anna";
+    std::vector<std::string> alerts;
+    session.OnAlert = [&](const std::string &text) { alerts.push_back(text); };
+    c.Arrange(server, session);
+    session.ConnectNow();
+    testsupport::WaitUntil([&] { return !alerts.empty(); }, [&] { session.Poll(); });
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].rfind(c.Alert, 0), 0u) << alerts[0];
+    EXPECT_TRUE(std::any_of(session.Console().Lines.begin(), session.Console().Lines.end(),
+                            [&](const TChatLine &line) { return line.Text == "-- " + alerts[0]; }))
+        << "the console shows it too";
+  }
+}
+
+TEST(SessionConsole, AnswersToTheProgramsOwnCommandsAreNotShown) {
+  for (const bool original : {false, true}) {
+    SCOPED_TRACE(original ? "original code" : "FICS proper");
+    TFakeFicsServer server;
+    server.SetOriginalServer(original, 60000);
+    server.ScriptLogin("Anna", "secret");
+    server.Reply("set style 12", "Style 12 set.\n\rfics% ");
+    server.Reply("resume", "resume: Command has failed.\n\rfics% ");
+    server.Reply("finger", "Finger of Anna:\n\rfics% ");
+    TIcsSession session;
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Login = "Anna";
+    session.Address.Password = "secret";
+    session.ConnectNow();
+    const auto poll = [&] { session.Poll(); };
+    testsupport::WaitUntil([&] { return server.Received().size() >= 11; }, poll);
+    // Typed by the user, the same command is answered in the console as always.
+    session.SendCommand("resume", true);
+    session.SendCommand("finger", true);
+    const auto count = [&](const std::string &text) {
+      const auto &lines = session.Console().Lines;
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const TChatLine &line) { return line.Text == text; });
+    };
+    testsupport::WaitUntil([&] { return count("Finger of Anna:") == 1; }, poll);
+    EXPECT_EQ(count("Finger of Anna:"), 1);
+    EXPECT_EQ(count("> resume"), 1);
+    EXPECT_EQ(count("resume: Command has failed."), 1);
+    for (const char *answer : {"com_iset: ms 1", "ms set.", "Style 12 set."})
+      EXPECT_EQ(count(answer), 0) << answer;
+    EXPECT_EQ(session.MsClocks, !original) << "the hidden answer still counts";
+  }
 }
 
 TEST_F(SessionTest, LoggedInElsewhereStopsReconnecting) {

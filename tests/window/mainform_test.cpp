@@ -89,7 +89,7 @@ private slots:
 
   void FirstStartShowsCaptionShoutsAndTheConnectHint() {
     TMainForm &form = Make();
-    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - offline"));
+    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - offline"));
     const std::string host = ReadKey(IniPath, "Server", "Host");
     QVERIFY(!host.empty());
     QCOMPARE(form.StatusView->StatusText,
@@ -291,11 +291,43 @@ private slots:
 
   void StateChangesSetTheCaption() {
     TMainForm &form = Make();
-    form.Core.Session.Host = "chess.example";
+    form.Core.Session.Address.Host = "chess.example";
     form.Core.Session.SetState(ssConnecting);
-    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - connecting to chess.example"));
+    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - connecting to chess.example"));
     QVERIFY(!form.miConnect->isEnabled());
     QCOMPARE(form.StatusView->RightText, QString("connecting to chess.example"));
+  }
+
+  void TheStatusMessageTellsTheStateTheSessionIsIn() {
+    TMainForm &form = Make();
+    TIcsSession &session = form.Core.Session;
+    session.Address.Host = "chess.example";
+    const QString refused = "error: cannot connect to chess.example:5000: Connection refused";
+    struct TStep {
+      const char *Name;
+      std::function<void()> Act;
+      QString Message;
+      bool Alert;
+    };
+    const TStep steps[] = {
+        {"connecting", [&] { session.SetState(ssConnecting); }, "", false},
+        {"online", [&] { session.SetState(ssOnline); }, "", false},
+        {"offline again", [&] { session.SetState(ssOffline); },
+         "F2 connects to chess.example. F1 shows the keys.", false},
+        {"a refused connection",
+         [&] {
+           session.SetState(ssConnecting);
+           session.OnAlert(refused.toStdString());
+           session.SetState(ssOffline);
+         },
+         refused, true},
+        {"the next attempt", [&] { session.SetState(ssConnecting); }, "", false},
+    };
+    for (const TStep &step : steps) {
+      step.Act();
+      QVERIFY2(form.StatusView->StatusText == step.Message, step.Name);
+      QVERIFY2(form.StatusView->StatusAlert == step.Alert, step.Name);
+    }
   }
 
   void HintsGoToTheStatusLineOnly() {
