@@ -1,10 +1,10 @@
 #include "app/windowapp.h"
 
-#include "program/appcore.h"
 #include "app/application.h"
 #include "app/lazyiconstyle.h"
 #include "app/mainform.h"
 #include "dialogs/messagebox.h"
+#include "program/appcore.h"
 #include "views/assets.h"
 #include "views/fontwarmup.h"
 #include "views/pieceimages.h"
@@ -108,10 +108,10 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
   int exitCode = 0;
   {
     TMainForm form(iniPath, baseFile, commandLine.SelfTest);
-    application.InSelfTest = [&form] { return form.SelfTestMode; };
+    application.InSelfTest = [&form] { return form.InSelfTest(); };
     form.show();
     if (commandLine.Connect && !commandLine.SelfTest)
-      QTimer::singleShot(0, &form, [&form] { form.miConnect->trigger(); });
+      QTimer::singleShot(0, &form, [&form] { form.Connect(); });
     if (!assetsLoaded && !commandLine.SelfTest)
       QTimer::singleShot(0, &form, [&form, &assetError] {
         ShowMessageBox(

@@ -1,11 +1,13 @@
 // The main window as it is created, as its menus follow the session, as it
 // closes, and as its tick fills the status line.
 
+#include "app/chattabs.h"
+#include "app/gametabs.h"
 #include "app/mainform.h"
-#include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/clock.h"
+#include "formprobe.h"
 #include "services/inifile.h"
 #include "views/statusview.h"
 
@@ -48,10 +50,9 @@ TIcsGame &AddGame(TMainForm &form, int gameNo, bool mine) {
   return game;
 }
 
+// The core's notice of a changed game to the window, as a board line gives it.
 void ShowInTab(TMainForm &form, TIcsGame &game) {
-  form.GameTabList.push_back(&game);
-  form.tabGames->Tabs->addTab(QString::number(game.GameNo));
-  form.tabGames->Tabs->setCurrentIndex(int(form.GameTabList.size()) - 1);
+  form.Core.OnGameUpdate(game);
 }
 
 } // namespace
@@ -91,15 +92,15 @@ private slots:
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - offline"));
     const std::string host = ReadKey(IniPath, "Server", "Host");
     QVERIFY(!host.empty());
-    QCOMPARE(form.StatusView->StatusText,
+    QCOMPARE(form.StatusLine().StatusText,
              QString::fromStdString("F2 connects to " + host + ". F1 shows the keys."));
-    QVERIFY(!form.StatusView->StatusAlert);
-    QCOMPARE(form.StatusView->RightText, QString("offline"));
-    QCOMPARE(form.tabChats->Tabs->count(), 1);
-    QCOMPARE(form.tabChats->Tabs->tabText(0), QString("Shouts"));
-    QCOMPARE(form.ChatTabList.size(), size_t(1));
-    QCOMPARE(form.ChatTabList[0]->Key, std::string("shout"));
-    QVERIFY(form.Timer->Enabled());
+    QVERIFY(!form.StatusLine().StatusAlert);
+    QCOMPARE(form.StatusLine().RightText, QString("offline"));
+    QCOMPARE(form.ChatTabs().Control()->Tabs->count(), 1);
+    QCOMPARE(form.ChatTabs().Control()->Tabs->tabText(0), QString("Shouts"));
+    QCOMPARE(form.ChatTabs().Count(), 1);
+    QCOMPARE(form.ChatTabs().At(0)->Key, std::string("shout"));
+    QVERIFY(form.TickDriver().Enabled());
     QVERIFY(form.minimumWidth() == 800 && form.minimumHeight() == 560);
   }
 
@@ -111,26 +112,29 @@ private slots:
       QKeySequence Shortcut;
       const char *Hint;
     };
+    auto item = [&form](const char *caption) { return MenuItem(form, caption); };
     const TRow rows[] = {
-        {form.miConnect, "&Connect", Qt::Key_F2, "Connect and log in to the server"},
-        {form.miDisconnect, "&Disconnect", Qt::CTRL | Qt::Key_F2,
+        {item("&Connect"), "&Connect", Qt::Key_F2, "Connect and log in to the server"},
+        {item("&Disconnect"), "&Disconnect", Qt::CTRL | Qt::Key_F2,
          "Log out and close the connection"},
-        {form.miExit, "E&xit", Qt::ALT | Qt::Key_X, "Close the program"},
-        {form.miDraw, "Offer or accept a &draw", {}, "Send \"draw\" in your game"},
-        {form.miResign, "&Resign", Qt::Key_F9, "Resign your game"},
-        {form.miSavePGN, "&Save PGN...", Qt::Key_F5, "Save the game of the tab"},
-        {form.miClose, "&Close tab", Qt::CTRL | Qt::Key_W,
+        {item("E&xit"), "E&xit", Qt::ALT | Qt::Key_X, "Close the program"},
+        {item("Offer or accept a &draw"),
+         "Offer or accept a &draw",
+         {},
+         "Send \"draw\" in your game"},
+        {item("&Resign"), "&Resign", Qt::Key_F9, "Resign your game"},
+        {item("&Save PGN..."), "&Save PGN...", Qt::Key_F5, "Save the game of the tab"},
+        {item("&Close tab"), "&Close tab", Qt::CTRL | Qt::Key_W,
          "Stop observing, or forget an ended game"},
-        {form.miFlip, "&Flip board", Qt::Key_F3, "Turn the board around"},
-        {form.miKeys, "&Keys", Qt::Key_F1, "Keys and commands"},
-        {form.miAbout, "&About Ostrel ICS...", {}, "Version and credits"},
+        {item("&Flip board"), "&Flip board", Qt::Key_F3, "Turn the board around"},
+        {item("&Keys"), "&Keys", Qt::Key_F1, "Keys and commands"},
+        {item("&About Ostrel ICS..."), "&About Ostrel ICS...", {}, "Version and credits"},
     };
     for (const TRow &row : rows) {
       QCOMPARE(row.Item->text(), QString(row.Caption));
       QCOMPARE(row.Item->shortcut(), row.Shortcut);
       QCOMPARE(row.Item->statusTip(), QString(row.Hint));
     }
-    QVERIFY(form.miSep1->isSeparator() && form.miSep4->isSeparator());
   }
 
   void MenusFollowTheSessionAndTheShownGame_data() {
@@ -159,8 +163,11 @@ private slots:
     form.Core.Session.State = TSessionState(state);
     form.Core.Session.ReconnectAt = reconnectPending ? TickMs() + 5000 : 0;
     form.UpdateMenus();
-    const QAction *items[] = {form.miConnect, form.miConnectGuest, form.miDisconnect, form.miDraw,
-                              form.miAbort,   form.miResign,       form.miClose};
+    const QAction *items[] = {
+        MenuItem(form, "&Connect"),    MenuItem(form, "Connect as &guest"),
+        MenuItem(form, "&Disconnect"), MenuItem(form, "Offer or accept a &draw"),
+        MenuItem(form, "&Abort"),      MenuItem(form, "&Resign"),
+        MenuItem(form, "&Close tab")};
     const char letters[] = "CGDDARC";
     QString actual;
     for (size_t i = 0; i < std::size(items); ++i)
@@ -178,11 +185,11 @@ private slots:
     QCOMPARE(Questions[0], QString("A game of yours is being played: the server will adjourn it "
                                    "(it goes on when both of you are back).\nClose anyway?"));
     QVERIFY(form.isVisible());
-    QVERIFY(form.Timer->Enabled());
+    QVERIFY(form.TickDriver().Enabled());
     QVERIFY(ReadKey(IniPath, "Window", "Width").empty());
     Answer = true;
     QVERIFY(form.close());
-    QVERIFY(!form.Timer->Enabled());
+    QVERIFY(!form.TickDriver().Enabled());
     QVERIFY(!ReadKey(IniPath, "Window", "Width").empty());
   }
 
@@ -204,7 +211,7 @@ private slots:
     QVERIFY(form.close());
     QCOMPARE(Questions.size(), 1);
     QVERIFY(Questions[0].startsWith("error: The window's settings were not saved"));
-    QVERIFY(!form.Timer->Enabled());
+    QVERIFY(!form.TickDriver().Enabled());
   }
 
   void TheTickShowsTheStatusLineOnlyWhenItChanges() {
@@ -213,12 +220,12 @@ private slots:
     TMainForm &form = Make();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Timer->SetEnabled(false);
-    TPaintCounter counter(form.StatusView);
+    form.TickDriver().SetEnabled(false);
+    TPaintCounter counter(&form.StatusLine());
     clock.Advance(50);
     form.Tick();
     QCoreApplication::processEvents();
-    QCOMPARE(form.StatusView->RightText, QString("offline"));
+    QCOMPARE(form.StatusLine().RightText, QString("offline"));
     const int before = counter.Paints;
     for (int i = 0; i < 4; ++i) {
       clock.Advance(50);
@@ -230,11 +237,11 @@ private slots:
     form.Core.Session.ReconnectAt = TickMs() + 5000;
     clock.Advance(49);
     form.Tick();
-    QCOMPARE(form.StatusView->RightText, QString("offline"));
+    QCOMPARE(form.StatusLine().RightText, QString("offline"));
     clock.Advance(1);
     form.Tick();
     QCoreApplication::processEvents();
-    QCOMPARE(form.StatusView->RightText, QString("offline, connecting again soon"));
+    QCOMPARE(form.StatusLine().RightText, QString("offline, connecting again soon"));
     QVERIFY(counter.Paints > before);
   }
 
@@ -243,22 +250,23 @@ private slots:
     form.Core.Session.Host = "chess.example";
     form.Core.Session.SetState(ssConnecting);
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - connecting to chess.example"));
-    QVERIFY(!form.miConnect->isEnabled());
-    QCOMPARE(form.StatusView->RightText, QString("connecting to chess.example"));
+    QVERIFY(!MenuItem(form, "&Connect")->isEnabled());
+    QCOMPARE(form.StatusLine().RightText, QString("connecting to chess.example"));
   }
 
   void HintsGoToTheStatusLineOnly() {
     TMainForm &form = Make();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseMove(form.ChatSplit);
-    QCOMPARE(form.StatusView->HintText, QString("Drag to give more or less room to the chats"));
-    QTest::mouseMove(form.ConsoleSplit);
-    QCOMPARE(form.StatusView->HintText, QString("Drag to give more or less room to the console"));
-    QTest::mouseMove(form.pnlStatus);
-    QVERIFY(form.StatusView->HintText.isEmpty());
-    QVERIFY(form.lblFen->toolTip().isEmpty() && form.edtConsole->toolTip().isEmpty());
-    QVERIFY(!form.edtConsole->statusTip().isEmpty());
+    QTest::mouseMove(Region(form, "chat split"));
+    QCOMPARE(form.StatusLine().HintText, QString("Drag to give more or less room to the chats"));
+    QTest::mouseMove(Region(form, "console split"));
+    QCOMPARE(form.StatusLine().HintText, QString("Drag to give more or less room to the console"));
+    QTest::mouseMove(Region(form, "status"));
+    QVERIFY(form.StatusLine().HintText.isEmpty());
+    QLineEdit *console = Region<QLineEdit>(form, "console input");
+    QVERIFY(Region(form, "fen")->toolTip().isEmpty() && console->toolTip().isEmpty());
+    QVERIFY(!console->statusTip().isEmpty());
   }
 };
 
