@@ -69,6 +69,18 @@ TEST(EngineOptions, ListsTheUsersOptionsWithTheirControlsAndHints) {
   EXPECT_EQ(dialog.Control(4)->statusTip(), "Clear: sent to the engine at once");
 }
 
+TEST(EngineOptions, EscapeClosesTheDialog) {
+  TEngineFixture fixture;
+  fixture.ScriptEngine(ScriptedOptions);
+  ASSERT_TRUE(fixture.Bot.StartEngine());
+  TModalDriver driver;
+  QStringList stayed;
+  driver.Then([&stayed](QWidget *dialog) { PressEscape(dialog, stayed); });
+  EngineOptionsDialog(nullptr, fixture.Bot);
+  EXPECT_EQ(driver.Captions, QStringList{"Scripted options"});
+  EXPECT_TRUE(stayed.isEmpty());
+}
+
 TEST(EngineOptions, SendsAndKeepsExactlyTheChangedValues) {
   TEngineFixture fixture;
   auto script = fixture.ScriptEngine(ScriptedOptions);

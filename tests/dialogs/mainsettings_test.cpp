@@ -91,6 +91,20 @@ template <typename T> T *As(QWidget *dialog) {
 
 } // namespace
 
+TEST_F(MainSettings, EscapeClosesEveryDialogOfTheMenus) {
+  Open();
+  QStringList stayed;
+  const char *const items[] = {"&Server settings...", "&Play settings...", "Engine &settings...",
+                               "&Appearance...",      "&Keys",             "&About Ostrel ICS..."};
+  for (const char *item : items) {
+    Driver.Then([&stayed](QWidget *dialog) { PressEscape(dialog, stayed); });
+    MenuItem(*Form, item)->trigger();
+  }
+  EXPECT_EQ(Driver.Captions.size(), qsizetype(std::size(items)));
+  EXPECT_TRUE(stayed.isEmpty()) << stayed.join(", ").toStdString();
+  EXPECT_TRUE(Driver.Unexpected.isEmpty()) << Driver.Unexpected.join(", ").toStdString();
+}
+
 TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   WriteIni("[Server]\nName=Local\nHost=old.example\nPort=5000\nLogin=Someone\n");
   Open();

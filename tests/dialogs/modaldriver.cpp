@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 QPushButton *FindButton(QWidget *dialog, const QString &caption) {
   for (QPushButton *button : dialog->findChildren<QPushButton *>())
@@ -17,6 +19,18 @@ void Click(QWidget *dialog, const QString &caption) {
     button->click();
   else if (auto *box = qobject_cast<QDialog *>(dialog))
     box->done(QDialog::Rejected);
+}
+
+void PressEscape(QWidget *dialog, QStringList &stayed) {
+  QWidget *focus = dialog->focusWidget();
+  QTest::keyClick(focus ? focus : dialog, Qt::Key_Escape);
+  QTimer::singleShot(50, [open = QPointer<QWidget>(dialog), &stayed] {
+    if (!open || !open->isVisible())
+      return;
+    stayed << open->windowTitle();
+    if (auto *box = qobject_cast<QDialog *>(open.data()))
+      box->done(QDialog::Rejected);
+  });
 }
 
 QString DialogText(QWidget *dialog) {

@@ -36,6 +36,9 @@ private:
 };
 
 QPushButton *FindButton(QWidget *dialog, const QString &caption);
+// Presses Escape where the dialog has its focus; a dialog still open a moment
+// later is noted in stayed and closed.
+void PressEscape(QWidget *dialog, QStringList &stayed);
 void Click(QWidget *dialog, const QString &caption);
 // All label texts of the dialog joined by line feeds.
 QString DialogText(QWidget *dialog);
