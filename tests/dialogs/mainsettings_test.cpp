@@ -91,15 +91,21 @@ template <typename T> T *As(QWidget *dialog) {
 
 } // namespace
 
-TEST_F(MainSettings, EscapeClosesEveryDialogOfTheMenus) {
+TEST_F(MainSettings, EveryDialogOfTheMenusShowsItsTextsWholeAndClosesOnEscape) {
   Open();
-  QStringList stayed;
-  const char *const items[] = {"&Server settings...", "&Play settings...", "Engine &settings...",
-                               "&Appearance...",      "&Keys",             "&About Ostrel ICS..."};
+  QStringList stayed, cut;
+  const char *const items[] = {
+      "&Server settings...", "&Play settings...", "Engine &settings...", "&Appearance...", "&Keys",
+      "&About Ostrel ICS..."};
   for (const char *item : items) {
-    Driver.Then([&stayed](QWidget *dialog) { PressEscape(dialog, stayed); });
+    Driver.Then([&stayed, &cut](QWidget *dialog) {
+      for (const QString &text : CutOffTexts(dialog))
+        cut << dialog->windowTitle() + ": " + text;
+      PressEscape(dialog, stayed);
+    });
     MenuItem(*Form, item)->trigger();
   }
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
   EXPECT_EQ(Driver.Captions.size(), qsizetype(std::size(items)));
   EXPECT_TRUE(stayed.isEmpty()) << stayed.join(", ").toStdString();
   EXPECT_TRUE(Driver.Unexpected.isEmpty()) << Driver.Unexpected.join(", ").toStdString();

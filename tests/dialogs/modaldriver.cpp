@@ -1,5 +1,6 @@
 #include "modaldriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -31,6 +32,31 @@ void PressEscape(QWidget *dialog, QStringList &stayed) {
     if (auto *box = qobject_cast<QDialog *>(open.data()))
       box->done(QDialog::Rejected);
   });
+}
+
+namespace {
+
+QString ShownText(const QWidget *widget) {
+  if (auto *label = qobject_cast<const QLabel *>(widget))
+    return label->wordWrap() ? QString() : label->text();
+  if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+    return button->text();
+  return {};
+}
+
+} // namespace
+
+QStringList CutOffTexts(QWidget *dialog) {
+  QStringList cut;
+  for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+    const QString text = ShownText(widget);
+    if (text.isEmpty() || !widget->isVisibleTo(dialog))
+      continue;
+    const QRect place(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+    if (widget->sizeHint().width() > widget->width() || place.right() >= dialog->width())
+      cut << text;
+  }
+  return cut;
 }
 
 QString DialogText(QWidget *dialog) {

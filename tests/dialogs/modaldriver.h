@@ -40,5 +40,8 @@ QPushButton *FindButton(QWidget *dialog, const QString &caption);
 // later is noted in stayed and closed.
 void PressEscape(QWidget *dialog, QStringList &stayed);
 void Click(QWidget *dialog, const QString &caption);
+// The texts of the dialog's labels, buttons and check boxes that do not fit
+// their place, or that stick out of the dialog.
+QStringList CutOffTexts(QWidget *dialog);
 // All label texts of the dialog joined by line feeds.
 QString DialogText(QWidget *dialog);
