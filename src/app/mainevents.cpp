@@ -8,6 +8,7 @@
 #include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
+#include "app/tickdriver.h"
 #include "base/text.h"
 #include "chess/fen.h"
 #include "chess/pgn.h"
@@ -50,6 +51,9 @@ void TMainForm::ShowCurrentTab() {
   SideView->SetModel(model);
   UpdateFenLabel();
   UpdateMenus();
+  // A running clock now in view needs the refresh the driver slept through.
+  if (Timer)
+    Timer->Rearm();
 }
 
 void TMainForm::UpdateFenLabel() {

@@ -245,6 +245,44 @@ private slots:
     QVERIFY(counter.Paints > before);
   }
 
+  // The driver sleeps while no shown clock runs; a user's action that shows
+  // a running clock wakes it for the next refresh.
+  void ShowingARunningGameByHandWakesTheTickForItsClock() {
+    TManualClock clock;
+    TScopedClock scoped(clock);
+    TMainForm &form = Make();
+    form.show();
+    TIcsGame &running = AddGame(form, 5, false);
+    running.ClockRunning = true;
+    ShowInTab(form, running);
+    ShowInTab(form, AddGame(form, 6, false));
+    QTabBar *tabs = form.GameTabs().Control()->Tabs;
+    auto settle = [&] {
+      for (int i = 0; i < 3; ++i) {
+        clock.Advance(50);
+        form.Tick();
+        form.TickDriver().Rearm();
+      }
+    };
+    auto wokenForClock = [&] {
+      const int64_t deadline = form.TickDriver().ArmedDeadline();
+      return deadline >= 0 && deadline <= TickMs() + 50;
+    };
+    settle();
+    QVERIFY(!wokenForClock());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(form.GameTabs().Current(), &running);
+    QVERIFY(wokenForClock());
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    settle();
+    QVERIFY(!wokenForClock());
+    // Closing the shown tab uncovers the running game.
+    form.GameTabs().CloseCurrent();
+    QCOMPARE(form.GameTabs().Current(), &running);
+    QVERIFY(wokenForClock());
+  }
+
   void StateChangesSetTheCaption() {
     TMainForm &form = Make();
     form.Core.Session.Host = "chess.example";
