@@ -2,6 +2,7 @@
 // closes, and as its tick fills the status line.
 
 #include "app/chattabs.h"
+#include "app/consolepane.h"
 #include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
@@ -12,12 +13,18 @@
 #include "views/statusview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -281,6 +288,38 @@ private slots:
     form.GameTabs().CloseCurrent();
     QCOMPARE(form.GameTabs().Current(), &running);
     QVERIFY(wokenForClock());
+  }
+
+  // Our own Replace or Append question follows for a file that exists: the
+  // save dialog must not ask first.
+  void TheSaveDialogLeavesTheOverwriteQuestionToUs() {
+    TMainForm &form = Make();
+    form.show();
+    ShowInTab(form, AddGame(form, 8, false));
+    bool asked = false, confirms = true;
+    QTimer::singleShot(0, [&] {
+      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      asked = dialog != nullptr;
+      if (!dialog)
+        return;
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      dialog->reject();
+    });
+    MenuItem(form, "&Save PGN...")->trigger();
+    QVERIFY(asked);
+    QVERIFY(!confirms);
+  }
+
+  void CopyingConsoleLinesGivesPlainLineBreaks() {
+    TMainForm &form = Make();
+    TIcsSession &session = form.Core.Session;
+    for (const char *line : {"first line", "second line", "third"})
+      session.AddLine(session.Console(), line);
+    form.Console().Flush();
+    form.Console().Text()->selectAll();
+    form.Console().PreparePlayerMenu(QPoint(-1, -1));
+    MenuItem(*form.Console().PlayerMenu(), "Co&py")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("first line\nsecond line\nthird"));
   }
 
   void StateChangesSetTheCaption() {
