@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "formprobe.h"
 #include "services/inifile.h"
+#include "views/assets.h"
 #include "views/statusview.h"
 
 #include <QAction>
@@ -86,6 +87,10 @@ private:
   }
 
 private slots:
+  void initTestCase() {
+    std::string error;
+    QVERIFY2(LoadAssets(error), error.c_str());
+  }
   void init() {
     IniPath = Folder.filePath("ostrel_ics.ini");
     QFile::remove(IniPath);
@@ -320,6 +325,23 @@ private slots:
     form.Console().PreparePlayerMenu(QPoint(-1, -1));
     MenuItem(*form.Console().PlayerMenu(), "Co&py")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QString("first line\nsecond line\nthird"));
+  }
+
+  void TheStatusLineFitsItsNewFontAtOnce() {
+    TMainForm &form = Make();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *status = Region(form, "status");
+    const int before = status->height();
+    for (int family : {1, 0}) {
+      form.Core.Settings.Board.FontFamily = family;
+      form.ApplyAppearance();
+      QCOMPARE(status->height(), form.StatusLine().PreferredHeight());
+      QCOMPARE(status->geometry().bottom(), form.centralWidget()->height() - 1);
+      QCOMPARE(form.StatusLine().height(), status->height());
+      if (family == 1)
+        QVERIFY2(status->height() != before, "the families should differ in height");
+    }
   }
 
   void StateChangesSetTheCaption() {
