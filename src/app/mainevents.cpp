@@ -1,7 +1,6 @@
 // What the main window does when the session's games and chats change, when
 // the engines report and when the user acts on the shown game.
 
-#include "app/application.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
 #include "app/enginepanes.h"
@@ -132,7 +131,8 @@ void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
 
 void TMainForm::OnTyped(QLineEdit *edit, const std::string &text) {
   if (edit == ConsolePane->Input()) {
-    ThrowIfInjected(text);
+    if (OnConsoleCommand)
+      OnConsoleCommand(text);
     ConsolePane->AddRecent(text);
   }
   TIcsChat *target = edit == Chats->Input() ? Chats->Current() : nullptr;

@@ -88,6 +88,9 @@ public:
   // replace them.
   std::function<QString(const QString &suggested)> AskPgnFile;
   std::function<int(const QString &fileName)> AskPgnSaveMode;
+  // A command typed into the console, before it goes to the server; the
+  // end-to-end tests hook it.
+  std::function<void(const std::string &command)> OnConsoleCommand;
   // The match dialog's command for a handle (empty: cancelled); tests replace it.
   std::function<std::string(const std::string &handle)> AskMatchCommand;
 

@@ -68,7 +68,7 @@ bool DisplayAvailable() {
 }
 
 int RunWindow(const TCommandLine &commandLine, const std::string &programFile, int argc,
-              char **argv) {
+              char **argv, const std::function<void(TMainForm &form)> &prepare) {
   const std::string iniPath =
       commandLine.IniPath.empty() ? SiblingFile(programFile, ".ini") : commandLine.IniPath;
   const std::string baseFile =
@@ -109,6 +109,8 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
   {
     TMainForm form(iniPath, baseFile, commandLine.SelfTest);
     application.InSelfTest = [&form] { return form.InSelfTest(); };
+    if (prepare)
+      prepare(form);
     form.show();
     if (commandLine.Connect && !commandLine.SelfTest)
       QTimer::singleShot(0, &form, [&form] { form.Connect(); });
