@@ -30,10 +30,10 @@ struct TBench {
 
   TBench() {
     Server.ScriptLogin("OstrelBot", "secret");
-    Session.Host = "127.0.0.1";
-    Session.Port = Server.Port();
-    Session.Login = "OstrelBot";
-    Session.Password = "secret";
+    Session.Address.Host = "127.0.0.1";
+    Session.Address.Port = Server.Port();
+    Session.Address.Login = "OstrelBot";
+    Session.Address.Password = "secret";
     Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
     Session.OnGameUpdate = [this](TIcsGame &game) { Bot.OnGameUpdate(game); };
     Session.OnGameEnded = [this](TIcsGame &game) { Bot.OnGameEnd(game); };
@@ -55,7 +55,7 @@ struct TBench {
       return std::make_unique<fakeengine::TScriptStream>(Script);
     };
     Bot.Settings.EnginePath = Bot.ProgramFile;
-    Bot.Settings.Kibitz = 0;
+    Bot.Settings.Kibitz = TKibitz::Nothing;
     Ready = Session.State == ssOnline && Bot.Activate();
   }
 

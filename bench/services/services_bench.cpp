@@ -35,7 +35,7 @@ void LoadAllSettings(benchmark::State &state) {
   TBenchFolder folder;
   const std::string path = folder.Root + "/ostrel_ics.ini";
   TSettings settings;
-  settings.Server.Password = "password";
+  settings.Server.Address.Password = "password";
   if (!SaveSettings(path, settings) ||
       !SaveWindowSettings(path, {"who", "finger"}, TWindowSettings{})) {
     state.SkipWithError("cannot write the settings file");
@@ -57,7 +57,7 @@ void SaveAllSettings(benchmark::State &state) {
   TBenchFolder folder;
   const std::string path = folder.Root + "/ostrel_ics.ini";
   TSettings settings;
-  settings.Server.Password = "password";
+  settings.Server.Address.Password = "password";
   for (auto _ : state)
     benchmark::DoNotOptimize(SaveSettings(path, settings));
 }

@@ -5,6 +5,7 @@
 #include "views/chatview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,10 +18,6 @@
 #include <QTextCursor>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 bool AsciiLetterOrDigit(QChar c) {
   const char16_t u = c.unicode();

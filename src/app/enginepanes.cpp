@@ -5,19 +5,12 @@
 #include "views/chatview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
+#include "views/textconvert.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <tuple>
-
-namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
 
 TEnginePanes::TEnginePanes(QWidget *parent)
     : Panes(MakePanel(parent)), MinePanel(MakePanel(Panes)),

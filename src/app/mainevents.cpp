@@ -10,25 +10,16 @@
 #include "app/tickdriver.h"
 #include "base/text.h"
 #include "chess/fen.h"
-#include "chess/pgn.h"
-#include "services/atomicfile.h"
 #include "services/sound.h"
 #include "views/boardview.h"
 #include "views/sideview.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
 #include <cstdio>
-
-namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
 
 const TBoardModel *TMainForm::ShownModel() const {
   return BoardView ? BoardView->Model : nullptr;
@@ -164,30 +155,13 @@ void TMainForm::DoSavePGN() {
   if (QFileInfo(fileName).suffix().isEmpty())
     fileName += ".pgn";
   const std::string path = fileName.toStdString();
-  const TPgnFields fields = game->PgnFields();
-  const std::string text =
-      WritePgn(game->Game, fields.White, fields.Black, fields.Event, fields.Result, fields.Notes) +
-      "\r\n";
+  std::optional<TSaveMode> mode = TSaveMode::Replace;
+  if (QFileInfo::exists(fileName))
+    mode = AskPgnSaveMode(QFileInfo(fileName).fileName());
+  if (!mode)
+    return;
   std::string error;
-  bool written = false;
-  if (QFileInfo::exists(fileName)) {
-    const int mode = AskPgnSaveMode(QFileInfo(fileName).fileName());
-    if (mode == 0)
-      return;
-    if (mode == 2) {
-      if (std::FILE *file = std::fopen(path.c_str(), "ab")) {
-        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        written = std::fclose(file) == 0 && written;
-      }
-      if (!written)
-        error = "cannot append to it";
-    } else {
-      written = WriteFileAtomic(path, text, &error);
-    }
-  } else {
-    written = WriteFileAtomic(path, text, &error);
-  }
-  if (!written) {
+  if (!SaveGamePgn(path, *game, *mode, &error)) {
     // The game stays in its tab: the user can save it elsewhere.
     ReportError("The game was not saved in " + fileName + ": " + Q(error));
     SetStatusMessage("Cannot write " + path, true);

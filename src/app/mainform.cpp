@@ -19,6 +19,7 @@
 #include "views/palette.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,22 +33,12 @@
 #include <cstdio>
 
 std::string VersionText() {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s build #%d", "2.0", 19);
-  return text;
+  return OSTREL_VERSION;
 }
 
 std::string MainCaption(const std::string &sessionStatus) {
   return "Ostrel ICS " + VersionText() + " - " + sessionStatus;
 }
-
-namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TMainForm::CreateParts() {
   Typed = new TTypedHistory(this);
@@ -138,7 +129,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   ShowCurrentTab();
   UpdateMenus();
   OnSessionState();
-  SetStatusMessage("F2 connects to " + Core.Session.Host + ". F1 shows the keys.", false);
+  SetStatusMessage("F2 connects to " + Core.Session.Address.Host + ". F1 shows the keys.", false);
 }
 
 TMainForm::~TMainForm() {

@@ -5,11 +5,13 @@
 // regions, and drives the core's tick from the event loop.
 
 #include "program/appcore.h"
+#include "program/gamepgn.h"
 #include "services/sound.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -30,9 +32,9 @@ class TStatusView;
 class TTickDriver;
 class TTypedHistory;
 
-// "2.0 build #19".
+// The project's version as CMake gives it, e.g. "2.0.19".
 std::string VersionText();
-// The caption for a session status: "Ostrel ICS 2.0 build #19 - offline".
+// The caption for a session status: "Ostrel ICS 2.0.19 - offline".
 std::string MainCaption(const std::string &sessionStatus);
 
 class TMainForm : public QMainWindow {
@@ -84,10 +86,9 @@ public:
   // Shows an error to the user (a message box); tests replace it.
   std::function<void(const QString &text)> ReportError;
   // The save-file dialog for a game (empty: cancelled) and the question what
-  // to do with a file that exists (0 stop, 1 replace, 2 append); tests
-  // replace them.
+  // to do with a file that exists (none: stop); tests replace them.
   std::function<QString(const QString &suggested)> AskPgnFile;
-  std::function<int(const QString &fileName)> AskPgnSaveMode;
+  std::function<std::optional<TSaveMode>(const QString &fileName)> AskPgnSaveMode;
   // A command typed into the console, before it goes to the server; the
   // end-to-end tests hook it.
   std::function<void(const std::string &command)> OnConsoleCommand;

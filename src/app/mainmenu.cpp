@@ -83,7 +83,7 @@ void TMainForm::Connect() {
 }
 
 void TMainForm::DoConnect(bool guest) {
-  auto trimmed = [this] { return QString::fromStdString(Core.Session.Host).trimmed(); };
+  auto trimmed = [this] { return QString::fromStdString(Core.Session.Address.Host).trimmed(); };
   if (trimmed().isEmpty())
     DoServer();
   if (trimmed().isEmpty())

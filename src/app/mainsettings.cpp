@@ -19,18 +19,11 @@
 #include "views/palette.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
+#include "views/textconvert.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
-namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TMainForm::SaveOrReport() {
   std::string error;
@@ -41,11 +34,7 @@ void TMainForm::SaveOrReport() {
 void TMainForm::DoServer() {
   TIcsSession &session = Core.Session;
   TServerSettings current = Core.Settings.Server;
-  current.Host = session.Host;
-  current.Port = session.Port;
-  current.Timeseal = session.Timeseal;
-  current.Login = session.Login;
-  current.Password = session.Password;
+  current.Address = session.Address;
   std::string error;
   const std::vector<TServerEntry> list = LoadServerList(Core.IniPath, current, &error);
   if (!error.empty())
@@ -57,11 +46,7 @@ void TMainForm::DoServer() {
     ReportError(Q("The server list was not saved: " + error));
   const TServerEntry &chosen = choice.Chosen;
   Core.Settings.Server.ServerName = choice.Name;
-  session.Host = chosen.Host;
-  session.Port = chosen.Port;
-  session.Timeseal = chosen.Timeseal;
-  session.Login = chosen.Login;
-  session.Password = chosen.Password;
+  session.Address = chosen.Address;
   Core.Settings.Server.EngineAccount = chosen.EngineAccount;
   Core.ApplyEngineAccount();
   SaveOrReport();

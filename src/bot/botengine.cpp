@@ -49,7 +49,7 @@ void TIcsBot::Deactivate() {
 }
 
 void TIcsBot::SetComputer(bool on) {
-  if (Session.Host.find("://") != std::string::npos && Session.State == ssOnline)
+  if (Session.Address.Host.find("://") != std::string::npos && Session.State == ssOnline)
     Session.SendCommand(on ? "set computer 1" : "set computer 0", false);
 }
 

@@ -31,7 +31,7 @@ std::string TIcsBot::StatusText() const {
 }
 
 void TIcsBot::ReportMove(double seconds) {
-  if (Settings.Kibitz == 0 || !LastInfo.HasScore)
+  if (Settings.Kibitz == TKibitz::Nothing || !LastInfo.HasScore)
     return;
   char head[96];
   std::snprintf(head, sizeof head, "%s/%d %.1fs", ScoreText(false).c_str(), Depth, seconds);
@@ -41,7 +41,8 @@ void TIcsBot::ReportMove(double seconds) {
   if (Nps > 0)
     report.append(" ").append(FormatCount(Nps)).append(" nps");
   report += " PV: " + PvText(150);
-  Session.SendCommand((Settings.Kibitz == 1 ? "whisper " : "kibitz ") + report, false);
+  Session.SendCommand((Settings.Kibitz == TKibitz::Whisper ? "whisper " : "kibitz ") + report,
+                      false);
 }
 
 void TIcsBot::AutoFlag() {

@@ -105,9 +105,9 @@ bool TIcsBot::TryBookMove(TIcsGame &game) {
       if (MovedPly < MaxPlies)
         game.MoveNotes[size_t(MovedPly)] = "book";
       game.SubmitMove(move, true);
-      if (Settings.Kibitz == 1)
+      if (Settings.Kibitz == TKibitz::Whisper)
         Session.SendCommand("whisper book", false);
-      else if (Settings.Kibitz == 2)
+      else if (Settings.Kibitz == TKibitz::Kibitz)
         Session.SendCommand("kibitz book", false);
       return true;
     }

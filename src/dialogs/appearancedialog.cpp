@@ -63,8 +63,8 @@ TBoardDlg::TBoardDlg(QWidget *parent, const TBoardSettings &board)
   lblFont = new QLabel("F&ont", this);
   lblFont->setGeometry(24, 284, 60, 18);
   lblFont->setBuddy(cbFont);
-  cbColors = MakeList(this, 318, {"Gray", "Wood", "Green and cream"}, board.ColorScheme,
-                      "Colors of the board squares");
+  cbColors = MakeList(this, 318, {"Gray", "Wood", "Green and cream"},
+                      static_cast<int>(board.ColorScheme), "Colors of the board squares");
   lblColors = new QLabel("Colo&rs", this);
   lblColors->setGeometry(24, 324, 80, 18);
   lblColors->setBuddy(cbColors);
@@ -101,7 +101,7 @@ TBoardSettings TBoardDlg::Result() const {
   if (cbFont->currentIndex() >= 0)
     result.FontFamily = cbFont->currentIndex();
   if (cbColors->currentIndex() >= 0)
-    result.ColorScheme = cbColors->currentIndex();
+    result.ColorScheme = static_cast<TColorScheme>(cbColors->currentIndex());
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/pathchecks.h"
 #include "dialogs/styleform.h"
+#include "views/textconvert.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,10 +20,6 @@
 #include <filesystem>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 std::string PathText(const QLineEdit *edit) {
   return Unquote(edit->text().trimmed().toStdString());

@@ -6,6 +6,7 @@
 #include "dialogs/messagebox.h"
 #include "services/inifile.h"
 #include "services/settings.h"
+#include "views/textconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +20,6 @@
 #include <cstdint>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 // A name as a caption: "&" is no accelerator here.
 QString Caption(const std::string &name) {

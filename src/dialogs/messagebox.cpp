@@ -51,15 +51,15 @@ std::unique_ptr<TOstrelDialog> BuildSaveModeBox(QWidget *parent, const QString &
   return box;
 }
 
-int SaveModeFromResult(int modalResult) {
+std::optional<TSaveMode> SaveModeFromResult(int modalResult) {
   if (modalResult == TOstrelDialog::mrRetry)
-    return 2;
+    return TSaveMode::Append;
   if (modalResult == TOstrelDialog::mrYes)
-    return 1;
-  return 0;
+    return TSaveMode::Replace;
+  return std::nullopt;
 }
 
-int AskSaveMode(QWidget *parent, const QString &fileName) {
+std::optional<TSaveMode> AskSaveMode(QWidget *parent, const QString &fileName) {
   const auto box = BuildSaveModeBox(parent, fileName);
   return SaveModeFromResult(box->exec());
 }

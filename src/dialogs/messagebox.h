@@ -3,8 +3,10 @@
 // the dialog frame. Each Show/Ask call creates, shows modally and frees its box.
 
 #include "dialogs/ostreldialog.h"
+#include "program/gamepgn.h"
 
 #include <memory>
+#include <optional>
 
 // The box of ShowMessageBox, not shown yet.
 std::unique_ptr<TOstrelDialog> BuildMessageBox(QWidget *parent, const QString &caption,
@@ -14,7 +16,7 @@ bool ShowMessageBox(QWidget *parent, const QString &caption, const QString &text
 
 // The box of AskSaveMode, not shown yet.
 std::unique_ptr<TOstrelDialog> BuildSaveModeBox(QWidget *parent, const QString &fileName);
-// 0 do not save, 1 replace the file, 2 append to it; from a box's result.
-int SaveModeFromResult(int modalResult);
+// How to save, from a box's result; none: do not save.
+std::optional<TSaveMode> SaveModeFromResult(int modalResult);
 // Asks what to do with a PGN file that exists already.
-int AskSaveMode(QWidget *parent, const QString &fileName);
+std::optional<TSaveMode> AskSaveMode(QWidget *parent, const QString &fileName);

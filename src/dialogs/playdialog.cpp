@@ -2,6 +2,7 @@
 
 #include "dialogs/messagebox.h"
 #include "dialogs/pathchecks.h"
+#include "views/textconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,10 +12,6 @@
 #include <filesystem>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 const char *const ChallengeHint = "Challenges of normal chess (lightning, blitz, standard); in a "
                                   "tournament they are accepted always";
@@ -45,7 +42,7 @@ TPlayDialog::TPlayDialog(QWidget *parent, const TSettings &settings, std::string
   cbPonder = AddCheckBox(this, 16, 3, 40, "&Ponder next move", bot.Ponder,
                          "The engine thinks on the opponent's time, on the reply it expects");
   const QStringList modes{"none", "whisper", "kibitz"};
-  cbKibitz = AddComboBox(this, 16, 4, 14, modes, modes.value(std::clamp(bot.Kibitz, 0, 2)),
+  cbKibitz = AddComboBox(this, 16, 4, 14, modes, modes.value(static_cast<int>(bot.Kibitz)),
                          "After each move of the engine: its score, depth, time and line");
   AddLabelFor(this, 3, 4, "&Analysis", cbKibitz);
   edAfterGame = AddEdit(this, 16, 5, 40, Q(bot.AfterGame),
@@ -86,7 +83,7 @@ TSettings TPlayDialog::Result() const {
   bot.AcceptRated = cbRated->isChecked();
   bot.AcceptUnrated = cbUnrated->isChecked();
   bot.Ponder = cbPonder->isChecked();
-  bot.Kibitz = std::max(0, cbKibitz->currentIndex());
+  bot.Kibitz = static_cast<TKibitz>(std::clamp(cbKibitz->currentIndex(), 0, 2));
   bot.AfterGame = edAfterGame->text().trimmed().toStdString();
   result.PgnPath = edPgn->text().trimmed().toStdString();
   return result;

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordbox.h"
+#include "views/textconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,10 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Q(const std::string &text) {
-  return QString::fromStdString(text);
-}
 
 std::string S(const QString &text) {
   return text.toStdString();
@@ -90,23 +87,25 @@ void TServerDialog::ShowEntry(int index) {
     return;
   const TServerEntry &entry = Items[size_t(index)];
   cbName->setEditText(Q(entry.Name));
-  edHost->setText(Q(entry.Host));
-  edPort->setText(QString::number(entry.Port));
-  cbTimeseal->setCurrentIndex(std::clamp(entry.Timeseal, 0, 2));
-  edLogin->setText(Q(entry.Login));
-  edPassword->setText(Q(entry.Password));
+  const TServerAddress &address = entry.Address;
+  edHost->setText(Q(address.Host));
+  edPort->setText(QString::number(address.Port));
+  cbTimeseal->setCurrentIndex(static_cast<int>(address.Timeseal));
+  edLogin->setText(Q(address.Login));
+  edPassword->setText(Q(address.Password));
   cbAccount->setChecked(entry.EngineAccount);
 }
 
 void TServerDialog::StoreEntry(int index) {
   TServerEntry &entry = Items[size_t(index)];
-  entry.Host = S(edHost->text().trimmed());
+  TServerAddress &address = entry.Address;
+  address.Host = S(edHost->text().trimmed());
   const int port = ParsePort(edPort->text());
   if (port > 0)
-    entry.Port = port;
-  entry.Timeseal = std::max(0, cbTimeseal->currentIndex());
-  entry.Login = S(edLogin->text().trimmed());
-  entry.Password = S(edPassword->text());
+    address.Port = port;
+  address.Timeseal = static_cast<TTimeseal>(std::clamp(cbTimeseal->currentIndex(), 0, 2));
+  address.Login = S(edLogin->text().trimmed());
+  address.Password = S(edPassword->text());
   entry.EngineAccount = cbAccount->isChecked();
 }
 
@@ -168,7 +167,7 @@ void TServerDialog::Confirm(int result) {
     Chosen.Name = S(name);
     Chosen.Chosen = Items[size_t(index)];
   } else {
-    Chosen.Chosen.Port = 0;
+    Chosen.Chosen.Address.Port = 0;
   }
   Chosen.Items = Items;
   done(result);

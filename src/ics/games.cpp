@@ -110,7 +110,7 @@ std::string TIcsGame::Title() {
     title += std::string(MiddleDot) + "observing";
   else if (Relation == 2 || Relation == -2)
     title += std::string(MiddleDot) + "examining";
-  return title + MiddleDot + Session.Host;
+  return title + MiddleDot + Session.Address.Host;
 }
 
 bool TIcsGame::HasClocks() {
@@ -164,7 +164,7 @@ TPgnFields TIcsGame::PgnFields() const {
   TPgnFields fields;
   fields.White = White;
   fields.Black = Black;
-  fields.Event = Session.Host;
+  fields.Event = Session.Address.Host;
   if (!GameType.empty())
     fields.Event +=
         (Rated ? " rated " : " unrated ") + GameType + TimeControl(InitialTime, Increment);

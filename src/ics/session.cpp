@@ -45,7 +45,7 @@ bool TIcsSession::IsReconnectPending() const {
 }
 
 std::string TIcsSession::LoginName() const {
-  return Guest ? std::string() : Login;
+  return Guest ? std::string() : Address.Login;
 }
 
 std::string TIcsSession::StatusText() const {
@@ -53,11 +53,11 @@ std::string TIcsSession::StatusText() const {
   case ssOffline:
     return IsReconnectPending() ? "offline, connecting again soon" : "offline";
   case ssConnecting:
-    return "connecting to " + Host;
+    return "connecting to " + Address.Host;
   case ssLoggingIn:
-    return "logging in to " + Host;
+    return "logging in to " + Address.Host;
   case ssOnline:
-    return ServerHandle + " @ " + Host;
+    return ServerHandle + " @ " + Address.Host;
   }
   return {};
 }
@@ -114,17 +114,17 @@ void TIcsSession::Connect() {
   MsClocks = false;
   NoReconnect = false;
   ServerHandle.clear();
-  if (Host.find("://") != std::string::npos)
-    Notice("-- connecting to " + Host);
-  else if (Timeseal < 1)
-    Notice("-- connecting to " + Host + ":" + std::to_string(Port));
+  if (Address.Host.find("://") != std::string::npos)
+    Notice("-- connecting to " + Address.Host);
+  else if (Address.Timeseal == TTimeseal::None)
+    Notice("-- connecting to " + Address.Host + ":" + std::to_string(Address.Port));
   else
-    Notice("-- connecting to " + Host + ":" + std::to_string(Port) + " (timeseal v" +
-           std::to_string(Timeseal) + ")");
+    Notice("-- connecting to " + Address.Host + ":" + std::to_string(Address.Port) +
+           " (timeseal v" + std::to_string(static_cast<int>(Address.Timeseal)) + ")");
   SetState(ssConnecting);
   // A port outside the TCP range becomes 0, which the connection reports as an error.
-  const uint16_t port = Port > 0 && Port <= 65535 ? uint16_t(Port) : 0;
-  Net.Connect(Host, port, Timeseal);
+  const uint16_t port = Address.Port > 0 && Address.Port <= 65535 ? uint16_t(Address.Port) : 0;
+  Net.Connect(Address.Host, port, Address.Timeseal);
 }
 
 void TIcsSession::Disconnect() {
@@ -404,7 +404,7 @@ void TIcsSession::DefaultRule(const TIcsEvent &event) {
 }
 
 void TIcsSession::PasswordRule() {
-  const std::string key = Host + '\t' + LoginName();
+  const std::string key = Address.Host + '\t' + LoginName();
   // A second prompt on the same connection means the server refused what was
   // sent: sending it again would only repeat the refusal, so the user is asked.
   const bool refused = PasswordSent;
@@ -412,14 +412,14 @@ void TIcsSession::PasswordRule() {
     PromptPassword.clear();
     PromptPasswordKey.clear();
   }
-  std::string password = refused ? std::string() : Password;
+  std::string password = refused ? std::string() : Address.Password;
   SentTypedPassword = false;
   if (password.empty() && key == PromptPasswordKey) {
     password = PromptPassword;
     SentTypedPassword = true;
   }
   if (password.empty() && OnPasswordPrompt) {
-    if (!OnPasswordPrompt("Password for " + LoginName() + " at " + Host, password))
+    if (!OnPasswordPrompt("Password for " + LoginName() + " at " + Address.Host, password))
       password.clear();
     PromptPassword = password;
     PromptPasswordKey = key;
@@ -439,9 +439,9 @@ void TIcsSession::LoggedIn(const std::string &handle) {
   ReconnectCount = 0;
   // The typed password is handed on for storage once the server accepted it;
   // it also replaces a stored one that the server refused.
-  if (SentTypedPassword && !PromptPassword.empty() && Password != PromptPassword &&
-      Host + '\t' + LoginName() == PromptPasswordKey) {
-    Password = PromptPassword;
+  if (SentTypedPassword && !PromptPassword.empty() && Address.Password != PromptPassword &&
+      Address.Host + '\t' + LoginName() == PromptPasswordKey) {
+    Address.Password = PromptPassword;
     PasswordToSave = true;
   }
   SetState(ssOnline);
@@ -480,22 +480,22 @@ void TIcsSession::SendLoginName(const std::string &name) {
 // looks like abuse to the server). True when the login is to end.
 bool TIcsSession::NameRefused() {
   const std::string refused = LoginName().empty() ? "guest" : LoginName();
-  if (Timeseal > 0 && NamesSent == 1 && LooksLikeHandle(refused)) {
+  if (Address.Timeseal != TTimeseal::None && NamesSent == 1 && LooksLikeHandle(refused)) {
     Notice("-- the server does not seem to speak timeseal: switch Timeseal off for this server");
     return true;
   }
   std::string name;
-  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Host, name) ||
+  if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Address.Host, name) ||
       Trim(name).empty()) {
     Notice("-- the server refused the login name \"" + refused + "\"; not sending it again");
     return true;
   }
   name = std::string(Trim(name));
   // The stored password belongs to the name it was stored for.
-  if (LowerAscii(name) != LowerAscii(Login))
-    Password.clear();
+  if (LowerAscii(name) != LowerAscii(Address.Login))
+    Address.Password.clear();
   Guest = LowerAscii(name) == "guest";
-  Login = Guest ? std::string() : name;
+  Address.Login = Guest ? std::string() : name;
   SendLoginName(LoginName());
   return false;
 }

@@ -4,6 +4,7 @@
 // through notifications that its owner sets once. Nothing here blocks and
 // nothing here runs on another thread than the caller's.
 
+#include "base/serveraddress.h"
 #include "ics/chats.h"
 #include "ics/events.h"
 #include "ics/icsgame.h"
@@ -83,12 +84,8 @@ public:
   std::string PromptPasswordKey; // host, TAB, login name
   bool NoReconnect = false;
   TSessionState State = ssOffline;
-  std::string Host;
-  int32_t Port = 5000;
-  int32_t Timeseal = 0;
-  std::string Login;
+  TServerAddress Address;
   bool Guest = false;
-  std::string Password;
   bool PasswordToSave = false;
   std::string ServerHandle;
   std::vector<std::unique_ptr<TIcsGame>> Games;

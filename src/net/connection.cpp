@@ -15,7 +15,7 @@ class TNetSink : public TIncomingSink {
 public:
   explicit TNetSink(TIcsNet &net, TNetTransport *transport) : Net(net), Transport(transport) {}
   void OnPing() override {
-    if (Net.Timeseal() > 0 && Transport)
+    if (Net.Timeseal() != TTimeseal::None && Transport)
       Transport->AnswerPing();
     Net.LogLine("**", "timeseal ping answered");
   }
@@ -49,11 +49,11 @@ bool TIcsNet::IsWebUrl(std::string_view text) {
   return StartsWithAscii(text, "http://") || StartsWithAscii(text, "https://");
 }
 
-void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, int timeseal) {
+void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, TTimeseal timeseal) {
   Disconnect();
   HostText = hostOrUrl;
   PortNumber = port;
-  TimesealVersion = std::clamp(timeseal, 0, 2);
+  TimesealVersion = timeseal;
   Incoming.Reset();
   ClosingFlag = false;
   Terminate = false;
@@ -62,14 +62,15 @@ void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, int timeseal)
 
   if (Web) {
     // The web bridge is a transport of its own; it never uses timeseal.
-    TimesealVersion = 0;
+    TimesealVersion = TTimeseal::None;
     LogLine("**", "connect " + hostOrUrl);
     auto bridge = std::make_unique<TWebBridgeTransport>(*this, hostOrUrl);
     PortNumber = bridge->Url().Port;
     Transport = std::move(bridge);
   } else {
     char text[64];
-    std::snprintf(text, sizeof text, ":%d timeseal=%d", int(port), TimesealVersion);
+    std::snprintf(text, sizeof text, ":%d timeseal=%d", int(port),
+                  static_cast<int>(TimesealVersion));
     LogLine("**", "connect " + hostOrUrl + text);
     Transport = std::make_unique<TTcpTransport>(*this, hostOrUrl, port, TimesealVersion);
   }

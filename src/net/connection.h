@@ -56,7 +56,7 @@ public:
 
   // Closes any previous connection, then starts the reader thread; returns at
   // once. The outcome arrives as items. timeseal: 0 plain lines, 1 or 2.
-  void Connect(const std::string &hostOrUrl, uint16_t port, int timeseal);
+  void Connect(const std::string &hostOrUrl, uint16_t port, TTimeseal timeseal);
   // Stops the threads and closes everything; the final items stay queued.
   void Disconnect();
   bool Connected();
@@ -77,7 +77,7 @@ public:
   const std::string &Host() const { return HostText; }
   uint16_t Port() const { return PortNumber; }
   bool IsWeb() const { return Web; }
-  int Timeseal() const { return TimesealVersion; }
+  TTimeseal Timeseal() const { return TimesealVersion; }
 
   // Used by the transports, from their threads.
   void PushItem(TNetItemKind kind, std::string_view text = {});
@@ -96,7 +96,7 @@ private:
   std::string HostText;
   uint16_t PortNumber = 0;
   bool Web = false;
-  int TimesealVersion = 0;
+  TTimeseal TimesealVersion = TTimeseal::None;
 
   std::mutex LockMutex;
   std::vector<TNetItem> Items;

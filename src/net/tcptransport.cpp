@@ -93,7 +93,7 @@ TAddressList Resolve(const TIcsNet &net, const std::string &host, uint16_t port,
 
 } // namespace
 
-TTcpTransport::TTcpTransport(TIcsNet &net, std::string host, uint16_t port, int timeseal)
+TTcpTransport::TTcpTransport(TIcsNet &net, std::string host, uint16_t port, TTimeseal timeseal)
     : Net(net), Host(std::move(host)), Port(port), Timeseal(timeseal) {}
 
 TTcpTransport::~TTcpTransport() {
@@ -170,7 +170,7 @@ void TTcpTransport::Run() {
     }
     Socket = fd;
     // Under the same lock as the publication: no line can go out before it.
-    if (Timeseal > 0) {
+    if (Timeseal != TTimeseal::None) {
       Queue.emplace_back(TimesealHello(Timeseal));
       WaitingSince = TickMs();
       FlushLocked();
@@ -271,7 +271,7 @@ bool TTcpTransport::FlushLocked() {
         return true;
       }
       // Framed now, so the stamp tells when the line really went out.
-      if (Timeseal > 0) {
+      if (Timeseal != TTimeseal::None) {
         Unsent = TimesealEncode(Queue.front(), TimesealStamp());
       } else {
         Unsent = std::move(Queue.front());

@@ -5,6 +5,7 @@
 // the server takes bytes again. A timeseal line is framed and stamped when
 // its first byte is handed to the socket.
 
+#include "base/serveraddress.h"
 #include "base/wakeevent.h"
 #include "net/nettransport.h"
 
@@ -14,7 +15,7 @@
 
 class TTcpTransport : public TNetTransport {
 public:
-  TTcpTransport(TIcsNet &net, std::string host, uint16_t port, int timeseal);
+  TTcpTransport(TIcsNet &net, std::string host, uint16_t port, TTimeseal timeseal);
   ~TTcpTransport() override;
   void Run() override;
   void Send(std::string_view text) override;
@@ -38,7 +39,7 @@ private:
   TIcsNet &Net;
   std::string Host;
   uint16_t Port;
-  int Timeseal;
+  TTimeseal Timeseal;
   TWakeEvent WriterWake; // tells the reader thread that bytes wait
 
   // Guarded by the net's lock.

@@ -36,8 +36,8 @@ std::string TimesealEncode(std::string_view line, int64_t stamp) {
   return framed;
 }
 
-std::string TimesealHello(int version) {
-  return version == 2 ? "TIMESEAL2|ostrel|Ostrel ICS|" : "TIMESTAMP|ostrel|Ostrel ICS|";
+std::string TimesealHello(TTimeseal version) {
+  return version == TTimeseal::V2 ? "TIMESEAL2|ostrel|Ostrel ICS|" : "TIMESTAMP|ostrel|Ostrel ICS|";
 }
 
 std::string TimesealPingAnswer(int64_t stamp) {

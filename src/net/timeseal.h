@@ -3,6 +3,8 @@
 // stamp, scrambled with the key the servers of the FICS family share, so that
 // the server can take network lag off the player's clock.
 
+#include "base/serveraddress.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +34,7 @@ std::string TimesealArrange(std::string_view line, int64_t stamp);
 std::string TimesealEncode(std::string_view line, int64_t stamp);
 
 // The first line a timeseal client sends: version 1 or 2.
-std::string TimesealHello(int version);
+std::string TimesealHello(TTimeseal version);
 
 // The answer to one ping: STX and "9", framed like a line.
 std::string TimesealPingAnswer(int64_t stamp);

@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "chess/pgn.h"
+#include "program/gamepgn.h"
 #include "services/secret.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -30,28 +30,6 @@ std::string TAppCore::BesideProgram(const std::string &path) const {
   if (path.empty() || fs::path(path).has_parent_path())
     return path;
   return (fs::path(ProgramFile).parent_path() / path).string();
-}
-
-bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
-                   std::string *error) {
-  if (pgnPath.empty())
-    return true;
-  fs::path path(pgnPath);
-  if (!path.has_parent_path())
-    path = fs::path(programFile).parent_path() / path;
-  std::FILE *file = std::fopen(path.string().c_str(), "ab");
-  if (!file) {
-    if (error)
-      *error = "Cannot write " + path.string();
-    return false;
-  }
-  const TPgnFields fields = game.PgnFields();
-  const std::string text =
-      WritePgn(game.Game, fields.White, fields.Black, fields.Event, fields.Result, fields.Notes) +
-      "\r\n";
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-  return true;
 }
 
 TAppCore::TAppCore(std::string iniPath, std::string programFile)
@@ -109,11 +87,7 @@ TAppCore::~TAppCore() {
 bool TAppCore::LoadSettings(std::string *error) {
   const bool ok = ::LoadSettings(IniPath, Settings, error);
   const TServerSettings &server = Settings.Server;
-  Session.Host = server.Host;
-  Session.Port = server.Port;
-  Session.Timeseal = server.Timeseal;
-  Session.Login = server.Login;
-  Session.Password = server.Password;
+  Session.Address = server.Address;
   Bot.Settings = Settings.Bot;
   std::string logError;
   if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
@@ -122,16 +96,12 @@ bool TAppCore::LoadSettings(std::string *error) {
 }
 
 bool TAppCore::SaveSettings(std::string *error) {
-  Settings.Server.Host = Session.Host;
-  Settings.Server.Port = Session.Port;
-  Settings.Server.Timeseal = Session.Timeseal;
-  Settings.Server.Login = Session.Login;
-  Settings.Server.Password = Session.Password;
+  Settings.Server.Address = Session.Address;
   return ::SaveSettings(IniPath, Settings, error);
 }
 
 bool TAppCore::DoConnect() {
-  if (TrimBlanks(Session.Host).empty())
+  if (TrimBlanks(Session.Address.Host).empty())
     return false;
   Session.Guest = false;
   Session.ConnectNow();
@@ -210,12 +180,13 @@ void TAppCore::SessionState() {
     Session.PasswordToSave = false;
     std::string error;
     if (!SaveSettings(&error) ||
-        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Password, &error))
+        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Address.Password, &error))
       SetStatusMessage(error, true);
   }
   if (Session.State == ssOnline && !Session.Guest) {
     std::string error;
-    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Password, &error))
+    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Address.Password,
+                                &error))
       SetStatusMessage(error, true);
   }
   ApplyEngineAccount();

@@ -26,12 +26,6 @@ std::string ComposeStatusLine(const std::string &botStatus, const std::string &s
 // loaded + ". F1 shows the keys.".
 std::string StartMessage(const std::string &host);
 
-// Appends a game's PGN text and one line break. A path without a folder lies
-// in the folder of programFile. False (with the reason) when the file cannot
-// be opened; errors while writing are not reported.
-bool AppendGamePgn(const std::string &pgnPath, const std::string &programFile, TIcsGame &game,
-                   std::string *error = nullptr);
-
 class TAppCore {
 public:
   // The gate for everything that paints: at most once per this many ms.

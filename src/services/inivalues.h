@@ -3,6 +3,7 @@
 
 #include "services/inifile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,5 +23,18 @@ bool ReadBool(const TIniDoc &doc, std::string_view section, std::string_view key
 double ReadShare(const TIniDoc &doc, std::string_view section, std::string_view key,
                  std::string_view defaultText, double fallback);
 
+// A coded value is stored as its number, from 0 to last. A number past either
+// end reads as that end; a missing key or anything but a number as fallback.
+template <typename TCoded>
+TCoded ReadCoded(const TIniDoc &doc, std::string_view section, std::string_view key,
+                 TCoded fallback, TCoded last) {
+  const int32_t number = ReadInteger(doc, section, key, static_cast<int32_t>(fallback));
+  return static_cast<TCoded>(std::clamp(number, 0, static_cast<int32_t>(last)));
+}
+
 void WriteInteger(TIniDoc &doc, std::string_view section, std::string_view key, int32_t value);
 void WriteBool(TIniDoc &doc, std::string_view section, std::string_view key, bool value);
+template <typename TCoded>
+void WriteCoded(TIniDoc &doc, std::string_view section, std::string_view key, TCoded value) {
+  WriteInteger(doc, section, key, static_cast<int32_t>(value));
+}

@@ -18,11 +18,12 @@ bool IsEntrySection(std::string_view section) {
 TServerEntry ReadEntry(const TIniDoc &doc, const std::string &section) {
   TServerEntry entry;
   entry.Name = section.substr(EntryPrefix.size());
-  entry.Host = doc.Get(section, "Host");
-  entry.Port = ReadInteger(doc, section, "Port", 5000);
-  entry.Timeseal = std::clamp(ReadInteger(doc, section, "Timeseal", 0), 0, 2);
-  entry.Login = doc.Get(section, "Login");
-  entry.Password = UnprotectPassword(doc.Get(section, "Password"), {entry.Host, entry.Login});
+  TServerAddress &address = entry.Address;
+  address.Host = doc.Get(section, "Host");
+  address.Port = ReadInteger(doc, section, "Port", 5000);
+  address.Timeseal = ReadCoded(doc, section, "Timeseal", TTimeseal::None, TTimeseal::V2);
+  address.Login = doc.Get(section, "Login");
+  address.Password = UnprotectPassword(doc.Get(section, "Password"), {address.Host, address.Login});
   entry.EngineAccount = ReadBool(doc, section, "EngineAccount", false);
   return entry;
 }
@@ -58,11 +59,7 @@ std::vector<TServerEntry> LoadServerList(const std::string &path, const TServerS
     index = static_cast<int>(list.size()) - 1;
   }
   TServerEntry &entry = list[index];
-  entry.Host = current.Host;
-  entry.Port = current.Port;
-  entry.Timeseal = current.Timeseal;
-  entry.Login = current.Login;
-  entry.Password = current.Password;
+  entry.Address = current.Address;
   entry.EngineAccount = current.EngineAccount;
   return list;
 }
@@ -79,11 +76,12 @@ bool SaveServerList(const std::string &path, const std::vector<TServerEntry> &li
     if (entry.Name.empty())
       continue;
     const std::string section = std::string(EntryPrefix) + entry.Name;
-    doc.Set(section, "Host", entry.Host);
-    WriteInteger(doc, section, "Port", entry.Port);
-    WriteInteger(doc, section, "Timeseal", entry.Timeseal);
-    doc.Set(section, "Login", entry.Login);
-    doc.Set(section, "Password", ProtectPassword(entry.Password, {entry.Host, entry.Login}));
+    const TServerAddress &address = entry.Address;
+    doc.Set(section, "Host", address.Host);
+    WriteInteger(doc, section, "Port", address.Port);
+    WriteCoded(doc, section, "Timeseal", address.Timeseal);
+    doc.Set(section, "Login", address.Login);
+    doc.Set(section, "Password", ProtectPassword(address.Password, {address.Host, address.Login}));
     WriteBool(doc, section, "EngineAccount", entry.EngineAccount);
   }
   doc.Delete("Server", "ListMade");
@@ -123,7 +121,7 @@ bool MovePasswordsToKeyring(const std::string &path, const std::string &serverNa
     if (plain != acceptedPassword)
       continue;
     const TKeyringAccount account{
-        doc.Get(section, "Host", section == "Server" ? BuiltInServers()[2].Host : ""),
+        doc.Get(section, "Host", section == "Server" ? BuiltInServers()[2].Address.Host : ""),
         doc.Get(section, "Login")};
     // The sealed text stays until the keyring is known to hold the password.
     const std::string reference = ProtectPassword(plain, account);

@@ -27,25 +27,26 @@ int32_t ReadClamped(const TIniDoc &doc, const char *section, const char *key, in
 void WriteFirstStart(TIniDoc &doc, TRandom &random) {
   const TServerEntry &fics = BuiltInServers()[1];
   doc.Set(Server, "Name", fics.Name);
-  doc.Set(Server, "Host", fics.Host);
-  WriteInteger(doc, Server, "Port", fics.Port);
-  WriteInteger(doc, Server, "Timeseal", fics.Timeseal);
+  doc.Set(Server, "Host", fics.Address.Host);
+  WriteInteger(doc, Server, "Port", fics.Address.Port);
+  WriteCoded(doc, Server, "Timeseal", fics.Address.Timeseal);
   doc.Set(Server, "Login", "OstrelUser" + std::to_string(random.Range(1000, 9999)));
 }
 
 void ReadServer(const TIniDoc &doc, TServerSettings &server) {
-  server.Host = doc.Get(Server, "Host", BuiltInServers()[2].Host);
-  server.Port = ReadInteger(doc, Server, "Port", 443);
-  server.Timeseal = ReadClamped(doc, Server, "Timeseal", 0, 0, 2);
-  server.Login = doc.Get(Server, "Login");
-  server.Password = UnprotectPassword(doc.Get(Server, "Password"), {server.Host, server.Login});
+  TServerAddress &address = server.Address;
+  address.Host = doc.Get(Server, "Host", BuiltInServers()[2].Address.Host);
+  address.Port = ReadInteger(doc, Server, "Port", 443);
+  address.Timeseal = ReadCoded(doc, Server, "Timeseal", TTimeseal::None, TTimeseal::V2);
+  address.Login = doc.Get(Server, "Login");
+  address.Password = UnprotectPassword(doc.Get(Server, "Password"), {address.Host, address.Login});
   server.LogPath = doc.Get(Server, "Log");
   server.EngineAccount = ReadBool(doc, Server, "EngineAccount", false);
   server.ServerName = doc.Get(Server, "Name");
   if (server.ServerName.empty())
-    server.ServerName = SameTextAscii(server.Host, BuiltInServers()[0].Host)
+    server.ServerName = SameTextAscii(address.Host, BuiltInServers()[0].Address.Host)
                             ? BuiltInServers()[0].Name
-                            : server.Host;
+                            : address.Host;
 }
 
 void ReadBoard(const TIniDoc &doc, TBoardSettings &board) {
@@ -58,7 +59,8 @@ void ReadBoard(const TIniDoc &doc, TBoardSettings &board) {
   board.ShowFen = ReadBool(doc, Board, "FEN", true);
   board.SoundOn = ReadBool(doc, Board, "Sound", false);
   board.FontFamily = ReadClamped(doc, Board, "Font", 0, 0, 1);
-  board.ColorScheme = ReadClamped(doc, Board, "Colors", 1, 0, 2);
+  board.ColorScheme =
+      ReadCoded(doc, Board, "Colors", TColorScheme::Wood, TColorScheme::GreenAndCream);
 }
 
 void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
@@ -67,7 +69,7 @@ void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
   bot.Threads = ReadInteger(doc, Engine, "Threads", 1);
   bot.LogUci = ReadBool(doc, Engine, "LogUci", false);
   bot.BookPath = doc.Get(Engine, "Book");
-  bot.Kibitz = ReadClamped(doc, Engine, "Kibitz", 2, 0, 2);
+  bot.Kibitz = ReadCoded(doc, Engine, "Kibitz", TKibitz::Kibitz, TKibitz::Kibitz);
   bot.AcceptRated = ReadBool(doc, Engine, "AcceptRated", true);
   bot.AcceptUnrated = ReadBool(doc, Engine, "AcceptUnrated", true);
   bot.Ponder = ReadBool(doc, Engine, "Ponder", false);
@@ -79,9 +81,9 @@ void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
 
 const std::vector<TServerEntry> &BuiltInServers() {
   static const std::vector<TServerEntry> servers = {
-      {"Harrowgate", "chess.unix-ag.uni-kl.de", "", "", 5000, 1, false},
-      {"FICS", "freechess.org", "", "", 5000, 2, false},
-      {"Brenvik", "https://brenvik.org", "", "", 443, 0, false},
+      {"Harrowgate", {"chess.unix-ag.uni-kl.de", 5000, TTimeseal::V1, "", ""}, false},
+      {"FICS", {"freechess.org", 5000, TTimeseal::V2, "", ""}, false},
+      {"Brenvik", {"https://brenvik.org", 443, TTimeseal::None, "", ""}, false},
   };
   return servers;
 }
@@ -120,11 +122,12 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   if (!LoadIniFile(path, doc, error))
     return false;
   const TServerSettings &server = settings.Server;
-  doc.Set(Server, "Host", server.Host);
-  WriteInteger(doc, Server, "Port", server.Port);
-  WriteInteger(doc, Server, "Timeseal", server.Timeseal);
-  doc.Set(Server, "Login", server.Login);
-  doc.Set(Server, "Password", ProtectPassword(server.Password, {server.Host, server.Login}));
+  const TServerAddress &address = server.Address;
+  doc.Set(Server, "Host", address.Host);
+  WriteInteger(doc, Server, "Port", address.Port);
+  WriteCoded(doc, Server, "Timeseal", address.Timeseal);
+  doc.Set(Server, "Login", address.Login);
+  doc.Set(Server, "Password", ProtectPassword(address.Password, {address.Host, address.Login}));
   doc.Set(Server, "Log", server.LogPath);
   WriteBool(doc, Server, "EngineAccount", server.EngineAccount);
   doc.Set(Server, "Name", server.ServerName);
@@ -139,7 +142,7 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteBool(doc, Board, "FEN", board.ShowFen);
   WriteBool(doc, Board, "Sound", board.SoundOn);
   WriteInteger(doc, Board, "Font", board.FontFamily);
-  WriteInteger(doc, Board, "Colors", board.ColorScheme);
+  WriteCoded(doc, Board, "Colors", board.ColorScheme);
 
   const TBotSettings &bot = settings.Bot;
   doc.Set(Engine, "Path", bot.EnginePath);
@@ -147,7 +150,7 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteInteger(doc, Engine, "Threads", bot.Threads);
   WriteBool(doc, Engine, "LogUci", bot.LogUci);
   doc.Set(Engine, "Book", bot.BookPath);
-  WriteInteger(doc, Engine, "Kibitz", bot.Kibitz);
+  WriteCoded(doc, Engine, "Kibitz", bot.Kibitz);
   WriteBool(doc, Engine, "AcceptRated", bot.AcceptRated);
   WriteBool(doc, Engine, "AcceptUnrated", bot.AcceptUnrated);
   WriteBool(doc, Engine, "Ponder", bot.Ponder);

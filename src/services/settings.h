@@ -5,6 +5,7 @@
 // Passwords live in the records in plain text and reach the file only in
 // their protected form.
 
+#include "base/serveraddress.h"
 #include "services/random.h"
 
 #include <cstdint>
@@ -15,11 +16,7 @@
 // One known server.
 struct TServerEntry {
   std::string Name; // unique without regard to case
-  std::string Host; // host name, address or web-bridge URL
-  std::string Login;
-  std::string Password; // plain, in memory only
-  int32_t Port = 5000;
-  int32_t Timeseal = 0; // 0 none, 1 v1, 2 v2
+  TServerAddress Address;
   bool EngineAccount = false;
 
   bool operator==(const TServerEntry &) const = default;
@@ -32,16 +29,15 @@ constexpr int BuiltInServerCount = 3;
 // Section "Server": the current server, as the session and the window use it.
 struct TServerSettings {
   std::string ServerName;
-  std::string Host;
-  int32_t Port = 443;
-  int32_t Timeseal = 0;
-  std::string Login;
-  std::string Password; // plain
+  TServerAddress Address = {"", 443, TTimeseal::None, "", ""};
   std::string LogPath;  // connection log; empty: off
   bool EngineAccount = false;
 
   bool operator==(const TServerSettings &) const = default;
 };
+
+// The board's colours; the numbers are the settings file's.
+enum class TColorScheme : int32_t { Gray = 0, Wood = 1, GreenAndCream = 2 };
 
 // Section "Board".
 struct TBoardSettings {
@@ -53,11 +49,14 @@ struct TBoardSettings {
   bool ShowEngineNotes = false;
   bool ShowFen = true;
   bool SoundOn = false;
-  int32_t FontFamily = 0;  // 0..1
-  int32_t ColorScheme = 1; // 0..2
+  int32_t FontFamily = 0; // 0..1
+  TColorScheme ColorScheme = TColorScheme::Wood;
 
   bool operator==(const TBoardSettings &) const = default;
 };
+
+// What the engine player tells about its search; the numbers are the settings file's.
+enum class TKibitz : int32_t { Nothing = 0, Whisper = 1, Kibitz = 2 };
 
 // Section "Engine" without "PGN": what the engine player is given.
 struct TBotSettings {
@@ -66,7 +65,7 @@ struct TBotSettings {
   int32_t Threads = 1;
   bool LogUci = false;
   std::string BookPath;
-  int32_t Kibitz = 2; // 0 nothing, 1 whisper, 2 kibitz
+  TKibitz Kibitz = TKibitz::Kibitz;
   bool AcceptRated = true;
   bool AcceptUnrated = true;
   bool Ponder = false;

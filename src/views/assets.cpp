@@ -50,7 +50,7 @@ void Note(std::string &error, const QString &path, const char *what) {
 
 bool LoadAssetsFrom(const QString &folder, std::string &error) {
   error.clear();
-  SetBoardColors(0);
+  SetBoardColors(TColorScheme::Gray);
   for (const char *name : FontNames) {
     const QString path = folder + "/fonts/" + name;
     QByteArray data;

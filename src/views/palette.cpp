@@ -9,7 +9,7 @@ struct TScheme {
   QColor Light, Dark, LastLight, LastDark, SelectedLight, SelectedDark, LabelOnLight, LabelOnDark;
 };
 
-const TScheme &Scheme(int index) {
+const TScheme &Scheme(TColorScheme scheme) {
   static const TScheme schemes[BoardSchemeCount] = {
       {"Gray",
        {236, 233, 226},
@@ -39,25 +39,25 @@ const TScheme &Scheme(int index) {
        {99, 173, 74},
        {239, 247, 198}},
   };
-  return schemes[std::clamp(index, 0, BoardSchemeCount - 1)];
+  return schemes[std::clamp(static_cast<int>(scheme), 0, BoardSchemeCount - 1)];
 }
 
 } // namespace
 
-QColor ColLightSquare = Scheme(0).Light;
-QColor ColDarkSquare = Scheme(0).Dark;
-QColor ColLastLight = Scheme(0).LastLight;
-QColor ColLastDark = Scheme(0).LastDark;
-QColor ColSelectedLight = Scheme(0).SelectedLight;
-QColor ColSelectedDark = Scheme(0).SelectedDark;
-QColor ColLabelOnLight = Scheme(0).LabelOnLight;
-QColor ColLabelOnDark = Scheme(0).LabelOnDark;
+QColor ColLightSquare = Scheme(TColorScheme::Gray).Light;
+QColor ColDarkSquare = Scheme(TColorScheme::Gray).Dark;
+QColor ColLastLight = Scheme(TColorScheme::Gray).LastLight;
+QColor ColLastDark = Scheme(TColorScheme::Gray).LastDark;
+QColor ColSelectedLight = Scheme(TColorScheme::Gray).SelectedLight;
+QColor ColSelectedDark = Scheme(TColorScheme::Gray).SelectedDark;
+QColor ColLabelOnLight = Scheme(TColorScheme::Gray).LabelOnLight;
+QColor ColLabelOnDark = Scheme(TColorScheme::Gray).LabelOnDark;
 
-const char *BoardSchemeName(int scheme) {
+const char *BoardSchemeName(TColorScheme scheme) {
   return Scheme(scheme).Name;
 }
 
-void SetBoardColors(int scheme) {
+void SetBoardColors(TColorScheme scheme) {
   const TScheme &s = Scheme(scheme);
   ColLightSquare = s.Light;
   ColDarkSquare = s.Dark;

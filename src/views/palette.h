@@ -2,6 +2,8 @@
 // The program's colours: the fixed UI palette and the board colour scheme in
 // use (one of three, chosen with SetBoardColors).
 
+#include "services/settings.h"
+
 #include <QColor>
 
 inline const QColor ColBackground{250, 250, 248};
@@ -27,6 +29,6 @@ extern QColor ColLabelOnDark;
 
 constexpr int BoardSchemeCount = 3;
 // The schemes' names in their order, as the appearance dialog lists them.
-const char *BoardSchemeName(int scheme);
-// Loads scheme 0, 1 or 2; other values are clamped into that range.
-void SetBoardColors(int scheme);
+const char *BoardSchemeName(TColorScheme scheme);
+// Loads the scheme; a number outside the schemes is clamped into their range.
+void SetBoardColors(TColorScheme scheme);

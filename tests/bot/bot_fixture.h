@@ -79,10 +79,10 @@ protected:
     if (ManualTime)
       SetClockSource(&Clock);
     Server.ScriptLogin(UserHandle, "secret");
-    Session.Host = "127.0.0.1";
-    Session.Port = Server.Port();
-    Session.Login = UserHandle;
-    Session.Password = "secret";
+    Session.Address.Host = "127.0.0.1";
+    Session.Address.Port = Server.Port();
+    Session.Address.Login = UserHandle;
+    Session.Address.Password = "secret";
     Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
     Session.OnGameUpdate = [this](TIcsGame &game) { Bot.OnGameUpdate(game); };
     Session.OnGameEnded = [this](TIcsGame &game) { Bot.OnGameEnd(game); };
@@ -91,7 +91,7 @@ protected:
     DrainCommands();
 
     Bot.Settings.EnginePath = Bot.ProgramFile; // any file that exists
-    Bot.Settings.Kibitz = 2;
+    Bot.Settings.Kibitz = TKibitz::Kibitz;
     Bot.OnStatus = [this](const std::string &text, bool alert) {
       Statuses.emplace_back(text, alert);
     };

@@ -68,14 +68,16 @@ TEST_F(BotBook, PlaysBookMovesUntilTheGameLeavesTheBook) {
 TEST_F(BotBook, WhispersOrKeepsQuietAboutBookMovesAsSet) {
   ASSERT_TRUE(Activate());
   struct Case {
-    int kibitz;
+    TKibitz kibitz;
     std::vector<std::string> commands;
-  } cases[] = {{0, {"e2e4"}}, {1, {"e2e4", "whisper book"}}, {2, {"e2e4", "kibitz book"}}};
+  } cases[] = {{TKibitz::Nothing, {"e2e4"}},
+               {TKibitz::Whisper, {"e2e4", "whisper book"}},
+               {TKibitz::Kibitz, {"e2e4", "kibitz book"}}};
   for (const Case &c : cases) {
     Bot.Settings.Kibitz = c.kibitz;
     ++Served.GameNo;
     Board();
-    EXPECT_EQ(DrainCommands(), c.commands) << c.kibitz;
+    EXPECT_EQ(DrainCommands(), c.commands) << static_cast<int>(c.kibitz);
   }
 }
 

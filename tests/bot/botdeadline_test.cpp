@@ -28,7 +28,7 @@ protected:
     BotFixture::SetUp();
     Script->Descriptor = EngineOutput.Descriptor();
     Bot.Settings.Ponder = true;
-    Bot.Settings.Kibitz = 0;
+    Bot.Settings.Kibitz = TKibitz::Nothing;
     UciAnswer = "option name Ponder type check default false\nuciok\n";
   }
 

@@ -106,7 +106,7 @@ TEST_F(BotEngine, TellsTheServerItIsAComputerOnlyOnAWebBridge) {
   ASSERT_TRUE(Activate());
   Bot.Deactivate();
   EXPECT_THAT(DrainCommands(), IsEmpty());
-  Session.Host = "https://bridge.example";
+  Session.Address.Host = "https://bridge.example";
   ASSERT_TRUE(Activate());
   Bot.Deactivate();
   EXPECT_THAT(DrainCommands(), ElementsAre("set computer 1", "set computer 0"));

@@ -29,7 +29,7 @@ protected:
     Bot.EngineStreamFactory = nullptr;
     Bot.Settings.EnginePath = Stockfish;
     Bot.Settings.Hash = 16;
-    Bot.Settings.Kibitz = 1;
+    Bot.Settings.Kibitz = TKibitz::Whisper;
     Bot.Settings.LogUci = true;
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     Bot.ProgramFile =

@@ -39,7 +39,7 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
   expected.ShowFigurines = expected.ShowFen = false;
   expected.ShowFrame = expected.ShowEngineNotes = expected.SoundOn = true;
   expected.FontFamily = 1;
-  expected.ColorScheme = 2;
+  expected.ColorScheme = TColorScheme::GreenAndCream;
   EXPECT_EQ(board, expected);
   EXPECT_EQ(played, std::vector<TSound>{sndCheck});
   EXPECT_EQ(error, "no device");
@@ -73,7 +73,7 @@ TEST(Appearance, CancelChangesNothingEvenAfterClicks) {
 TEST(Appearance, OutOfRangeChoicesShowNoSelectionAndKeepTheValue) {
   TBoardSettings board;
   board.FontFamily = 7;
-  board.ColorScheme = -1;
+  board.ColorScheme = static_cast<TColorScheme>(-1);
   TBoardDlg dialog(nullptr, board);
   EXPECT_EQ(dialog.cbFont->currentIndex(), -1);
   EXPECT_EQ(dialog.cbColors->currentIndex(), -1);

@@ -135,8 +135,8 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   EXPECT_NE(written.find("ListKnown=3"), std::string::npos);
   EXPECT_NE(written.find("Password=dpapi:"), std::string::npos);
   EXPECT_EQ(written.find("pa ss"), std::string::npos);
-  EXPECT_EQ(Form->Core.Session.Host, "chess.example");
-  EXPECT_EQ(Form->Core.Session.Password, "pa ss");
+  EXPECT_EQ(Form->Core.Session.Address.Host, "chess.example");
+  EXPECT_EQ(Form->Core.Session.Address.Password, "pa ss");
 
   // Cancel writes nothing, whatever was changed.
   Driver.Then([](QWidget *dialog) {
@@ -147,7 +147,7 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   });
   MenuItem(*Form, "&Server settings...")->trigger();
   EXPECT_EQ(ReadFile(Ini), written);
-  EXPECT_EQ(Form->Core.Session.Host, "chess.example");
+  EXPECT_EQ(Form->Core.Session.Address.Host, "chess.example");
 
   // After a restart the dialog shows what was kept, the password included.
   Open();
@@ -363,7 +363,7 @@ TEST_F(MainConnect, GuestThenLoginAgainWithTheStoredPassword) {
   EXPECT_TRUE(Questions.isEmpty());
 
   Server.ScriptLogin("Tester", "pw");
-  Form->Core.Session.Password = "pw";
+  Form->Core.Session.Address.Password = "pw";
   MenuItem(*Form, "&Connect")->trigger();
   ASSERT_TRUE(Server.WaitForConnections(2));
   ASSERT_TRUE(Online());
@@ -374,7 +374,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   WriteServer("Anna");
   Server.ScriptLogin("Anna", "pw");
   Open();
-  Form->Core.Session.Password = "pw";
+  Form->Core.Session.Address.Password = "pw";
   MenuItem(*Form, "&Connect")->trigger();
   ASSERT_TRUE(Online());
   const auto boards = fakefics::OpeningBoards(7, fakefics::vwWhitePlayer);

@@ -104,16 +104,16 @@ private slots:
     }
     {
       const auto box = BuildSaveModeBox(nullptr, "games.pgn");
-      QCOMPARE(SaveModeFromResult(Answer(*box, Qt::Key_Return)), 2);
+      QVERIFY(SaveModeFromResult(Answer(*box, Qt::Key_Return)) == TSaveMode::Append);
     }
     {
       const auto box = BuildSaveModeBox(nullptr, "games.pgn");
-      QCOMPARE(SaveModeFromResult(Answer(*box, Qt::Key_Escape)), 0);
+      QVERIFY(!SaveModeFromResult(Answer(*box, Qt::Key_Escape)));
     }
     {
       const auto box = BuildSaveModeBox(nullptr, "games.pgn");
       QTest::mouseClick(Button(*box, "&Replace"), Qt::LeftButton);
-      QCOMPARE(SaveModeFromResult(box->result()), 1);
+      QVERIFY(SaveModeFromResult(box->result()) == TSaveMode::Replace);
     }
     {
       const auto box = yesNo();

@@ -51,7 +51,7 @@ TEST(PlayDialog, ResultTakesTheControlsTrimmed) {
   dialog.edPgn->setText("  games.pgn ");
   const TSettings result = dialog.Result();
   EXPECT_TRUE(result.Bot.Ponder);
-  EXPECT_EQ(result.Bot.Kibitz, 1);
+  EXPECT_EQ(result.Bot.Kibitz, TKibitz::Whisper);
   EXPECT_EQ(result.Bot.AfterGame, "");
   EXPECT_EQ(result.PgnPath, "games.pgn");
   EXPECT_EQ(result.Server, settings.Server);

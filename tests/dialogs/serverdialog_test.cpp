@@ -13,8 +13,8 @@
 namespace {
 
 std::vector<TServerEntry> TwoServers() {
-  TServerEntry one{"One", "one.example", "anna", "pw1", 5000, 2, false};
-  TServerEntry two{"Two", "two.example", "bob", "", 5001, 1, true};
+  TServerEntry one{"One", {"one.example", 5000, TTimeseal::V2, "anna", "pw1"}, false};
+  TServerEntry two{"Two", {"two.example", 5001, TTimeseal::V1, "bob", ""}, true};
   return {one, two};
 }
 
@@ -46,9 +46,9 @@ TEST(ServerDialog, PickingAnotherEntryKeepsTheEditsOfTheShownOne) {
   dialog.Confirm(TOstrelDialog::mrOk);
   const TServerChoice &choice = dialog.Choice();
   ASSERT_EQ(choice.Items.size(), 2u);
-  EXPECT_EQ(choice.Items[0].Login, "changed");
+  EXPECT_EQ(choice.Items[0].Address.Login, "changed");
   EXPECT_EQ(choice.Name, "Two");
-  EXPECT_EQ(choice.Chosen.Login, "bob");
+  EXPECT_EQ(choice.Chosen.Address.Login, "bob");
   EXPECT_EQ(dialog.result(), TOstrelDialog::mrOk);
 }
 
@@ -61,11 +61,11 @@ TEST(ServerDialog, ANewNameStoresTheFieldsUnderItAndLeavesTheShownEntry) {
   dialog.Confirm(TOstrelDialog::mrYes);
   const TServerChoice &choice = dialog.Choice();
   ASSERT_EQ(choice.Items.size(), 3u);
-  EXPECT_EQ(choice.Items[0].Host, "one.example");
+  EXPECT_EQ(choice.Items[0].Address.Host, "one.example");
   EXPECT_EQ(choice.Name, "Third");
-  EXPECT_EQ(choice.Chosen.Host, "new.example");
-  EXPECT_EQ(choice.Chosen.Port, 5555);
-  EXPECT_EQ(choice.Chosen.Password, " spaced ");
+  EXPECT_EQ(choice.Chosen.Address.Host, "new.example");
+  EXPECT_EQ(choice.Chosen.Address.Port, 5555);
+  EXPECT_EQ(choice.Chosen.Address.Password, " spaced ");
   EXPECT_EQ(choice.Result, TOstrelDialog::mrYes);
 }
 
@@ -80,7 +80,7 @@ TEST(ServerDialog, DeletingEveryEntryAllowsLeavingWithNoServer) {
   dialog.Confirm(TOstrelDialog::mrOk);
   EXPECT_TRUE(dialog.Choice().Items.empty());
   EXPECT_TRUE(dialog.Choice().Name.empty());
-  EXPECT_TRUE(dialog.Choice().Chosen.Host.empty());
+  EXPECT_TRUE(dialog.Choice().Chosen.Address.Host.empty());
 }
 
 TEST(ServerDialog, ABadPortOrAMissingHostIsExplainedAndNothingIsTaken) {
@@ -114,7 +114,7 @@ TEST(ServerDialog, ABadPortOrAMissingHostIsExplainedAndNothingIsTaken) {
     // Picking another entry keeps the shown entry's old port.
     Pick(dialog, "Two");
     dialog.Confirm(TOstrelDialog::mrOk);
-    EXPECT_EQ(dialog.Choice().Items[0].Port, 5000);
+    EXPECT_EQ(dialog.Choice().Items[0].Address.Port, 5000);
   }
 }
 

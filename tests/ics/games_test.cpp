@@ -262,7 +262,7 @@ TEST(IcsGame, CaptionsTitlesAndMoveRights) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Relation);
     TIcsSession session;
-    session.Host = "fics.test";
+    session.Address.Host = "fics.test";
     session.EnginePlays = c.EnginePlays;
     Feed(session, "Creating: Anna (1500) Bob (0) rated blitz 5 0");
     TBoardLine board;
@@ -280,7 +280,7 @@ TEST(IcsGame, CaptionsTitlesAndMoveRights) {
     EXPECT_EQ(game.Message, c.Message);
   }
   TIcsSession session;
-  session.Host = "fics.test";
+  session.Address.Host = "fics.test";
   Feed(session, TBoardLine().ToLine());
   EXPECT_EQ(session.Games[0]->Title(), "game 1 · observing · fics.test");
   EXPECT_EQ(session.Games[0]->PgnFields().Event, "fics.test");

@@ -30,8 +30,8 @@ const std::vector<std::string> SetupLines = {
 class LoginTest : public ::testing::Test {
 protected:
   LoginTest() : Scoped(Clock) {
-    Session.Host = "127.0.0.1";
-    Session.Port = Server.Port();
+    Session.Address.Host = "127.0.0.1";
+    Session.Address.Port = Server.Port();
   }
 
   bool PollUntil(const std::function<bool()> &done) {
@@ -59,8 +59,8 @@ protected:
   }
   void LogIn(const std::string &handle, const std::string &password) {
     Server.ScriptLogin(handle, password);
-    Session.Login = password.empty() ? "" : handle;
-    Session.Password = password;
+    Session.Address.Login = password.empty() ? "" : handle;
+    Session.Address.Password = password;
     Session.ConnectNow();
     ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
     ASSERT_TRUE(WaitReceived(SetupLines.size() + (password.empty() ? 2 : 3)));
@@ -93,10 +93,10 @@ TEST_F(LoginTest, BothKindsOfServerLogInAndAnswerEverySetUpCommand) {
     server.SetOriginalServer(c.Original, 60000);
     server.ScriptLogin(c.Handle, c.Password);
     TIcsSession session;
-    session.Host = "127.0.0.1";
-    session.Port = server.Port();
-    session.Login = *c.Password ? c.Handle : "";
-    session.Password = c.Password;
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Login = *c.Password ? c.Handle : "";
+    session.Address.Password = c.Password;
     session.ConnectNow();
     std::vector<std::string> expected = {*c.Password ? c.Handle : "guest",
                                          *c.Password ? c.Password : ""};
@@ -168,7 +168,7 @@ TEST_F(LoginTest, OneLineIsUnansweredAtATimeAndMovesJumpTheQueue) {
 TEST_F(LoginTest, ARefusedNameIsSentOnce) {
   struct TCase {
     const char *Name;
-    int Timeseal;
+    TTimeseal Timeseal;
     bool Decoding;
     const char *Answer; // the user's answer to the name question; null: nobody asked
     const char *Notice;
@@ -176,20 +176,20 @@ TEST_F(LoginTest, ARefusedNameIsSentOnce) {
   };
   const TCase cases[] = {
       {"nobody to ask",
-       0,
+       TTimeseal::None,
        true,
        nullptr,
        "-- the server refused the login name \"Anna\"; not sending it again",
        {"Anna"}},
       {"the user cancels",
-       0,
+       TTimeseal::None,
        true,
        "",
        "-- the server refused the login name \"Anna\"; not sending it again",
        {"Anna"}},
-      {"the user gives another name", 0, true, "Bert", nullptr, {"Anna", "Bert"}},
+      {"the user gives another name", TTimeseal::None, true, "Bert", nullptr, {"Anna", "Bert"}},
       {"timeseal to a server without it",
-       2,
+       TTimeseal::V2,
        false,
        "Bert",
        "-- the server does not seem to speak timeseal: switch Timeseal off for this server",
@@ -204,11 +204,11 @@ TEST_F(LoginTest, ARefusedNameIsSentOnce) {
     server.Reply("Anna", "\"Anna\" is not a valid handle.\n\rlogin: ");
     server.Reply("Bert", "\xff\xfb\x01password: ");
     TIcsSession session;
-    session.Host = "127.0.0.1";
-    session.Port = server.Port();
-    session.Timeseal = c.Timeseal;
-    session.Login = "Anna";
-    session.Password = "annas-secret";
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Timeseal = c.Timeseal;
+    session.Address.Login = "Anna";
+    session.Address.Password = "annas-secret";
     int asked = 0;
     if (c.Answer)
       session.OnLoginPrompt = [&](const std::string &, std::string &name) {
@@ -265,8 +265,8 @@ TEST_F(LoginTest, LinesTypedDuringTheLoginWaitAndThePasswordGoesOnce) {
   ASSERT_TRUE(Session.SetLogFile(logName));
   Server.SetGreeting("login: ");
   Server.Reply("secret", "\xff\xfc\x01\n\r**** Starting FICS session as Anna ****\n\rfics% ");
-  Session.Login = "Anna";
-  Session.Password = "secret";
+  Session.Address.Login = "Anna";
+  Session.Address.Password = "secret";
   Session.ConnectNow();
   ASSERT_TRUE(WaitReceived(1));
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssLoggingIn; }));

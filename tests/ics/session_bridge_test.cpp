@@ -28,7 +28,7 @@ protected:
     ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     ASSERT_TRUE(Bridge.Ok());
     Bridge.BridgeTo(Server.Port());
-    Session.Host = Bridge.Url();
+    Session.Address.Host = Bridge.Url();
   }
   void TearDown() override { ::unsetenv(CaBundleVariable); }
 
@@ -91,7 +91,7 @@ TEST_F(SessionOverBridge, RefusalsBecomeConsoleNotices) {
   TFakeWebBridge unavailable;
   ASSERT_TRUE(unavailable.Ok());
   unavailable.SetStreamStatus(503);
-  refused.Host = unavailable.Url();
+  refused.Address.Host = unavailable.Url();
   refused.ConnectNow();
   EXPECT_TRUE(PollUntil(
       refused, [&] { return ConsoleHas(refused, "-- error: the server answers HTTP 503"); }));
@@ -101,9 +101,9 @@ TEST_F(SessionOverBridge, ACertificateFailureIsShownAndTheLoginNeverLeaves) {
   TFakeWebBridge expired(fakebridge::bcExpired);
   ASSERT_TRUE(expired.Ok());
   TIcsSession session;
-  session.Host = expired.Url();
-  session.Login = "OstrelBot";
-  session.Password = "secret";
+  session.Address.Host = expired.Url();
+  session.Address.Login = "OstrelBot";
+  session.Address.Password = "secret";
   session.ConnectNow();
   EXPECT_TRUE(PollUntil(session, [&] {
     return ConsoleHas(session, "-- error: the server's certificate has expired");

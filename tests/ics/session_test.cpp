@@ -33,8 +33,8 @@ std::vector<std::string> Concat(std::vector<std::string> head,
 class SessionTest : public ::testing::Test {
 protected:
   SessionTest() {
-    Session.Host = "127.0.0.1";
-    Session.Port = Server.Port();
+    Session.Address.Host = "127.0.0.1";
+    Session.Address.Port = Server.Port();
     Session.OnStateChange = [this] { States.push_back(Session.State); };
   }
 
@@ -77,8 +77,8 @@ protected:
   }
   void LogInAs(const std::string &handle) {
     Server.ScriptLogin(handle, "secret");
-    Session.Login = handle;
-    Session.Password = "secret";
+    Session.Address.Login = handle;
+    Session.Address.Password = "secret";
     Session.ConnectNow();
     ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
     ASSERT_TRUE(WaitReceived(11));
@@ -100,9 +100,9 @@ TEST_F(SessionTest, GuestLoginLearnsItsHandleFromTheServer) {
     TFakeFicsServer server;
     server.ScriptLogin("GuestQBCD", "");
     TIcsSession session;
-    session.Host = "127.0.0.1";
-    session.Port = server.Port();
-    session.Login = c.Login;
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Login = c.Login;
     session.Guest = c.Guest;
     std::vector<TSessionState> states;
     session.OnStateChange = [&] { states.push_back(session.State); };
@@ -135,9 +135,9 @@ TEST_F(SessionTest, StoredPasswordLogsInWithSetupAndResume) {
 
 TEST_F(SessionTest, TimesealLoginShowsTheVersion) {
   Server.ScriptLogin("Anna", "secret");
-  Session.Login = "Anna";
-  Session.Password = "secret";
-  Session.Timeseal = 2;
+  Session.Address.Login = "Anna";
+  Session.Address.Password = "secret";
+  Session.Address.Timeseal = TTimeseal::V2;
   Session.ConnectNow();
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
   EXPECT_TRUE(ConsoleHas("-- connecting to " + Address() + " (timeseal v2)"));
@@ -153,7 +153,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
   ASSERT_TRUE(Session.SetLogFile(logName));
   Server.ScriptLogin("Anna", "secret");
   fakefics::ScriptRefusedPassword(Server, "wrong");
-  Session.Login = "Anna";
+  Session.Address.Login = "Anna";
   std::vector<std::string> prompts;
   std::vector<bool> flaggedAtPrompt;
   Session.OnPasswordPrompt = [&](const std::string &prompt, std::string &password) {
@@ -169,7 +169,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
       << "a refused password is asked for again, not resent";
   EXPECT_EQ(flaggedAtPrompt, (std::vector<bool>{false, false}));
   EXPECT_TRUE(Session.PasswordToSave);
-  EXPECT_EQ(Session.Password, "secret");
+  EXPECT_EQ(Session.Address.Password, "secret");
   ASSERT_TRUE(WaitReceived(13));
   EXPECT_EQ(Received(),
             Concat(Concat({"Anna", "wrong", "Anna", "secret"}, SetupLines), {"resume"}));
@@ -177,7 +177,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
   // The window stores it and clears the flag; had the user not stored it,
   // a reconnect in this run still does not ask again.
   Session.PasswordToSave = false;
-  Session.Password.clear();
+  Session.Address.Password.clear();
   Server.Drop();
   ASSERT_TRUE(WaitConsole("-- connecting again in 5 s (Disconnect: not to)"));
   clock.Advance(5000);
@@ -201,7 +201,7 @@ TEST_F(SessionTest, TypedPasswordIsAskedOnceAndStoredAfterAcceptance) {
 
 TEST_F(SessionTest, CancelledPasswordDisconnects) {
   Server.ScriptLogin("Anna", "secret");
-  Session.Login = "Anna";
+  Session.Address.Login = "Anna";
   Session.OnPasswordPrompt = [](const std::string &, std::string &) { return false; };
   Session.ConnectNow();
   ASSERT_TRUE(WaitConsole("-- disconnected"));
@@ -215,8 +215,8 @@ TEST_F(SessionTest, LostConnectionIsRetriedWithGrowingDelays) {
   TManualClock clock;
   TScopedClock scoped(clock);
   LogInAsGuest();
-  const int livePort = Session.Port;
-  Session.Port = fakefics::UnusedLoopbackPort();
+  const int livePort = Session.Address.Port;
+  Session.Address.Port = fakefics::UnusedLoopbackPort();
   Server.Drop();
   ASSERT_TRUE(WaitConsole("-- connection closed"));
   ASSERT_TRUE(WaitConsole("-- connecting again in 5 s (Disconnect: not to)"));
@@ -241,7 +241,7 @@ TEST_F(SessionTest, LostConnectionIsRetriedWithGrowingDelays) {
   }
 
   // A successful login starts the series over.
-  Session.Port = livePort;
+  Session.Address.Port = livePort;
   clock.Advance(60000);
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
   EXPECT_EQ(Session.ReconnectCount, 0);
@@ -266,19 +266,19 @@ TEST_F(SessionTest, UserConnectAndDisconnectDuringAScheduledReconnect) {
   // Lost again, and this time the user connects at once.
   Session.ConnectNow();
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
-  Session.Port = fakefics::UnusedLoopbackPort();
+  Session.Address.Port = fakefics::UnusedLoopbackPort();
   Server.Drop();
   ASSERT_TRUE(PollUntil([&] { return Session.IsReconnectPending(); }));
   clock.Advance(5000);
   ASSERT_TRUE(WaitConsole("-- connecting again in 10 s (Disconnect: not to)"));
-  Session.Port = Server.Port();
+  Session.Address.Port = Server.Port();
   Session.ConnectNow();
   EXPECT_EQ(Session.ReconnectCount, 0);
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
 }
 
 TEST_F(SessionTest, FailedFirstAttemptIsNotRetried) {
-  Session.Port = fakefics::UnusedLoopbackPort();
+  Session.Address.Port = fakefics::UnusedLoopbackPort();
   Session.ConnectNow();
   ASSERT_TRUE(PollUntil([&] { return Session.State == ssOffline; }));
   EXPECT_EQ(ConsoleCount("-- error: "), 1);

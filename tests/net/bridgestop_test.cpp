@@ -34,7 +34,7 @@ TEST(WebBridgeStop, DisconnectBreaksOffAPostTheBridgeNeverAnswers) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
   TIcsNet net;
-  net.Connect(url, 0, 0);
+  net.Connect(url, 0, TTimeseal::None);
   // The stream answers and names the connection; the post that follows is
   // taken in and never answered.
   const int stream = AcceptWithin(listener);

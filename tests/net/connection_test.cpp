@@ -66,7 +66,7 @@ TEST(IcsNet, ServerTextArrivesAsLinesAndPrompts) {
   for (const TCase &c : cases) {
     TFakeFicsServer server;
     TIcsNet net;
-    net.Connect("127.0.0.1", server.Port(), 0);
+    net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
     ASSERT_TRUE(server.WaitForClient()) << c.Name;
     ASSERT_TRUE(server.SendInPieces(c.Pieces)) << c.Name;
     // Whatever was sent before the drop still arrives, in order.
@@ -83,7 +83,7 @@ TEST(IcsNet, ServerTextArrivesAsLinesAndPrompts) {
 TEST(IcsNet, PromptArrivesAtOnceWithoutNewline) {
   TFakeFicsServer server;
   TIcsNet net;
-  net.Connect("127.0.0.1", server.Port(), 0);
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
   ASSERT_TRUE(server.WaitForClient());
   server.SendLoginPrompt();
   const TItems items = CollectUntilKind(net, nkPrompt);
@@ -94,7 +94,7 @@ TEST(IcsNet, PromptArrivesAtOnceWithoutNewline) {
 TEST(IcsNet, PlainLinesGoOutWithLineFeedAndPingsStayUnanswered) {
   TFakeFicsServer server;
   TIcsNet net;
-  net.Connect("localhost", server.Port(), 0);
+  net.Connect("localhost", server.Port(), TTimeseal::None);
   ASSERT_TRUE(server.WaitForClient());
   CollectUntilKind(net, nkConnected);
   ASSERT_TRUE(server.SendPing());
@@ -115,7 +115,7 @@ TEST(IcsNet, TimesealFramesDecodeOnTheServer) {
     TScopedClock scope(clock);
     TFakeFicsServer server;
     TIcsNet net;
-    net.Connect("127.0.0.1", server.Port(), version);
+    net.Connect("127.0.0.1", server.Port(), static_cast<TTimeseal>(version));
     const auto hello = server.WaitForHello();
     ASSERT_TRUE(hello) << version;
     EXPECT_EQ(hello->Text,
@@ -156,7 +156,7 @@ TEST(IcsNet, ScriptedLoginsOverOldServerLineEnds) {
     TFakeFicsServer server;
     server.ScriptLogin(c.Handle, c.Password);
     TIcsNet net;
-    net.Connect("127.0.0.1", server.Port(), 2);
+    net.Connect("127.0.0.1", server.Port(), TTimeseal::V2);
     ASSERT_TRUE(Contains(CollectUntilKind(net, nkPrompt), nkPrompt, "login: ")) << c.Handle;
     for (const std::string &line : c.Sent)
       net.SendLine(line);
@@ -172,8 +172,8 @@ TEST(IcsNet, ScriptedLoginsOverOldServerLineEnds) {
 TEST(IcsNet, TwoFailedConnectsKeepTheirPairsInOrder) {
   const uint16_t port = fakefics::UnusedLoopbackPort();
   TIcsNet net;
-  net.Connect("127.0.0.1", port, 0);
-  net.Connect("127.0.0.1", port, 2);
+  net.Connect("127.0.0.1", port, TTimeseal::None);
+  net.Connect("127.0.0.1", port, TTimeseal::V2);
   const TItems items = CollectUntilKind(net, nkClosed, 2);
   ASSERT_EQ(items.size(), 4u);
   const TNetItemKind kinds[] = {nkError, nkClosed, nkError, nkClosed};
@@ -187,7 +187,7 @@ TEST(IcsNet, TwoFailedConnectsKeepTheirPairsInOrder) {
 TEST(IcsNet, DisconnectEndsAReadThatWouldWaitForever) {
   TFakeFicsServer server;
   TIcsNet net;
-  net.Connect("127.0.0.1", server.Port(), 2);
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::V2);
   ASSERT_TRUE(server.WaitForClient());
   server.SendRaw("half a li");
   CollectUntilKind(net, nkConnected);
@@ -209,7 +209,7 @@ TEST(IcsNet, ConnectedFollowsTheConnection) {
   TIcsNet net;
   EXPECT_FALSE(net.Connected());
   net.SendLine("nobody listens"); // no connection: nothing happens
-  net.Connect("127.0.0.1", server.Port(), 0);
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
   CollectUntilKind(net, nkConnected);
   EXPECT_TRUE(net.Connected());
   ASSERT_TRUE(server.WaitForClient());
@@ -240,7 +240,7 @@ TEST(IcsNet, ConnectTimesOutOnTheProgramsClock) {
   }
 
   TIcsNet net;
-  net.Connect("127.0.0.1", ntohs(address.sin_port), 1);
+  net.Connect("127.0.0.1", ntohs(address.sin_port), TTimeseal::V1);
   net.SendLine("too early"); // no socket yet: nothing is written
   TNetItem item;
   EXPECT_FALSE(net.PopItem(item));
@@ -269,7 +269,7 @@ TEST(IcsNet, LogHoldsEveryLineButThePassword) {
     TIcsNet net;
     ASSERT_TRUE(net.SetLogFile(logName));
     net.Disconnect(); // nothing open: no "disconnected" line
-    net.Connect("127.0.0.1", server.Port(), 2);
+    net.Connect("127.0.0.1", server.Port(), TTimeseal::V2);
     ASSERT_TRUE(server.WaitForHello());
     server.SendLine("Welcome");
     server.SendLoginPrompt();

@@ -18,7 +18,7 @@ TEST(IcsNet, EveryItemWakesALoopAsleepWithoutADeadline) {
   TFakeFicsServer server;
   TIcsNet net;
   EXPECT_FALSE(WaitReadable({net.WakeDescriptor()}, 0));
-  net.Connect("127.0.0.1", server.Port(), 0);
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
   ASSERT_TRUE(server.WaitForClient());
 
   // Lines at random moments, many of them while the loop is between finding

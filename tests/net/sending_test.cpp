@@ -57,7 +57,7 @@ TEST(IcsNet, AServerThatStopsReadingNeverHoldsTheSenderAndIsGivenUp) {
   TScopedClock scope(clock);
   TFakeFicsServer server;
   TIcsNet net;
-  net.Connect("127.0.0.1", server.Port(), 0);
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
   ASSERT_TRUE(server.WaitForClient());
   ASSERT_FALSE(ItemsUntil(net, nkConnected).empty());
   server.Stall();
@@ -79,7 +79,7 @@ TEST(IcsNet, AServerThatStopsReadingNeverHoldsTheSenderAndIsGivenUp) {
 TEST(IcsNet, DisconnectGivesUpOnBytesTheServerDoesNotTake) {
   TFakeFicsServer server;
   TIcsNet net;
-  net.Connect("127.0.0.1", server.Port(), 1);
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::V1);
   ASSERT_TRUE(server.WaitForHello());
   server.Stall();
   ASSERT_TRUE(SendBacklog(net)) << "a write waited for the server";
@@ -98,7 +98,7 @@ TEST(IcsNet, ALineQueuedBehindAStalledServerIsStampedWhenItGoesOut) {
   TScopedClock scope(clock);
   TFakeFicsServer server;
   TIcsNet net;
-  net.Connect("127.0.0.1", server.Port(), 1);
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::V1);
   ASSERT_TRUE(server.WaitForHello());
   server.Stall();
   ASSERT_TRUE(SendBacklog(net));

@@ -81,8 +81,8 @@ TEST(Timeseal, StampIsTheTickModuloTenMillion) {
 
 TEST(Timeseal, HelloLinesAndPingAnswerDecode) {
   const std::pair<std::string, std::string> cases[] = {
-      {TimesealHello(1), "TIMESTAMP|ostrel|Ostrel ICS|"},
-      {TimesealHello(2), "TIMESEAL2|ostrel|Ostrel ICS|"},
+      {TimesealHello(TTimeseal::V1), "TIMESTAMP|ostrel|Ostrel ICS|"},
+      {TimesealHello(TTimeseal::V2), "TIMESEAL2|ostrel|Ostrel ICS|"},
   };
   for (const auto &[hello, expected] : cases)
     EXPECT_EQ(hello, expected);

@@ -51,7 +51,7 @@ protected:
 
   // Connects and takes items up to nkConnected.
   static bool Open(TIcsNet &net, const TFakeWebBridge &bridge) {
-    net.Connect(bridge.Url(), 0, 2);
+    net.Connect(bridge.Url(), 0, TTimeseal::V2);
     const TItems items = CollectUntilKind(net, nkConnected);
     return items == TItems{{nkConnected, ""}};
   }
@@ -164,7 +164,7 @@ TEST_F(WebBridge, StreamIsRequestedAtTheBasePathWithItsHeaders) {
   TIcsNet net;
   ASSERT_TRUE(Open(net, bridge));
   EXPECT_TRUE(net.IsWeb());
-  EXPECT_EQ(net.Timeseal(), 0);
+  EXPECT_EQ(net.Timeseal(), TTimeseal::None);
   EXPECT_EQ(net.Port(), bridge.Port());
   EXPECT_TRUE(net.Connected());
   const auto requests = bridge.StreamRequests();
@@ -297,7 +297,7 @@ TEST_F(WebBridge, RefusedPostsAndStreamsShowWhy) {
     bridge.SetPostStatus(c.PostStatus);
     bridge.SetStreamStatus(c.StreamStatus);
     TIcsNet net;
-    net.Connect(bridge.Url(), 0, 0);
+    net.Connect(bridge.Url(), 0, TTimeseal::None);
     if (c.StreamStatus == 200) {
       ASSERT_EQ(CollectUntilKind(net, nkConnected), TItems({{nkConnected, ""}}));
       net.SendLine("finger");
@@ -333,7 +333,7 @@ TEST_F(WebBridge, EachCertificateFailureSaysWhyAndNothingIsSent) {
     TFakeWebBridge bridge(c.Cert);
     ASSERT_TRUE(bridge.Ok());
     TIcsNet net;
-    net.Connect(bridge.Url(), 0, 0);
+    net.Connect(bridge.Url(), 0, TTimeseal::None);
     net.SendLine("OstrelBot");
     net.SendLine("secret");
     const TItems expected = {{nkError, c.Error}, {nkClosed, ""}};
@@ -365,7 +365,7 @@ TEST_F(WebBridge, UnreachableBridgesShowWhy) {
   };
   for (const TCase &c : cases) {
     TIcsNet net;
-    net.Connect(c.Url, 0, 0);
+    net.Connect(c.Url, 0, TTimeseal::None);
     const TItems expected = {{nkError, c.Error}, {nkClosed, ""}};
     EXPECT_EQ(CollectUntilKind(net, nkClosed), expected) << c.Url;
   }
@@ -486,7 +486,7 @@ TEST_F(WebBridge, GuestLoginAndExamineAreTheSameAsOverTcp) {
     TFakeFicsServer server;
     script(server);
     TIcsNet net;
-    net.Connect("127.0.0.1", server.Port(), 0);
+    net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
     overTcp = play(net, server);
   }
   TItems overBridge;
@@ -497,7 +497,7 @@ TEST_F(WebBridge, GuestLoginAndExamineAreTheSameAsOverTcp) {
     ASSERT_TRUE(bridge.Ok());
     bridge.BridgeTo(server.Port());
     TIcsNet net;
-    net.Connect(bridge.Url(), 0, 0);
+    net.Connect(bridge.Url(), 0, TTimeseal::None);
     overBridge = play(net, server);
   }
   ASSERT_GE(overTcp.size(), 8u);

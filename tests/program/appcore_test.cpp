@@ -4,6 +4,7 @@
 #include "program/appcore.h"
 #include "program/commandline.h"
 #include "program/errorlog.h"
+#include "program/gamepgn.h"
 #include "program/selftest.h"
 #include "chess/notation.h"
 #include "demo/fakefics.h"
@@ -124,7 +125,14 @@ TEST_F(PgnFile, EmptyPathWritesNothingAndAnUnwritablePlaceIsReported) {
   EXPECT_TRUE(fs::is_empty(Dir));
   std::string error;
   EXPECT_FALSE(AppendGamePgn(Dir + "/missing/games.pgn", Dir + "/ostrel_ics", Game, &error));
-  EXPECT_EQ(error, "Cannot write " + Dir + "/missing/games.pgn");
+  EXPECT_EQ(error.rfind("Cannot write " + Dir + "/missing/games.pgn: ", 0), 0u) << error;
+}
+
+// A full disk shows only when the buffered text is written out.
+TEST_F(PgnFile, AnAppendThatMeetsAFullDiskIsReported) {
+  std::string error;
+  EXPECT_FALSE(AppendGamePgn("/dev/full", Dir + "/ostrel_ics", Game, &error));
+  EXPECT_EQ(error.rfind("Cannot write /dev/full: ", 0), 0u) << error;
 }
 
 TEST(ErrorRecord, HasTheStampTheClassTheAddressesAndAnEmptyLine) {
@@ -239,14 +247,16 @@ TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
 TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
   Core->Settings.PgnPath = Dir + "/missing/games.pgn";
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
-  EXPECT_EQ(Messages, std::vector<std::string>{"! Cannot write " + Dir + "/missing/games.pgn"});
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].rfind("! Cannot write " + Dir + "/missing/games.pgn: ", 0), 0u)
+      << Messages[0];
 }
 
 TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   std::ofstream(Dir + "/ostrel_ics.ini") << "[Server]\nName=Test\nHost=h\n[Server Test]\nHost=h\n";
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  Core->Session.Password = "pa55word";
+  Core->Session.Address.Password = "pa55word";
   Core->Session.PasswordToSave = true;
   Core->Session.OnStateChange();
   EXPECT_FALSE(Core->Session.PasswordToSave);
@@ -261,18 +271,19 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   EXPECT_EQ(stored, 2u) << text.str();
   TSettings again;
   ASSERT_TRUE(LoadSettings(Dir + "/ostrel_ics.ini", again));
-  EXPECT_EQ(again.Server.Password, "pa55word");
+  EXPECT_EQ(again.Server.Address.Password, "pa55word");
 }
 
 TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  EXPECT_EQ(Core->Session.Host, "freechess.org");
-  EXPECT_EQ(Core->Session.Port, 5000);
-  EXPECT_EQ(Core->Session.Timeseal, 2);
-  EXPECT_EQ(Core->Session.Login.rfind("OstrelUser", 0), 0u);
+  EXPECT_EQ(Core->Session.Address.Host, "freechess.org");
+  EXPECT_EQ(Core->Session.Address.Port, 5000);
+  EXPECT_EQ(Core->Session.Address.Timeseal, TTimeseal::V2);
+  EXPECT_EQ(Core->Session.Address.Login.rfind("OstrelUser", 0), 0u);
   EXPECT_EQ(Core->Settings.Server.ServerName, "FICS");
-  EXPECT_EQ(StartMessage(Core->Session.Host), "F2 connects to freechess.org. F1 shows the keys.");
+  EXPECT_EQ(StartMessage(Core->Session.Address.Host),
+            "F2 connects to freechess.org. F1 shows the keys.");
 }
 
 } // namespace

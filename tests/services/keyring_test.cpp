@@ -88,13 +88,13 @@ TEST_F(KeyringPresent, PasswordLivesInTheKeyringUnderItsLogin) {
 TEST_F(KeyringPresent, SettingsFileHoldsOnlyTheMarker) {
   TSettings settings;
   settings.Server.ServerName = "FICS";
-  settings.Server.Host = "freechess.org";
-  settings.Server.Login = "OstrelBot";
-  settings.Server.Password = "hunter2";
+  settings.Server.Address.Host = "freechess.org";
+  settings.Server.Address.Login = "OstrelBot";
+  settings.Server.Address.Password = "hunter2";
   ASSERT_TRUE(SaveSettings(Path, settings));
   TServerEntry entry = BuiltInServers()[1];
-  entry.Login = "OstrelBot";
-  entry.Password = "hunter2";
+  entry.Address.Login = "OstrelBot";
+  entry.Address.Password = "hunter2";
   ASSERT_TRUE(SaveServerList(Path, {entry}));
 
   const std::string text = ReadText(Path);
@@ -105,9 +105,9 @@ TEST_F(KeyringPresent, SettingsFileHoldsOnlyTheMarker) {
 
   TSettings loaded;
   ASSERT_TRUE(LoadSettings(Path, loaded));
-  EXPECT_EQ(loaded.Server.Password, "hunter2");
+  EXPECT_EQ(loaded.Server.Address.Password, "hunter2");
   const auto list = LoadServerList(Path, loaded.Server);
-  EXPECT_EQ(list.at(FindServer(list, "FICS")).Password, "hunter2");
+  EXPECT_EQ(list.at(FindServer(list, "FICS")).Address.Password, "hunter2");
   KeyringClear(Fics);
 }
 
@@ -134,7 +134,7 @@ TEST_F(KeyringPresent, KeyFilePasswordsMoveAtLoginWithoutLoss) {
   // Read as before until a login succeeds, and a refused one moves nothing.
   TSettings loaded;
   ASSERT_TRUE(LoadSettings(Path, loaded));
-  EXPECT_EQ(loaded.Server.Password, "hunter2");
+  EXPECT_EQ(loaded.Server.Address.Password, "hunter2");
   ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS", "not-the-password"));
   EXPECT_EQ(ReadText(Path), before);
 
@@ -145,7 +145,7 @@ TEST_F(KeyringPresent, KeyFilePasswordsMoveAtLoginWithoutLoss) {
   EXPECT_EQ(doc.Get("Server FICS", "Password"), stale) << "a stale password overwrote the good one";
   EXPECT_EQ(doc.Get("Server Other", "Password"), sealed) << "only the server logged in to moves";
   ASSERT_TRUE(LoadSettings(Path, loaded));
-  EXPECT_EQ(loaded.Server.Password, "hunter2");
+  EXPECT_EQ(loaded.Server.Address.Password, "hunter2");
 
   // Nothing left to move: the file stays as it is.
   const std::string after = ReadText(Path);
@@ -233,7 +233,7 @@ TEST_F(KeyringAbsent, KeyFileSchemeStaysAndReadsOldFiles) {
   WriteText(Path, before);
   TSettings loaded;
   ASSERT_TRUE(LoadSettings(Path, loaded));
-  EXPECT_EQ(loaded.Server.Password, "hunter2");
+  EXPECT_EQ(loaded.Server.Address.Password, "hunter2");
   ASSERT_TRUE(MovePasswordsToKeyring(Path, "FICS", "hunter2"));
   EXPECT_EQ(ReadText(Path), before);
   ASSERT_TRUE(SaveSettings(Path, loaded));

@@ -18,8 +18,8 @@ namespace {
 TSettings Variant(char fill) {
   TSettings settings;
   settings.Server.ServerName = std::string("name-") + fill;
-  settings.Server.Host = std::string("host-") + fill;
-  settings.Server.Password = std::string("pass-") + fill;
+  settings.Server.Address.Host = std::string("host-") + fill;
+  settings.Server.Address.Password = std::string("pass-") + fill;
   // A large value keeps each write busy long enough to be cut in the middle.
   settings.Bot.AfterGame = std::string(200'000, fill);
   settings.PgnPath = std::string("games-") + fill + ".pgn";

@@ -23,11 +23,11 @@ protected:
 TServerSettings Current(const std::string &name) {
   TServerSettings current;
   current.ServerName = name;
-  current.Host = "current.example.org";
-  current.Port = 5555;
-  current.Timeseal = 1;
-  current.Login = "me";
-  current.Password = "secret";
+  current.Address.Host = "current.example.org";
+  current.Address.Port = 5555;
+  current.Address.Timeseal = TTimeseal::V1;
+  current.Address.Login = "me";
+  current.Address.Password = "secret";
   current.EngineAccount = true;
   return current;
 }
@@ -63,19 +63,21 @@ TEST_F(ServerList, CurrentServerTakesTheValuesOfTheServerSection) {
                   "Login=old\n[Server Bare]\n");
   const std::vector<TServerEntry> list = LoadServerList(Path, Current("MINE"));
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0], (TServerEntry{"Mine", "current.example.org", "me", "secret", 5555, 1, true}));
-  EXPECT_EQ(list[1], (TServerEntry{"Bare", "", "", "", 5000, 0, false}));
+  EXPECT_EQ(
+      list[0],
+      (TServerEntry{"Mine", {"current.example.org", 5555, TTimeseal::V1, "me", "secret"}, true}));
+  EXPECT_EQ(list[1], (TServerEntry{"Bare", {"", 5000, TTimeseal::None, "", ""}, false}));
 
   WriteText(Path, "[Server]\nListKnown=3\n[Server Clamped]\nTimeseal=9\n");
-  EXPECT_EQ(LoadServerList(Path, Current("Other"))[0].Timeseal, 2);
+  EXPECT_EQ(LoadServerList(Path, Current("Other"))[0].Address.Timeseal, TTimeseal::V2);
 }
 
 TEST_F(ServerList, WritingReplacesEveryEntrySectionAndMarksTheListKnown) {
   WriteText(Path, "[Server]\nHost=h\nListMade=1\n[Server Gone]\nHost=g\n[server kept]\nHost=k\n"
                   "[Other]\nk=v\n[Server Gone]\nPort=1\n");
   const std::vector<TServerEntry> list = {
-      {"First", "first.org", "alice", "pw ä", 5000, 2, false},
-      {"Second", "https://bridge.example", "", "", 443, 0, true},
+      {"First", {"first.org", 5000, TTimeseal::V2, "alice", "pw ä"}, false},
+      {"Second", {"https://bridge.example", 443, TTimeseal::None, "", ""}, true},
   };
   std::string error;
   ASSERT_TRUE(SaveServerList(Path, list, &error)) << error;
@@ -89,11 +91,7 @@ TEST_F(ServerList, WritingReplacesEveryEntrySectionAndMarksTheListKnown) {
   EXPECT_EQ(ReadText(Path).find("pw ä"), std::string::npos);
 
   TServerSettings current = Current("Second");
-  current.Host = list[1].Host;
-  current.Port = list[1].Port;
-  current.Timeseal = list[1].Timeseal;
-  current.Login = list[1].Login;
-  current.Password = list[1].Password;
+  current.Address = list[1].Address;
   current.EngineAccount = list[1].EngineAccount;
   EXPECT_EQ(LoadServerList(Path, current), list);
 }
@@ -104,7 +102,7 @@ TEST_F(ServerList, AcceptedPasswordGoesToTheServersOwnSectionOnly) {
   ASSERT_TRUE(SaveServerPassword(Path, "Absent", "typed"));
   const TIniDoc doc = TIniDoc::Parse(ReadText(Path));
   EXPECT_FALSE(doc.HasSection("Server Absent"));
-  EXPECT_EQ(LoadServerList(Path, Current("Other"))[0].Password, "typed");
+  EXPECT_EQ(LoadServerList(Path, Current("Other"))[0].Address.Password, "typed");
 }
 
 TEST(EngineOptions, ManagedNamesAreIgnoredWhateverTheirCase) {

@@ -61,10 +61,10 @@ TEST_P(SettingsFile, FirstStartWritesFicsAndAGuestLogin) {
   EXPECT_TRUE(number >= 1000 && number <= 9999) << login;
 
   EXPECT_EQ(settings.Server.ServerName, "FICS");
-  EXPECT_EQ(settings.Server.Host, "freechess.org");
-  EXPECT_EQ(settings.Server.Port, 5000);
-  EXPECT_EQ(settings.Server.Timeseal, 2);
-  EXPECT_EQ(settings.Server.Login, login);
+  EXPECT_EQ(settings.Server.Address.Host, "freechess.org");
+  EXPECT_EQ(settings.Server.Address.Port, 5000);
+  EXPECT_EQ(settings.Server.Address.Timeseal, TTimeseal::V2);
+  EXPECT_EQ(settings.Server.Address.Login, login);
   EXPECT_EQ(settings.Board, TBoardSettings{});
   TBotSettings bot;
   bot.EnginePath = DefaultEnginePath();
@@ -112,8 +112,8 @@ TEST_P(SettingsFile, GuestLoginNumbersStayInRange) {
     TSettings settings;
     TRandom random(seed);
     ASSERT_TRUE(LoadSettings(dir.File("s.ini"), settings, nullptr, &random));
-    const int number = std::stoi(settings.Server.Login.substr(10));
-    ASSERT_TRUE(number >= 1000 && number <= 9999) << settings.Server.Login;
+    const int number = std::stoi(settings.Server.Address.Login.substr(10));
+    ASSERT_TRUE(number >= 1000 && number <= 9999) << settings.Server.Address.Login;
   }
 }
 
@@ -123,17 +123,17 @@ TEST_P(SettingsFile, IntegersAreClampedOrFallBackToTheirDefaults) {
     std::function<int(const TSettings &)> Field;
     int Expected;
   };
-  const auto timeseal = [](const TSettings &s) { return s.Server.Timeseal; };
-  const auto kibitz = [](const TSettings &s) { return s.Bot.Kibitz; };
+  const auto timeseal = [](const TSettings &s) { return int(s.Server.Address.Timeseal); };
+  const auto kibitz = [](const TSettings &s) { return int(s.Bot.Kibitz); };
   const auto hash = [](const TSettings &s) { return s.Bot.Hash; };
   const TCase cases[] = {
       {"Server", "Timeseal", "7", timeseal, 2},
       {"Server", "Timeseal", "-1", timeseal, 0},
       {"Server", "Timeseal", "v2", timeseal, 0},
-      {"Server", "Port", "5000x", [](const TSettings &s) { return s.Server.Port; }, 443},
+      {"Server", "Port", "5000x", [](const TSettings &s) { return s.Server.Address.Port; }, 443},
       {"Engine", "Kibitz", "5", kibitz, 2},
       {"Engine", "Kibitz", "1", kibitz, 1},
-      {"Board", "Colors", "9", [](const TSettings &s) { return s.Board.ColorScheme; }, 2},
+      {"Board", "Colors", "9", [](const TSettings &s) { return int(s.Board.ColorScheme); }, 2},
       {"Board", "Font", "-3", [](const TSettings &s) { return s.Board.FontFamily; }, 0},
       {"Engine", "Hash", "-5", hash, -5}, // checked by the engine player, not here
       {"Engine", "Hash", "99999999999", hash, 256},
@@ -232,7 +232,7 @@ TEST_P(SettingsFile, ServerNameFallsBackToTheHost) {
   struct TCase {
     std::string Lines, Expected;
   };
-  const std::string harrowgate = BuiltInServers()[0].Host;
+  const std::string harrowgate = BuiltInServers()[0].Address.Host;
   std::string shouted = harrowgate;
   for (char &ch : shouted)
     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -250,10 +250,13 @@ TEST_P(SettingsFile, ServerNameFallsBackToTheHost) {
 
 TSettings Changed() {
   TSettings settings;
-  settings.Server = {"My server", "ics.example.org", 5001,       2,
-                     "handle",    "pässwörd ♞ ",     "conn.log", true};
-  settings.Board = {false, false, false, true, false, true, false, true, 1, 0};
-  settings.Bot = {"/opt/stockfish", 64, 3, true, "book.bin", 1, false, false, true, " say gg "};
+  settings.Server = {"My server",
+                     {"ics.example.org", 5001, TTimeseal::V2, "handle", "pässwörd ♞ "},
+                     "conn.log",
+                     true};
+  settings.Board = {false, false, false, true, false, true, false, true, 1, TColorScheme::Gray};
+  settings.Bot = {"/opt/stockfish", 64,    3,     true, "book.bin",
+                  TKibitz::Whisper, false, false, true, " say gg "};
   settings.PgnPath = "";
   return settings;
 }

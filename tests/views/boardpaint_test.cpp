@@ -22,9 +22,9 @@ protected:
     Settings.ShowCoordinates = false;
     View.Settings = &Settings;
     View.resize(480, 400);
-    SetBoardColors(1);
+    SetBoardColors(TColorScheme::Wood);
   }
-  ~BoardPaint() override { SetBoardColors(0); }
+  ~BoardPaint() override { SetBoardColors(TColorScheme::Gray); }
 
   QImage Render(const std::string &fen, bool flipped = false) {
     NewGame(Model.Game, fen);
@@ -90,7 +90,7 @@ TEST_F(BoardPaint, GeometryFollowsTheClientSize) {
 
 TEST_F(BoardPaint, SquareColoursOfEachScheme) {
   for (int scheme = 0; scheme < BoardSchemeCount; ++scheme) {
-    SetBoardColors(scheme);
+    SetBoardColors(static_cast<TColorScheme>(scheme));
     const QImage image = Render(Start);
     EXPECT_EQ(At(image, "e4", 25, 25), ColLightSquare) << scheme;
     EXPECT_EQ(At(image, "d4", 25, 25), ColDarkSquare) << scheme;

@@ -272,23 +272,31 @@ TEST(Markers, ShapesAndOpacities) {
 
 TEST(Palette, SchemesLoadTheirSquareColours) {
   const struct {
-    int Scheme;
+    TColorScheme Scheme;
     QColor Light, Dark, LastDark;
     const char *Name;
   } cases[] = {
-      {0, {236, 233, 226}, {185, 178, 164}, {201, 188, 134}, "Gray"},
-      {1, {247, 225, 197}, {193, 149, 120}, {217, 187, 75}, "Wood"},
-      {2, {239, 247, 198}, {99, 173, 74}, {182, 204, 60}, "Green and cream"},
-      {9, {239, 247, 198}, {99, 173, 74}, {182, 204, 60}, "Green and cream"},
+      {TColorScheme::Gray, {236, 233, 226}, {185, 178, 164}, {201, 188, 134}, "Gray"},
+      {TColorScheme::Wood, {247, 225, 197}, {193, 149, 120}, {217, 187, 75}, "Wood"},
+      {TColorScheme::GreenAndCream,
+       {239, 247, 198},
+       {99, 173, 74},
+       {182, 204, 60},
+       "Green and cream"},
+      {static_cast<TColorScheme>(9),
+       {239, 247, 198},
+       {99, 173, 74},
+       {182, 204, 60},
+       "Green and cream"},
   };
   for (const auto &c : cases) {
     SetBoardColors(c.Scheme);
-    EXPECT_EQ(ColLightSquare, c.Light) << c.Scheme;
-    EXPECT_EQ(ColDarkSquare, c.Dark) << c.Scheme;
-    EXPECT_EQ(ColLastDark, c.LastDark) << c.Scheme;
+    EXPECT_EQ(ColLightSquare, c.Light) << c.Name;
+    EXPECT_EQ(ColDarkSquare, c.Dark) << c.Name;
+    EXPECT_EQ(ColLastDark, c.LastDark) << c.Name;
     EXPECT_STREQ(BoardSchemeName(c.Scheme), c.Name);
   }
-  SetBoardColors(0);
+  SetBoardColors(TColorScheme::Gray);
 }
 
 TEST(ApplyFont, FamilyStyleAndSize) {

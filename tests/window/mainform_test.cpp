@@ -16,12 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,7 +101,7 @@ private slots:
 
   void FirstStartShowsCaptionShoutsAndTheConnectHint() {
     TMainForm &form = Make();
-    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - offline"));
+    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - offline"));
     const std::string host = ReadKey(IniPath, "Server", "Host");
     QVERIFY(!host.empty());
     QCOMPARE(form.StatusLine().StatusText,
@@ -346,9 +346,9 @@ private slots:
 
   void StateChangesSetTheCaption() {
     TMainForm &form = Make();
-    form.Core.Session.Host = "chess.example";
+    form.Core.Session.Address.Host = "chess.example";
     form.Core.Session.SetState(ssConnecting);
-    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0 build #19 - connecting to chess.example"));
+    QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - connecting to chess.example"));
     QVERIFY(!MenuItem(form, "&Connect")->isEnabled());
     QCOMPARE(form.StatusLine().RightText, QString("connecting to chess.example"));
   }

@@ -83,9 +83,9 @@ private:
                                        Folder.filePath("ostrel_ics").toStdString());
     Form->AskQuestion = [](const QString &, const QString &) { return true; };
     Form->ReportError = [this](const QString &text) { Errors << text; };
-    Form->Core.Session.Host = "127.0.0.1";
-    Form->Core.Session.Port = Server->Port();
-    Form->Core.Session.Login.clear();
+    Form->Core.Session.Address.Host = "127.0.0.1";
+    Form->Core.Session.Address.Port = Server->Port();
+    Form->Core.Session.Address.Login.clear();
     Form->Core.Settings.PgnPath = Folder.filePath("games.pgn").toStdString();
     Form->resize(1000, 700);
     Form->show();
@@ -526,20 +526,20 @@ private slots:
       suggested = name;
       return path;
     };
-    int mode = 1;
+    std::optional<TSaveMode> mode = TSaveMode::Replace;
     form.AskPgnSaveMode = [&](const QString &) { return mode; };
 
     MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(suggested, QString("Anna-Bob.pgn"));
     QCOMPARE(ReadAll(path).count("[Event "), 1);
     QCOMPARE(form.StatusLine().StatusText, QString("Saved in saved.pgn"));
-    mode = 2;
+    mode = TSaveMode::Append;
     MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(ReadAll(path).count("[Event "), 2);
-    mode = 1;
+    mode = TSaveMode::Replace;
     MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(ReadAll(path).count("[Event "), 1);
-    mode = 0;
+    mode = std::nullopt;
     QFile::remove(path);
     QFile(path).open(QIODevice::WriteOnly);
     MenuItem(form, "&Save PGN...")->trigger();

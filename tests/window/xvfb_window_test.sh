@@ -18,7 +18,7 @@ pid=$!
 window=$(wait_for_window "$pid" '^Ostrel ICS')
 [[ -n "$window" ]] || fail "no window mapped ($(cat "$work/out.txt"))"
 title=$(xdotool getwindowname "$window")
-[[ "$title" == "Ostrel ICS 2.0 build #19 - offline" ]] || fail "title is '$title'"
+[[ "$title" == "Ostrel ICS 2.0.19 - offline" ]] || fail "title is '$title'"
 echo "ok  window $window: $title"
 
 # The board area (left of the rail, under the menu bar) shows the squares of
