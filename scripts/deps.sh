@@ -13,16 +13,19 @@ done
 # Debian splits npm from nodejs; other Node.js builds carry it inside nodejs.
 command -v npm >/dev/null || missing+=(npm)
 
+# Another package manager (a freshly booted machine's own updates) may hold
+# the lock: apt-get waits for it up to five minutes instead of failing at once.
+lock_wait=(-o DPkg::Lock::Timeout=300)
 if ((${#missing[@]})); then
-  command="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
+  command="apt-get ${lock_wait[*]} update && DEBIAN_FRONTEND=noninteractive apt-get ${lock_wait[*]} install -y ${missing[*]}"
   if [[ $(id -u) -ne 0 ]]; then
     echo "Missing Debian packages. Run as root:" >&2
     echo "  $command" >&2
     exit 1
   fi
-  echo "Installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  echo "Installing: ${missing[*]} (waiting up to 5 minutes if another package manager holds the lock)"
+  apt-get "${lock_wait[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get "${lock_wait[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 
 # Test helpers written for Node.js keep their own package.json and lock file.

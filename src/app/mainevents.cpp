@@ -97,7 +97,6 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
 }
 
 void TMainForm::OnGameEnded(TIcsGame &game) {
-  RequestSound(sndGameOver);
   if (Games->IndexOf(&game) >= 0)
     Games->Show(game);
   UpdateMenus();
@@ -117,7 +116,7 @@ void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
   const bool shown = &chat == Chats->Current();
   Chats->LineArrived(chat);
   if (!shown && !chat.Key.empty())
-    RequestSound(sndMove);
+    Sound->RequestSound(sndMove);
 }
 
 void TMainForm::OnTyped(QLineEdit *edit, const std::string &text) {

@@ -92,7 +92,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   SoundDevice = MakeQtSoundDevice(
       [this](const std::string &note) { SetStatusMessage("Sound: " + note, true); });
   Sound = std::make_unique<TSoundService>(*SoundDevice);
-  SetSoundService(Sound.get());
+  Core.Sound = Sound.get();
 
   CreateControls();
   CreateParts();
@@ -138,8 +138,7 @@ TMainForm::~TMainForm() {
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
   Timer->SetEnabled(false);
-  if (InstalledSoundService() == Sound.get())
-    SetSoundService(nullptr);
+  Core.Sound = nullptr;
   // The views point at the idle model and the games: they go before the core.
   delete takeCentralWidget();
 }

@@ -87,12 +87,9 @@ void TMainForm::DoEngineSettings() {
 void TMainForm::DoAppearance() {
   TBoardSettings board = Core.Settings.Board;
   std::string soundError;
-  const TTestSound testSound = [](TSound sound) {
-    TSoundService *service = InstalledSoundService();
-    if (!service)
-      return std::string();
-    service->SoundOn = true;
-    return service->TestSound(sound);
+  const TTestSound testSound = [this](TSound sound) {
+    Sound->SoundOn = true;
+    return Sound->TestSound(sound);
   };
   if (!AppearanceDialog(this, board, testSound, soundError))
     return;
@@ -110,8 +107,7 @@ void TMainForm::ApplyAppearance() {
   const TBoardSettings &board = Core.Settings.Board;
   SetFontFamily(board.FontFamily);
   SetBoardColors(board.ColorScheme);
-  if (TSoundService *service = InstalledSoundService())
-    service->SoundOn = board.SoundOn;
+  Sound->SoundOn = board.SoundOn;
   ApplyFont(*this, "ui", 10, ColText);
   Chats->ApplyFonts();
   ConsolePane->ApplyFonts();

@@ -59,6 +59,8 @@ public:
   // games folders, a relative path starts from the settings file's folder.
   // Empty when the setting is empty or the name is found nowhere.
   std::string EngineProgram() const;
+  // The same lookup for an engine path not taken yet (the settings dialog's).
+  std::string FindEngineProgram(const std::string &path) const;
   // A relative path is taken from the program's folder.
   std::string ResolvePath(const std::string &path) const;
   // Options of the running engine that the user may set.

@@ -60,9 +60,12 @@ std::string TIcsBot::ResolvePath(const std::string &path) const {
 }
 
 std::string TIcsBot::EngineProgram() const {
+  return FindEngineProgram(Settings.EnginePath);
+}
+
+std::string TIcsBot::FindEngineProgram(const std::string &path) const {
   const std::string &settingsFile = IniPath.empty() ? ProgramFile : IniPath;
-  return ResolveProgramPath(Settings.EnginePath,
-                            std::filesystem::path(settingsFile).parent_path().string());
+  return ResolveProgramPath(path, std::filesystem::path(settingsFile).parent_path().string());
 }
 
 std::string TIcsBot::EngineName() const {

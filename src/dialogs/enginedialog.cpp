@@ -21,6 +21,14 @@
 
 namespace {
 
+// The engine is looked for as the engine player will look for it.
+std::string EngineProblem(const TIcsBot &bot, const std::string &path) {
+  const std::string program = bot.FindEngineProgram(path);
+  if (program.empty())
+    return "The engine program " + path + " does not exist.";
+  return CheckEngineProgram(program);
+}
+
 std::string PathText(const QLineEdit *edit) {
   return Unquote(edit->text().trimmed().toStdString());
 }
@@ -133,7 +141,7 @@ bool TEngineDlg::ApplySettings(const QString &caption) {
   const std::string path = PathText(edPath);
   const std::string book = PathText(edBook);
   QLineEdit *wrong = edPath;
-  std::string problem = path.empty() ? std::string() : CheckEngineProgram(Bot.ResolvePath(path));
+  std::string problem = path.empty() ? std::string() : EngineProblem(Bot, path);
   if (problem.empty() && !book.empty()) {
     problem = CheckPolyglotBook(Bot.ResolvePath(book));
     wrong = edBook;
@@ -181,7 +189,7 @@ void TEngineDlg::edPathChange() {
 }
 
 void TEngineDlg::btnBrowseClick() {
-  const QString start = Q(Bot.ResolvePath(PathText(edPath)));
+  const QString start = Q(Bot.FindEngineProgram(PathText(edPath)));
   const QString picked = QFileDialog::getOpenFileName(
       this, "Choose the engine", start, "All files (*)", nullptr, QFileDialog::DontUseNativeDialog);
   if (!picked.isEmpty())
@@ -205,7 +213,8 @@ void TEngineDlg::btnMoreClick() {
     return;
   QString message;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(Bot.ResolvePath(Bot.Settings.EnginePath), error))
+  const std::string program = Bot.EngineProgram();
+  if (program.empty() || !std::filesystem::is_regular_file(program, error))
     message = "Engine not found.";
   else if (StartEngineBusy(Bot)) {
     if (Bot.UserOptionCount() > 0) {
@@ -220,7 +229,7 @@ void TEngineDlg::btnMoreClick() {
 
 void EngineSettingsDialog(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot &)> onApply) {
   std::error_code error;
-  const std::string resolved = bot.ResolvePath(bot.Settings.EnginePath);
+  const std::string resolved = bot.EngineProgram();
   if (!(bot.Engine() && bot.Engine()->Running()) && !resolved.empty() &&
       std::filesystem::is_regular_file(resolved, error))
     StartEngineBusy(bot);

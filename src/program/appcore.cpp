@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "chess/pgn.h"
 #include "program/gamepgn.h"
+#include "program/gamesound.h"
 #include "services/secret.h"
 
 #include <filesystem>
@@ -51,6 +52,7 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
   Session.OnGameUpdate = [this](TIcsGame &game) { GameUpdate(game); };
   Session.OnGameEnded = [this](TIcsGame &game) { GameEnded(game); };
   Session.OnGameGone = [this](TIcsGame &game) {
+    HeardPlies.erase(game.Serial);
     if (OnGameGone)
       OnGameGone(game);
   };
@@ -216,12 +218,27 @@ void TAppCore::GameUpdate(TIcsGame &game) {
       }
     }
   }
+  SoundUpdate(game, false);
   if (OnGameUpdate)
     OnGameUpdate(game);
   Bot.OnGameUpdate(game);
 }
 
+void TAppCore::SoundUpdate(TIcsGame &game, bool ended) {
+  const auto heard = HeardPlies.find(game.Serial);
+  const int32_t before = heard == HeardPlies.end() ? game.Game.PlyCount : heard->second;
+  HeardPlies[game.Serial] = game.Game.PlyCount;
+  if (!Sound)
+    return;
+  // After the engine's move the opponent is to move: the mover is the user's side.
+  const bool engineMoved =
+      Session.EnginePlays && game.IsPlaying() && game.MyColor() == 1 - game.Game.Pos.SideToMove;
+  if (const auto sound = SoundForUpdate({game.Game, before, ended, engineMoved}))
+    Sound->RequestSound(*sound);
+}
+
 void TAppCore::GameEnded(TIcsGame &game) {
+  SoundUpdate(game, true);
   if (game.MyColor() >= 0)
     AppendPgn(game);
   if (OnGameEnded)

@@ -10,9 +10,12 @@
 #include "ics/session.h"
 #include "program/wakeup.h"
 #include "services/settings.h"
+#include "services/sound.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 // The program's own file with its extension replaced by suffix:
 // "/opt/ostrel_ics" + "_error.log" → "/opt/ostrel_ics_error.log".
@@ -76,6 +79,8 @@ public:
   int64_t LastRefresh = 0;
   // The front repaints a running clock on the 50 ms gate; empty: it shows none.
   std::function<bool()> ShowsRunningClock;
+  // Where the sounds of the games go; null: the program is silent.
+  TSoundService *Sound = nullptr;
 
   // The front's notifications; each may be left empty.
   std::function<void(const std::string &text, bool alert)> OnStatusMessage;
@@ -103,4 +108,8 @@ private:
   void SessionState();
   void GameUpdate(TIcsGame &game);
   void GameEnded(TIcsGame &game);
+  void SoundUpdate(TIcsGame &game, bool ended);
+
+  // The record length each game had at its last update, by the game's serial.
+  std::unordered_map<int32_t, int32_t> HeardPlies;
 };

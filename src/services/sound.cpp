@@ -4,7 +4,6 @@
 #include "services/round.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -21,8 +20,6 @@ const TSoundSpec Specs[SoundCount] = {
 };
 
 constexpr int64_t OpenRetryMs = 3000;
-
-std::atomic<TSoundService *> Installed{nullptr};
 
 int32_t SegmentLength(const TToneSegment &segment) {
   return segment.Duration * WaveRate / 1000;
@@ -170,17 +167,4 @@ std::string TSoundService::TestSound(TSound sound) {
   if (PlaySoundNow(sound))
     return {};
   return "PlaySound failed, error " + std::to_string(LastError);
-}
-
-void SetSoundService(TSoundService *service) {
-  Installed.store(service);
-}
-
-TSoundService *InstalledSoundService() {
-  return Installed.load();
-}
-
-void RequestSound(TSound sound) {
-  if (TSoundService *service = Installed.load())
-    service->RequestSound(sound);
 }

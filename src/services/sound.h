@@ -93,9 +93,3 @@ private:
   void CloseDevice();
   bool PlayOnDevice(const std::vector<uint8_t> &wave);
 };
-
-// The program's one service, for RequestSound from anywhere; null: none.
-void SetSoundService(TSoundService *service);
-TSoundService *InstalledSoundService();
-// Asks the installed service for a sound; nothing happens without one.
-void RequestSound(TSound sound);

@@ -176,3 +176,29 @@ TEST(EngineDialog, MoreOptionsExplainsWhatIsMissing) {
   dialog.btnMore->click();
   EXPECT_EQ(shown, 1);
 }
+
+// A bare name such as the default "stockfish" is looked up on PATH, as the
+// engine player looks it up, not beside the program.
+TEST(EngineDialog, MoreOptionsFindsABareNameOnThePath) {
+  TEngineFixture fixture;
+  fs::create_directory(fixture.File("bin"));
+  fs::copy_file(fixture.FakeEngine("normal"), fixture.File("bin/myengine"));
+  const char *previous = std::getenv("PATH");
+  const std::string savedPath = previous ? previous : "";
+  setenv("PATH", (fixture.File("bin") + ":" + savedPath).c_str(), 1);
+  fixture.RecordRealEngine("myengine");
+  TModalDriver driver;
+  driver.Answer("OK");
+  TEngineDlg dialog(nullptr, fixture.Bot, {});
+  int shown = 0;
+  dialog.ShowOptions = [&](QWidget *, TIcsBot &) { ++shown; };
+  dialog.btnMore->click();
+  EXPECT_EQ(shown, 1) << (driver.Texts.empty() ? "" : driver.Texts[0].toStdString());
+
+  dialog.edPath->setText("nosuchengine");
+  dialog.btnMore->click();
+  ASSERT_EQ(driver.Texts.size(), 1);
+  EXPECT_TRUE(driver.Texts[0].contains("nosuchengine does not exist"))
+      << driver.Texts[0].toStdString();
+  setenv("PATH", savedPath.c_str(), 1);
+}

@@ -8,6 +8,7 @@
 #include "program/selftest.h"
 #include "chess/notation.h"
 #include "demo/fakefics.h"
+#include "demo/ficsscenes.h"
 #include "ics/classify.h"
 #include "services/secret.h"
 
@@ -250,6 +251,33 @@ TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].rfind("! Cannot write " + Dir + "/missing/games.pgn: ", 0), 0u)
       << Messages[0];
+}
+
+// A device that is never reached: requests only wait for the service's next run.
+class TUnusedSoundDevice : public TSoundDevice {
+public:
+  bool Open() override { return false; }
+  void Close() override {}
+  bool StartSilence() override { return false; }
+  bool PlaySamples(const uint8_t *, size_t) override { return false; }
+  bool PlayWaveFile(const std::vector<uint8_t> &, int &) override { return false; }
+};
+
+TEST_F(AppCore, GamesSoundThroughTheServiceItIsGiven) {
+  const auto boards = fakefics::OpeningBoards(9, fakefics::vwObserver);
+  Feed(boards[0].ToLine());
+  Feed(boards[1].ToLine()); // without a service the core stays silent
+  TUnusedSoundDevice device;
+  TSoundService service(device);
+  service.SoundOn = true;
+  Core->Sound = &service;
+  Feed(boards[1].ToLine());
+  EXPECT_FALSE(service.HasPending()) << "the same board again is no move";
+  Feed(boards[2].ToLine());
+  ASSERT_TRUE(service.HasPending());
+  EXPECT_EQ(service.PendingSound(), sndMove);
+  Feed("{Game 9 (Anna vs. Bob) Bob resigns} 1-0");
+  EXPECT_EQ(service.PendingSound(), sndGameOver);
 }
 
 TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {

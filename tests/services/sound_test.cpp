@@ -217,14 +217,4 @@ TEST_F(SoundService, TestSoundReportsOnlyWhenTheFallbackFailsToo) {
   EXPECT_EQ(Service.TestSound(sndCheck), "PlaySound failed, error 259");
 }
 
-TEST_F(SoundService, RequestsFromAnywhereReachTheInstalledService) {
-  RequestSound(sndCheck); // none installed: nothing happens
-  EXPECT_FALSE(Service.HasPending());
-  SetSoundService(&Service);
-  RequestSound(sndCheck);
-  SetSoundService(nullptr);
-  ASSERT_TRUE(Service.HasPending());
-  EXPECT_EQ(Service.PendingSound(), sndCheck);
-}
-
 } // namespace
