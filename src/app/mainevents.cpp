@@ -42,7 +42,7 @@ void TMainForm::ShowCurrentTab() {
   UpdateFenLabel();
   UpdateMenus();
   // A running clock now in view needs the refresh the driver slept through.
-  if (Timer)
+  if (Timer && ShowsRunningClock())
     Timer->Rearm();
 }
 
