@@ -129,11 +129,12 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   ShowCurrentTab();
   UpdateMenus();
   OnSessionState();
-  SetStatusMessage("F2 connects to " + Core.Session.Address.Host + ". F1 shows the keys.", false);
+  Core.ShowStateMessage();
 }
 
 TMainForm::~TMainForm() {
   Core.OnStatusMessage = nullptr;
+  Core.OnStateMessage = nullptr;
   Core.OnStateShown = nullptr;
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
@@ -155,6 +156,12 @@ void TMainForm::WireCore() {
     RepaintStatus();
   };
   Core.OnStateShown = [this] { OnSessionState(); };
+  Core.OnStateMessage = [this](const std::string &text) {
+    // An alert tells why the session is offline: it stays until the next attempt.
+    if (Core.Session.State == ssOffline && StatusView->StatusAlert)
+      return;
+    SetStatusMessage(text, false);
+  };
   Core.ShowsRunningClock = [this] { return ShowsRunningClock(); };
   Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
     return OnPasswordPrompt(prompt, password);
@@ -260,7 +267,7 @@ void TMainForm::OnBoardResized() {
 }
 
 void TMainForm::OnSessionState() {
-  StatusView->RightText = Q(Core.Session.StatusText());
+  StatusView->RightText = Q(Core.StatusLine());
   RepaintStatus();
   setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
   if (!Games->Current())

@@ -49,6 +49,7 @@ void TMainForm::DoServer() {
   session.Address = chosen.Address;
   Core.Settings.Server.EngineAccount = chosen.EngineAccount;
   Core.ApplyEngineAccount();
+  Core.ShowStateMessage();
   SaveOrReport();
   OnSessionState();
   if (choice.Result != TOstrelDialog::mrYes)

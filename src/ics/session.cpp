@@ -74,6 +74,12 @@ void TIcsSession::Notice(const std::string &text) {
   AddChatLine(Console(), text, 0);
 }
 
+void TIcsSession::Alert(const std::string &text) {
+  Notice("-- " + text);
+  if (OnAlert)
+    OnAlert(text);
+}
+
 void TIcsSession::AddLine(TIcsChat &chat, const std::string &text) {
   if (text.empty() && (chat.Lines.empty() || chat.Lines.back().Text.empty()))
     return;
@@ -157,7 +163,7 @@ void TIcsSession::ShowLeftovers() {
   TIcsEvent event;
   while (Net.PopItem(item)) {
     if (item.Kind == nkError) {
-      Notice("-- error: " + item.Text);
+      Alert("error: " + item.Text);
     } else if ((item.Kind == nkLine || item.Kind == nkPrompt) && item.Text != "[G]") {
       ClassifyLine(item.Text, event);
       if (event.Kind != iePrompt && event.Kind != ieStyle12 && event.Kind != ieSeek &&
@@ -275,7 +281,7 @@ void TIcsSession::HandleItem(const TNetItem &item) {
     Notice("-- connected");
     break;
   case nkError:
-    Notice("-- error: " + item.Text);
+    Alert("error: " + item.Text);
     break;
   case nkClosed:
     HandleClosed();
@@ -429,6 +435,8 @@ void TIcsSession::PasswordRule() {
     Net.SendUnlogged(password);
     PasswordSent = true;
   } else {
+    if (refused)
+      Alert("the server refused the password for " + LoginName());
     Disconnect();
   }
 }
@@ -481,13 +489,13 @@ void TIcsSession::SendLoginName(const std::string &name) {
 bool TIcsSession::NameRefused() {
   const std::string refused = LoginName().empty() ? "guest" : LoginName();
   if (Address.Timeseal != TTimeseal::None && NamesSent == 1 && LooksLikeHandle(refused)) {
-    Notice("-- the server does not seem to speak timeseal: switch Timeseal off for this server");
+    Alert("the server does not seem to speak timeseal: switch Timeseal off for this server");
     return true;
   }
   std::string name;
   if (!OnLoginPrompt || !OnLoginPrompt("Login name at " + Address.Host, name) ||
       Trim(name).empty()) {
-    Notice("-- the server refused the login name \"" + refused + "\"; not sending it again");
+    Alert("the server refused the login name \"" + refused + "\"; not sending it again");
     return true;
   }
   name = std::string(Trim(name));

@@ -109,6 +109,9 @@ public:
   // false when nobody can answer or the user cancelled.
   std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;
   std::function<void(const TIcsEvent &event)> OnEvent;
+  // An error the user must see (a connection that failed, a login the server
+  // refused), besides its line in the console.
+  std::function<void(const std::string &text)> OnAlert;
   // A player of a game whispered or kibitzed; text is the analysis line (or
   // the bare message when it is no analysis), score may be empty.
   std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
@@ -128,6 +131,7 @@ public:
 
 private:
   void Notice(const std::string &text);
+  void Alert(const std::string &text);
   void HandleItem(const TNetItem &item);
   void HandleClosed();
   void ShowLeftovers();

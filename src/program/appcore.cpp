@@ -74,6 +74,7 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
       OnEngineLine(text, score);
   };
   Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+  Session.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
   Bot.IniPath = IniPath;
   Bot.ProgramFile = ProgramFile;
 
@@ -146,8 +147,19 @@ void TAppCore::ApplyEngineAccount() {
       }
     } busy(OnBusy);
     Bot.Activate();
-  } else
+  } else {
     Bot.Deactivate();
+    ShowStateMessage();
+  }
+}
+
+std::string TAppCore::StateMessage() const {
+  return Session.State == ssOffline ? StartMessage(Session.Address.Host) : std::string();
+}
+
+void TAppCore::ShowStateMessage() {
+  if (OnStateMessage)
+    OnStateMessage(StateMessage());
 }
 
 void TAppCore::AppendPgn(TIcsGame &game) {
@@ -178,6 +190,7 @@ void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
 }
 
 void TAppCore::SessionState() {
+  ShowStateMessage();
   if (Session.PasswordToSave) {
     Session.PasswordToSave = false;
     std::string error;

@@ -62,6 +62,10 @@ public:
   TWakeSet WakeSet() const;
   // Runs the bot exactly while the engine account is wanted and possible.
   void ApplyEngineAccount();
+  // Offline: how to connect to the server of the settings; otherwise nothing,
+  // as the status line names the server and the state.
+  std::string StateMessage() const;
+  void ShowStateMessage();
   void AppendPgn(TIcsGame &game);
   // Some game of the session is one the user plays and not over.
   bool PlayingNow() const;
@@ -100,6 +104,9 @@ public:
   // The session's state changed (after the password was stored and the
   // engine account applied).
   std::function<void()> OnStateShown;
+  // The status message of a new session state, or of the engine account
+  // switched off: what was said in an earlier state no longer holds.
+  std::function<void(const std::string &text)> OnStateMessage;
   // Around starting the engine, which may take a while: true before, false after.
   std::function<void(bool busy)> OnBusy;
 

@@ -289,6 +289,54 @@ TEST_F(SessionTest, FailedFirstAttemptIsNotRetried) {
   EXPECT_EQ(Session.Console().Lines.back().Text, "-- not connected");
 }
 
+TEST(SessionAlerts, ErrorsTheUserMustSeeAreAlertsAsWell) {
+  struct TCase {
+    const char *Name;
+    std::function<void(TFakeFicsServer &, TIcsSession &)> Arrange;
+    std::string Alert; // its beginning
+  };
+  const TCase cases[] = {
+      {"a refused connection",
+       [](TFakeFicsServer &, TIcsSession &session) {
+         session.Address.Port = fakefics::UnusedLoopbackPort();
+       },
+       "error: cannot connect to 127.0.0.1:"},
+      {"a refused login name",
+       [](TFakeFicsServer &server, TIcsSession &) {
+         server.SetOriginalServer(true, 20);
+         server.SetGreeting("Welcome\n\rlogin: ");
+         server.Reply("Anna", "\"Anna\" is not a valid handle.\n\rlogin: ");
+       },
+       "the server refused the login name \"Anna\"; not sending it again"},
+      {"a refused password that is not typed again",
+       [](TFakeFicsServer &server, TIcsSession &session) {
+         server.ScriptLogin("Anna", "secret");
+         fakefics::ScriptRefusedPassword(server, "wrong");
+         session.Address.Password = "wrong";
+         session.OnPasswordPrompt = [](const std::string &, std::string &) { return false; };
+       },
+       "the server refused the password for Anna"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeFicsServer server;
+    TIcsSession session;
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Login = "Anna";
+    std::vector<std::string> alerts;
+    session.OnAlert = [&](const std::string &text) { alerts.push_back(text); };
+    c.Arrange(server, session);
+    session.ConnectNow();
+    testsupport::WaitUntil([&] { return !alerts.empty(); }, [&] { session.Poll(); });
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].rfind(c.Alert, 0), 0u) << alerts[0];
+    EXPECT_TRUE(std::any_of(session.Console().Lines.begin(), session.Console().Lines.end(),
+                            [&](const TChatLine &line) { return line.Text == "-- " + alerts[0]; }))
+        << "the console shows it too";
+  }
+}
+
 TEST_F(SessionTest, LoggedInElsewhereStopsReconnecting) {
   LogInAs("Anna");
   Server.SendLine("**** Anna has logged in again from another place. ****");

@@ -280,6 +280,22 @@ TEST_F(AppCore, GamesSoundThroughTheServiceItIsGiven) {
   EXPECT_EQ(service.PendingSound(), sndGameOver);
 }
 
+TEST_F(AppCore, WhatAnEarlierStateSaidMakesWayAndAlertsReachTheStatusLine) {
+  std::vector<std::string> stateMessages;
+  Core->OnStateMessage = [&](const std::string &text) { stateMessages.push_back(text); };
+  Core->Session.Address.Host = "chess.example";
+  Core->Session.SetState(ssOnline);
+  // The engine account switched off while online: its "plays your games" goes.
+  Core->Bot.Active = true;
+  Core->Settings.Server.EngineAccount = false;
+  Core->ApplyEngineAccount();
+  Core->Session.SetState(ssOffline);
+  EXPECT_EQ(stateMessages,
+            (std::vector<std::string>{"", "", "F2 connects to chess.example. F1 shows the keys."}));
+  Core->Session.OnAlert("error: cannot connect to chess.example:5000: Connection refused");
+  EXPECT_EQ(Messages.back(), "! error: cannot connect to chess.example:5000: Connection refused");
+}
+
 TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   std::ofstream(Dir + "/ostrel_ics.ini") << "[Server]\nName=Test\nHost=h\n[Server Test]\nHost=h\n";
   std::string error;

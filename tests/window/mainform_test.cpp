@@ -353,6 +353,38 @@ private slots:
     QCOMPARE(form.StatusLine().RightText, QString("connecting to chess.example"));
   }
 
+  void TheStatusMessageTellsTheStateTheSessionIsIn() {
+    TMainForm &form = Make();
+    TIcsSession &session = form.Core.Session;
+    session.Address.Host = "chess.example";
+    const QString refused = "error: cannot connect to chess.example:5000: Connection refused";
+    struct TStep {
+      const char *Name;
+      std::function<void()> Act;
+      QString Message;
+      bool Alert;
+    };
+    const TStep steps[] = {
+        {"connecting", [&] { session.SetState(ssConnecting); }, "", false},
+        {"online", [&] { session.SetState(ssOnline); }, "", false},
+        {"offline again", [&] { session.SetState(ssOffline); },
+         "F2 connects to chess.example. F1 shows the keys.", false},
+        {"a refused connection",
+         [&] {
+           session.SetState(ssConnecting);
+           session.OnAlert(refused.toStdString());
+           session.SetState(ssOffline);
+         },
+         refused, true},
+        {"the next attempt", [&] { session.SetState(ssConnecting); }, "", false},
+    };
+    for (const TStep &step : steps) {
+      step.Act();
+      QVERIFY2(form.StatusLine().StatusText == step.Message, step.Name);
+      QVERIFY2(form.StatusLine().StatusAlert == step.Alert, step.Name);
+    }
+  }
+
   void HintsGoToTheStatusLineOnly() {
     TMainForm &form = Make();
     form.show();
