@@ -200,13 +200,13 @@ void TIcsSession::SendMove(const std::string &text) {
   Queue(text, true);
 }
 
-void TIcsSession::Queue(const std::string &text, bool move) {
+void TIcsSession::Queue(const std::string &text, bool move, bool quiet) {
   if (move) {
     const auto firstOther = std::find_if(Outgoing.begin(), Outgoing.end(),
                                          [](const TOutgoing &line) { return !line.Move; });
     Outgoing.insert(firstOther, TOutgoing{text, true});
   } else {
-    Outgoing.push_back(TOutgoing{text, false});
+    Outgoing.push_back(TOutgoing{text, false, false, quiet});
   }
   SendQueued();
 }
@@ -221,6 +221,7 @@ void TIcsSession::SendQueued() {
   Net.SendLine(Outgoing.front().Text);
   if (Outgoing.front().Reply)
     ReplyLineQueued = false;
+  QuietUntil = Outgoing.front().Quiet ? TickMs() + PaceTimeoutMs : -1;
   Outgoing.pop_front();
   UnansweredAt = TickMs();
   LastSendTick = UnansweredAt;
@@ -232,7 +233,15 @@ void TIcsSession::PromptArrived() {
     return;
   }
   UnansweredAt = -1;
+  QuietUntil = -1;
   SendQueued();
+}
+
+// The answer to a set-up command or to the automatic "resume" is the
+// program's own business (and on the original code's servers only noise).
+// The login text ends with the prompt that is passed over: its lines show.
+bool TIcsSession::IsQuietAnswer(const TIcsEvent &event) const {
+  return event.Kind == ieLine && !IgnoreNextPrompt && TickMs() < QuietUntil;
 }
 
 void TIcsSession::DropUnsent() {
@@ -243,6 +252,7 @@ void TIcsSession::DropUnsent() {
   Outgoing.clear();
   Held.clear();
   UnansweredAt = -1;
+  QuietUntil = -1;
   ReplyLineQueued = false;
 }
 
@@ -404,7 +414,7 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
 void TIcsSession::DefaultRule(const TIcsEvent &event) {
   if (ReplyChat)
     AddLine(*ReplyChat, event.Text);
-  if (!ReplyChat || ReplyAlsoConsole)
+  if ((!ReplyChat || ReplyAlsoConsole) && !IsQuietAnswer(event))
     AddLine(Console(), event.Text);
   GameNotices(event.Text);
 }
@@ -455,9 +465,9 @@ void TIcsSession::LoggedIn(const std::string &handle) {
   SetState(ssOnline);
   UnansweredAt = -1;
   for (const char *command : SetupCommands)
-    Queue(command, false);
+    Queue(command, false, true);
   if (!LoginName().empty())
-    Queue("resume", false);
+    Queue("resume", false, true);
   std::vector<std::string> held;
   held.swap(Held);
   for (const std::string &line : held)

@@ -141,7 +141,8 @@ private:
   void LoginPrompt(const TIcsEvent &event);
   bool NameRefused();
   void SendLoginName(const std::string &name);
-  void Queue(const std::string &text, bool move);
+  void Queue(const std::string &text, bool move, bool quiet = false);
+  bool IsQuietAnswer(const TIcsEvent &event) const;
   void SendQueued();
   void PromptArrived();
   void DropUnsent();
@@ -164,11 +165,13 @@ private:
     std::string Text;
     bool Move = false;
     bool Reply = false; // its answer goes to ReplyChat
+    bool Quiet = false; // sent by the program on its own: its answer is not shown
   };
   bool ReplyLineQueued = false;   // prompts until it is written answer other lines
   std::deque<TOutgoing> Outgoing; // waiting for the unanswered line
   std::vector<std::string> Held;  // typed before the login was done
   int64_t UnansweredAt = -1;      // when the unanswered line was written
+  int64_t QuietUntil = -1;        // the unanswered line is quiet: its answer is due before then
   int32_t NextSerial = 1;
   TIcsEvent Scratch; // reused by Poll so each line does not allocate a record
   std::vector<std::unique_ptr<TIcsGame>> RetiredGames;

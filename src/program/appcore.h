@@ -25,8 +25,8 @@ std::string SiblingFile(const std::string &programFile, const std::string &suffi
 // status; the session's status alone while the bot has nothing to say.
 std::string ComposeStatusLine(const std::string &botStatus, const std::string &sessionStatus);
 
-// The status message the window opens with: "F2 connects to " + the host as
-// loaded + ". F1 shows the keys.".
+// The status message while offline: "F2 connects to " + the session's host +
+// ". F1 shows the keys.".
 std::string StartMessage(const std::string &host);
 
 class TAppCore {

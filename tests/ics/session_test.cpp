@@ -337,6 +337,41 @@ TEST(SessionAlerts, ErrorsTheUserMustSeeAreAlertsAsWell) {
   }
 }
 
+TEST(SessionConsole, AnswersToTheProgramsOwnCommandsAreNotShown) {
+  for (const bool original : {false, true}) {
+    SCOPED_TRACE(original ? "original code" : "FICS proper");
+    TFakeFicsServer server;
+    server.SetOriginalServer(original, 60000);
+    server.ScriptLogin("Anna", "secret");
+    server.Reply("set style 12", "Style 12 set.\n\rfics% ");
+    server.Reply("resume", "resume: Command has failed.\n\rfics% ");
+    server.Reply("finger", "Finger of Anna:\n\rfics% ");
+    TIcsSession session;
+    session.Address.Host = "127.0.0.1";
+    session.Address.Port = server.Port();
+    session.Address.Login = "Anna";
+    session.Address.Password = "secret";
+    session.ConnectNow();
+    const auto poll = [&] { session.Poll(); };
+    testsupport::WaitUntil([&] { return server.Received().size() >= 11; }, poll);
+    // Typed by the user, the same command is answered in the console as always.
+    session.SendCommand("resume", true);
+    session.SendCommand("finger", true);
+    const auto count = [&](const std::string &text) {
+      const auto &lines = session.Console().Lines;
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const TChatLine &line) { return line.Text == text; });
+    };
+    testsupport::WaitUntil([&] { return count("Finger of Anna:") == 1; }, poll);
+    EXPECT_EQ(count("Finger of Anna:"), 1);
+    EXPECT_EQ(count("> resume"), 1);
+    EXPECT_EQ(count("resume: Command has failed."), 1);
+    for (const char *answer : {"com_iset: ms 1", "ms set.", "Style 12 set."})
+      EXPECT_EQ(count(answer), 0) << answer;
+    EXPECT_EQ(session.MsClocks, !original) << "the hidden answer still counts";
+  }
+}
+
 TEST_F(SessionTest, LoggedInElsewhereStopsReconnecting) {
   LogInAs("Anna");
   Server.SendLine("**** Anna has logged in again from another place. ****");
