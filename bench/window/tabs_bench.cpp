@@ -4,9 +4,16 @@
 // moves each with the board and move list repainted. The counters give the
 // median and the 99th percentile in microseconds.
 
+#include "app/chattabs.h"
+#include "app/consolepane.h"
+#include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
+#include "app/textboxes.h"
 #include "randomgame.h"
+#include "views/boardview.h"
+#include "views/chatview.h"
+#include "views/sideview.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -51,9 +58,9 @@ const std::string ServerLine =
 // The console kept near its cap, as in a long session.
 void FillConsole(TMainForm &form) {
   TIcsSession &session = form.Core.Session;
-  for (int i = 0; i < TMainForm::MaxMemoLines - 100; ++i)
+  for (int i = 0; i < MaxBoxLines - 100; ++i)
     session.AddLine(session.Console(), ServerLine);
-  form.FlushConsole();
+  form.Console().Flush();
 }
 
 void ConsoleLine(benchmark::State &state) {
@@ -63,7 +70,7 @@ void ConsoleLine(benchmark::State &state) {
   TIcsSession &session = form.Core.Session;
   TimeSteps(state, 1, [&] {
     session.AddLine(session.Console(), ServerLine);
-    form.FlushConsole();
+    form.Console().Flush();
   });
 }
 BENCHMARK(ConsoleLine);
@@ -76,7 +83,7 @@ void ConsoleFlood(benchmark::State &state) {
   TimeSteps(state, 100, [&] {
     for (int i = 0; i < 100; ++i)
       session.AddLine(session.Console(), ServerLine);
-    form.FlushConsole();
+    form.Console().Flush();
   });
 }
 BENCHMARK(ConsoleFlood);
@@ -85,12 +92,12 @@ void ChatLine(benchmark::State &state) {
   TWindow window;
   TMainForm &form = *window.Form;
   TIcsSession &session = form.Core.Session;
-  TIcsChat &chat = *form.CurrentChat();
+  TIcsChat &chat = *form.ChatTabs().Current();
   for (int i = 0; i < 1000; ++i)
     session.AddChatLine(chat, "Anna(GM): " + ServerLine, 4 * 256);
   TimeSteps(state, 1, [&] {
     session.AddChatLine(chat, "Anna(GM): " + ServerLine, 4 * 256);
-    benchmark::DoNotOptimize(form.ChatView->RenderBuffer().constBits());
+    benchmark::DoNotOptimize(form.ChatTabs().View()->RenderBuffer().constBits());
   });
 }
 BENCHMARK(ChatLine);
@@ -101,14 +108,14 @@ void TabSwitch(benchmark::State &state) {
   for (int gameNo : {11, 12}) {
     TIcsGame &game = form.Core.Session.GetGame(gameNo);
     PlayRandomGame(game.Game, 200);
-    form.OnGameUpdate(game);
+    form.Core.OnGameUpdate(game);
   }
   int tab = 0;
   TimeSteps(state, 1, [&] {
     tab = 1 - tab;
-    form.tabGames->Tabs->setCurrentIndex(tab);
-    benchmark::DoNotOptimize(form.BoardView->RenderBuffer().constBits());
-    benchmark::DoNotOptimize(form.SideView->RenderBuffer().constBits());
+    form.GameTabs().Control()->Tabs->setCurrentIndex(tab);
+    benchmark::DoNotOptimize(form.Board().RenderBuffer().constBits());
+    benchmark::DoNotOptimize(form.Side().RenderBuffer().constBits());
   });
 }
 BENCHMARK(TabSwitch);

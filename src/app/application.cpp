@@ -1,18 +1,12 @@
 #include "app/application.h"
 
-#include "program/errorlog.h"
 #include "dialogs/messagebox.h"
+#include "program/errorlog.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
-
-void ThrowIfInjected(const std::string &command) {
-  const char *injected = std::getenv(InjectedThrowVariable);
-  if (injected && *injected && command == injected)
-    throw std::runtime_error("Injected for a test: " + command);
-}
 
 TApplication::TApplication(int &argc, char **argv, std::string errorLog)
     : QApplication(argc, argv), ErrorLog(std::move(errorLog)) {

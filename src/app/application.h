@@ -8,13 +8,6 @@
 #include <functional>
 #include <string>
 
-// Lets the end-to-end tests make an event handler of the real program throw:
-// when this variable is set, a console command equal to its value raises an
-// exception instead of going to the server. Users have no reason to set it.
-inline constexpr const char *InjectedThrowVariable = "OSTREL_TEST_THROW";
-// Throws std::runtime_error when command is the injected one.
-void ThrowIfInjected(const std::string &command);
-
 class TApplication : public QApplication {
 public:
   TApplication(int &argc, char **argv, std::string errorLog);

@@ -1,12 +1,19 @@
 #include "app/mainform.h"
 
-#include "sound/qtsounddevice.h"
-#include "program/selftest.h"
+#include "app/application.h"
+#include "app/chattabs.h"
+#include "app/consolepane.h"
+#include "app/enginepanes.h"
+#include "app/gametabs.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
+#include "app/typedhistory.h"
 #include "base/clock.h"
+#include "dialogs/matchdialog.h"
 #include "dialogs/messagebox.h"
+#include "program/selftest.h"
+#include "sound/qtsounddevice.h"
 #include "views/boardview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
@@ -17,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +38,37 @@ std::string VersionText() {
 
 std::string MainCaption(const std::string &sessionStatus) {
   return "Ostrel ICS " + VersionText() + " - " + sessionStatus;
+}
+
+void TMainForm::CreateParts() {
+  Typed = new TTypedHistory(this);
+  Typed->Watch(ConsolePane->Input());
+  Typed->Watch(Chats->Input());
+  Typed->OnEnter = [this](QLineEdit *edit, const std::string &text) { OnTyped(edit, text); };
+
+  Games->OnCurrentChanged = [this] { ShowCurrentTab(); };
+  Games->OnClosed = [this](TIcsGame &game) { OnGameTabClosed(game); };
+  Games->OnStripChanged = [this] { Arrange(); };
+  Chats->OnCountChanged = [this] { Arrange(); };
+  Chats->OnClosed = [this](TIcsChat &chat) { Core.Session.CloseChat(&chat); };
+  ConsolePane->OnTell = [this](const std::string &handle) {
+    Chats->Select(Core.Session.GetChat("tell:" + Q(handle).toLower().toStdString(), handle));
+  };
+  ConsolePane->OnMatch = [this](const std::string &handle) {
+    const std::string command = AskMatchCommand(handle);
+    if (!command.empty())
+      Core.Session.SendCommand(command, true);
+  };
+  AskMatchCommand = [this](const std::string &handle) { return AskMatch(this, handle); };
+  AskPgnFile = [this](const QString &suggested) {
+    return QFileDialog::getSaveFileName(this, "Save PGN", suggested, "PGN (*.pgn)", nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+  };
+  AskPgnSaveMode = [this](const QString &fileName) { return AskSaveMode(this, fileName); };
+  // Chats opened before the window was wired (the shouts).
+  for (const auto &chat : Core.Session.Chats)
+    if (chat.get() != &Core.Session.Console())
+      Chats->Add(*chat);
 }
 
 TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)
@@ -59,6 +98,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   Core.Sound = Sound.get();
 
   CreateControls();
+  CreateParts();
   CreateMenus();
   WireCore();
   if (SelfTestMode) {
@@ -89,7 +129,6 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   Timer = new TTickDriver([this] { Tick(); }, [this] { return WakeSet(); }, this);
   Timer->SetEnabled(true);
 
-  RefreshChatTabs();
   ShowCurrentTab();
   UpdateMenus();
   OnSessionState();
@@ -136,13 +175,21 @@ void TMainForm::WireCore() {
     else
       QApplication::restoreOverrideCursor();
   };
-  Core.OnChatAdded = [this](TIcsChat &chat) { OnChatAdded(chat); };
+  Core.OnChatAdded = [this](TIcsChat &chat) {
+    if (&chat != &Core.Session.Console())
+      Chats->Add(chat);
+  };
   Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) { OnChatLine(chat, text); };
-  Core.OnGameGone = [this](TIcsGame &game) { SessionGameGone(game); };
+  // A game the server or the core takes away leaves by the tab's own close,
+  // its game chat with it.
+  Core.OnGameGone = [this](TIcsGame &game) {
+    Chats->CloseKey("game:" + std::to_string(game.GameNo));
+    Games->Close(Games->IndexOf(&game));
+  };
   Core.OnGameUpdate = [this](TIcsGame &game) { OnGameUpdate(game); };
   Core.OnGameEnded = [this](TIcsGame &game) { OnGameEnded(game); };
   Core.OnEngineLine = [this](const std::string &text, const std::string &score) {
-    OnEngineLine(text, score);
+    Engines->EngineLine(Core.Bot.EngineName(), text, score);
   };
   Core.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
                                const std::string &score) {
@@ -159,10 +206,8 @@ void TMainForm::BuildViews() {
   BoardView->installEventFilter(this);
   SideView = new TSideView(pnlMoves, &Core.IdleModel);
   SideView->Settings = &Core.Settings.Board;
-  ChatView = new TChatView(pnlChatText);
-  WireTabs();
   Rail->OnDoubleClick = [this] {
-    BoardShare = 0;
+    BoardRatio = 0;
     ApplyBoardShare();
     if (SideView)
       SideView->update();
@@ -175,8 +220,8 @@ void TMainForm::BuildViews() {
 
 void TMainForm::Tick() {
   if (SelfTestMode && SelfTest) {
-    SelfTest->GameTabs = int32_t(GameTabList.size());
-    SelfTest->ChatTabs = int32_t(ChatTabList.size());
+    SelfTest->GameTabs = Games->Count();
+    SelfTest->ChatTabs = Chats->Count();
   }
   if (SelfTestMode && SelfTest && !SelfTest->Step()) {
     SelfTestMode = false;
@@ -191,7 +236,7 @@ void TMainForm::Tick() {
       SideView->update();
     Sound->Service();
   }
-  FlushConsole();
+  ConsolePane->Flush();
 }
 
 TWakeSet TMainForm::WakeSet() const {
@@ -228,18 +273,14 @@ void TMainForm::OnSessionState() {
   StatusView->RightText = Q(Core.StatusLine());
   RepaintStatus();
   setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
-  if (tabGames->Tabs->currentIndex() < 0)
+  if (!Games->Current())
     ShowCurrentTab();
-  ApplyEngineAccount();
+  Core.ApplyEngineAccount();
   UpdateMenus();
 }
 
-void TMainForm::ApplyEngineAccount() {
-  Core.ApplyEngineAccount();
-}
-
 bool TMainForm::ShowsRunningClock() const {
-  TIcsGame *game = CurrentGame();
+  TIcsGame *game = Games->Current();
   return game && game->ClockRunning && !game->IsOver();
 }
 
@@ -249,7 +290,7 @@ void TMainForm::UpdateMenus() {
   miConnect->setEnabled(offline);
   miConnectGuest->setEnabled(offline);
   miDisconnect->setEnabled(!offline || session.IsReconnectPending());
-  TIcsGame *game = CurrentGame();
+  TIcsGame *game = Games->Current();
   const bool myRunningGame = game && game->IsPlaying() && !game->IsOver();
   const bool playing = session.State == ssOnline && myRunningGame;
   miDraw->setEnabled(playing);

@@ -1,6 +1,11 @@
+#include "app/chattabs.h"
+#include "app/consolepane.h"
+#include "app/enginepanes.h"
+#include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
+#include "app/textboxes.h"
 #include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/round.h"
@@ -13,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -22,33 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QWidget *Panel(QWidget *parent) {
-  auto *panel = new QWidget(parent);
-  panel->setAutoFillBackground(false);
-  return panel;
-}
-
-QPlainTextEdit *ReadOnlyText(QWidget *parent, bool wrap) {
-  auto *text = new QPlainTextEdit(parent);
-  text->setReadOnly(true);
-  text->setFrameShape(QFrame::NoFrame);
-  text->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  return text;
-}
-
-QLineEdit *InputLine(QWidget *parent, const char *hint) {
-  auto *edit = new QLineEdit(parent);
-  edit->setStatusTip(hint);
-  QPalette colours = edit->palette();
-  // Half way between the background and the panel shade, rounded down per channel.
-  colours.setColor(QPalette::Base, QColor((ColBackground.red() + ColPanelShade.red()) / 2,
-                                          (ColBackground.green() + ColPanelShade.green()) / 2,
-                                          (ColBackground.blue() + ColPanelShade.blue()) / 2));
-  edit->setPalette(colours);
-  edit->setFrame(false);
-  return edit;
-}
 
 void Place(QWidget *widget, int x, int y, int width, int height) {
   widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
@@ -61,60 +40,49 @@ void TMainForm::CreateControls() {
   setCentralWidget(client);
   client->installEventFilter(this);
 
-  tabGames = new TTabControl(client);
-  pnlMain = Panel(tabGames);
+  Games = new TGameTabs(client);
+  pnlMain = MakePanel(Games->Control());
+  pnlMain->setObjectName("main");
   pnlMain->installEventFilter(this);
-  pnlBoard = Panel(pnlMain);
+  pnlBoard = MakePanel(pnlMain);
+  pnlBoard->setObjectName("board");
   lblFen = new QLabel(pnlBoard);
+  lblFen->setObjectName("fen");
   lblFen->setAlignment(Qt::AlignCenter);
   lblFen->setCursor(Qt::PointingHandCursor);
   lblFen->setStatusTip("Click: the FEN of this position to the clipboard");
+  lblFen->installEventFilter(this);
   Rail = new TSplitterBar(Qt::Vertical, pnlMain);
+  Rail->setObjectName("rail");
   Rail->setStatusTip(
       "Drag to share the room between the board and the moves; double click: automatic");
-  pnlSide = Panel(pnlMain);
+  pnlSide = MakePanel(pnlMain);
+  pnlSide->setObjectName("side");
   pnlSide->installEventFilter(this);
-  pnlMoves = Panel(pnlSide);
+  pnlMoves = MakePanel(pnlSide);
+  pnlMoves->setObjectName("moves");
   ChatSplit = new TSplitterBar(Qt::Horizontal, pnlSide);
+  ChatSplit->setObjectName("chat split");
   ChatSplit->setStatusTip("Drag to give more or less room to the chats");
-  tabChats = new TTabControl(pnlSide);
-  edtChat = InputLine(
-      tabChats, "Sent to the chat of the tab. Enter sends it. Up and Down: lines typed before");
-  pnlChatText = Panel(tabChats);
+  Chats = new TChatTabs(pnlSide);
 
   ConsoleSplit = new TSplitterBar(Qt::Horizontal, client);
+  ConsoleSplit->setObjectName("console split");
   ConsoleSplit->setStatusTip("Drag to give more or less room to the console");
-  pnlConsole = Panel(client);
+  pnlConsole = MakePanel(client);
+  pnlConsole->setObjectName("bottom");
   pnlConsole->installEventFilter(this);
   AnalysisSplit = new TSplitterBar(Qt::Vertical, pnlConsole);
+  AnalysisSplit->setObjectName("analysis split");
   AnalysisSplit->setStatusTip("Drag to share the width between the console and the engine outputs");
-  pnlAnalysis = Panel(pnlConsole);
-  pnlMine = Panel(pnlAnalysis);
-  lblMine = new QLabel("My engine", pnlMine);
-  memMine = ReadOnlyText(pnlMine, false);
-  pnlTheirs = Panel(pnlAnalysis);
-  lblTheirs = new QLabel("Opponent's engine", pnlTheirs);
-  memTheirs = ReadOnlyText(pnlTheirs, false);
-  pnlConsoleText = Panel(pnlConsole);
-  lblConsole = new QLabel("Console", pnlConsoleText);
-  edtConsole =
-      InputLine(pnlConsoleText,
-                "A command to the server. Enter sends it. Up and Down: commands typed before");
-  memConsole = ReadOnlyText(pnlConsoleText, true);
-  memConsole->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  pnlStatus = Panel(client);
+  Engines = new TEnginePanes(pnlConsole);
+  ConsolePane = new TConsolePane(pnlConsole, Core);
+  pnlStatus = MakePanel(client);
+  pnlStatus->setObjectName("status");
 
-  for (QPlainTextEdit *text : {memMine, memTheirs, memConsole}) {
-    QPalette colours = text->palette();
-    colours.setColor(QPalette::Base, ColBackground);
-    colours.setColor(QPalette::Text, ColText);
-    text->setPalette(colours);
-  }
-  for (QLabel *title : {lblMine, lblTheirs, lblConsole, lblFen}) {
-    QPalette colours = title->palette();
-    colours.setColor(QPalette::WindowText, ColDimText);
-    title->setPalette(colours);
-  }
+  QPalette colours = lblFen->palette();
+  colours.setColor(QPalette::WindowText, ColDimText);
+  lblFen->setPalette(colours);
 
   Rail->MinSize = Scaled(200);
   ChatSplit->MinSize = Scaled(60);
@@ -139,10 +107,11 @@ void TMainForm::Arrange() {
   Place(pnlStatus, side, height - statusHeight, width - 2 * side, statusHeight);
   Place(pnlConsole, side, consoleTop, width - 2 * side, ConsoleHeight);
   Place(ConsoleSplit, 0, consoleTop - splitHeight, width, splitHeight);
-  Place(tabGames, 0, 0, width, consoleTop - splitHeight);
-  tabGames->Tabs->setGeometry(0, 0, tabGames->width(), tabGames->StripHeight());
+  TTabControl *gameStrip = Games->Control();
+  Place(gameStrip, 0, 0, width, consoleTop - splitHeight);
+  gameStrip->Tabs->setGeometry(0, 0, gameStrip->width(), gameStrip->StripHeight());
 
-  const QRect page = tabGames->PageRect();
+  const QRect page = gameStrip->PageRect();
   Place(pnlMain, page.x() + side, page.y() + Scaled(20), page.width() - 2 * side,
         page.height() - Scaled(20) - Scaled(12));
   const int railWidth = Scaled(32);
@@ -161,49 +130,42 @@ void TMainForm::Arrange() {
 
   const int sideHeight = pnlSide->height();
   const int chatSplit = Scaled(10);
-  const bool chats = tabChats->isVisibleTo(pnlSide);
+  TTabControl *chatStrip = Chats->Control();
+  const bool chats = chatStrip->isVisibleTo(pnlSide);
   const int chatTop = chats ? sideHeight - ChatHeight : sideHeight;
   if (chats) {
-    Place(tabChats, 0, chatTop, pnlSide->width(), ChatHeight);
+    Place(chatStrip, 0, chatTop, pnlSide->width(), ChatHeight);
     Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
   }
   Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
   if (SideView)
     Place(SideView, 0, 0, pnlMoves->width(), pnlMoves->height());
-  const QRect chatPage = tabChats->PageRect();
-  const int chatLine = edtChat->sizeHint().height();
-  tabChats->Tabs->setGeometry(0, 0, tabChats->width(), tabChats->StripHeight());
-  Place(edtChat, 0, tabChats->height() - chatLine, tabChats->width(), chatLine);
-  Place(pnlChatText, 0, chatPage.y(), chatPage.width(), chatPage.height() - chatLine);
-  if (ChatView)
-    Place(ChatView, 0, 0, pnlChatText->width(), pnlChatText->height());
+  Chats->Arrange();
 
   const int consoleWidth = pnlConsole->width();
   const int analysisSplit = Scaled(16);
-  Place(pnlAnalysis, consoleWidth - AnalysisWidth, 0, AnalysisWidth, ConsoleHeight);
+  QWidget *engines = Engines->Region();
+  Place(engines, consoleWidth - AnalysisWidth, 0, AnalysisWidth, ConsoleHeight);
   Place(AnalysisSplit, consoleWidth - AnalysisWidth - analysisSplit, 0, analysisSplit,
         ConsoleHeight);
-  Place(pnlConsoleText, 0, 0, consoleWidth - AnalysisWidth - analysisSplit, ConsoleHeight);
-  const int gap = Scaled(6);
-  Place(pnlMine, 0, 0, AnalysisWidth, MineHeight);
-  Place(pnlTheirs, 0, MineHeight + gap, AnalysisWidth, ConsoleHeight - MineHeight - gap);
-  for (auto [panel, title, text] :
-       {std::tuple{pnlMine, lblMine, memMine}, std::tuple{pnlTheirs, lblTheirs, memTheirs}}) {
-    const int titleHeight = title->sizeHint().height();
-    Place(title, 0, 0, panel->width(), titleHeight);
-    Place(text, 0, titleHeight, panel->width(), panel->height() - titleHeight);
-  }
-  const int titleHeight = lblConsole->sizeHint().height();
-  const int commandHeight = edtConsole->sizeHint().height();
-  Place(lblConsole, 0, 0, pnlConsoleText->width(), titleHeight);
-  Place(edtConsole, 0, ConsoleHeight - commandHeight, pnlConsoleText->width(), commandHeight);
-  Place(memConsole, 0, titleHeight, pnlConsoleText->width(),
-        ConsoleHeight - titleHeight - commandHeight);
+  Place(ConsolePane->Region(), 0, 0, consoleWidth - AnalysisWidth - analysisSplit, ConsoleHeight);
+  Engines->Arrange(MineHeight, Scaled(6));
+  ConsolePane->Arrange();
   if (StatusView)
     Place(StatusView, 0, 0, pnlStatus->width(), pnlStatus->height());
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == lblFen) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+      FenClick();
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+      QPalette colours = lblFen->palette();
+      colours.setColor(QPalette::WindowText, event->type() == QEvent::Enter ? ColText : ColDimText);
+      lblFen->setPalette(colours);
+    }
+  }
   if (event->type() == QEvent::Resize) {
     if (watched == centralWidget())
       FormResize();
@@ -224,8 +186,8 @@ void TMainForm::ApplyBoardShare() {
   if (avail <= 0)
     return;
   int boardWidth;
-  if (BoardShare > 0)
-    boardWidth = int(RoundHalfEven(avail * BoardShare));
+  if (BoardRatio > 0)
+    boardWidth = int(RoundHalfEven(avail * BoardRatio));
   else {
     const int fenRoom = lblFen->isVisibleTo(pnlBoard) ? lblFen->sizeHint().height() + Scaled(4) : 0;
     boardWidth = pnlMain->height() - fenRoom;
@@ -248,7 +210,7 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::FitSide() {
-  if (LayoutGuard || !tabChats->isVisibleTo(pnlSide))
+  if (LayoutGuard || !Chats->Control()->isVisibleTo(pnlSide))
     return;
   LayoutGuard = true;
   const int room = pnlSide->height() - Scaled(10) - Scaled(120);
@@ -267,7 +229,7 @@ void TMainForm::MainResize() {
 
 void TMainForm::BottomResize() {
   const int avail = pnlConsole->width() - Scaled(16);
-  const int width = int(std::lround((1 - ConsoleShare) * avail));
+  const int width = int(std::lround((1 - ConsoleRatio) * avail));
   const int height = (pnlConsole->height() - Scaled(6)) / 2;
   bool changed = false;
   if (width > 0 && width != AnalysisWidth) {
@@ -312,12 +274,13 @@ void TMainForm::RailMoved(TSplitterBar *sender) {
   if (sender == Rail) {
     const int avail = pnlMain->width() - Rail->width();
     if (avail > 0)
-      BoardShare = double(pnlBoard->width()) / avail;
+      BoardRatio = double(pnlBoard->width()) / avail;
   } else if (sender == AnalysisSplit) {
     const int avail = pnlConsole->width() - AnalysisSplit->width();
     if (avail > 0)
-      ConsoleShare =
-          std::clamp<int>(int(std::lround(pnlConsoleText->width() * 1000.0 / avail)), 150, 850) /
+      ConsoleRatio =
+          std::clamp<int>(int(std::lround(ConsolePane->Region()->width() * 1000.0 / avail)), 150,
+                          850) /
           1000.0;
     return;
   } else {
@@ -388,8 +351,8 @@ void TMainForm::LoadWindowSettings() {
       topLeft = QPoint(window.Left, window.Top);
   }
   move(topLeft);
-  BoardShare = window.BoardShare;
-  ConsoleShare = window.ConsoleShare;
+  BoardRatio = window.BoardShare;
+  ConsoleRatio = window.ConsoleShare;
   ConsoleHeight = window.BottomHeight;
   ChatHeight = window.ChatHeight;
   if (window.Maximized)
@@ -405,10 +368,10 @@ bool TMainForm::SaveWindowSettings(std::string *error) {
   window.Top = frameGeometry().top();
   window.Width = bounds.width();
   window.Height = bounds.height();
-  window.BoardShare = BoardShare;
-  window.ConsoleShare = ConsoleShare;
+  window.BoardShare = BoardRatio;
+  window.ConsoleShare = ConsoleRatio;
   window.BottomHeight = pnlConsole->height();
-  window.ChatHeight = tabChats->height();
+  window.ChatHeight = Chats->Control()->height();
   return ::SaveWindowSettings(Core.IniPath, Core.Settings.RecentCommands, window, error);
 }
 

@@ -1,6 +1,6 @@
+#include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tickdriver.h"
-#include "dialogs/messagebox.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -25,19 +25,19 @@ void TMainForm::CreateMenus() {
                            "Log in to the server as a guest (to observe), whatever the login says");
   miDisconnect =
       AddItem(miServer, "&Disconnect", Qt::CTRL | Qt::Key_F2, "Log out and close the connection");
-  miSep1 = miServer->addSeparator();
+  miServer->addSeparator();
   miServerSettings = AddItem(miServer, "&Server settings...", {}, "Host, port, timeseal, login");
   miLog = AddItem(miServer, "&Log the connection", {},
                   "Write all that is sent and received to ostrel_ics.log");
   miLog->setCheckable(true);
-  miSep2 = miServer->addSeparator();
+  miServer->addSeparator();
   miExit = AddItem(miServer, "E&xit", Qt::ALT | Qt::Key_X, "Close the program");
 
   miGame = bar->addMenu("&Game");
   miDraw = AddItem(miGame, "Offer or accept a &draw", {}, "Send \"draw\" in your game");
   miAbort = AddItem(miGame, "&Abort", {}, "Ask to abort your game");
   miResign = AddItem(miGame, "&Resign", Qt::Key_F9, "Resign your game");
-  miSep3 = miGame->addSeparator();
+  miGame->addSeparator();
   miSavePGN = AddItem(miGame, "&Save PGN...", Qt::Key_F5, "Save the game of the tab");
   miClose = AddItem(miGame, "&Close tab", Qt::CTRL | Qt::Key_W,
                     "Stop observing, or forget an ended game");
@@ -61,7 +61,7 @@ void TMainForm::CreateMenus() {
 
   miOptions = bar->addMenu("&Options");
   miFlip = AddItem(miOptions, "&Flip board", Qt::Key_F3, "Turn the board around");
-  miSep4 = miOptions->addSeparator();
+  miOptions->addSeparator();
   miAppearance = AddItem(miOptions, "&Appearance...", {},
                          "What the board shows, figurines, font, colors, sounds");
 
@@ -74,12 +74,12 @@ void TMainForm::CreateMenus() {
   connect(miDisconnect, &QAction::triggered, this, &TMainForm::DoDisconnect);
   connect(miServerSettings, &QAction::triggered, this, &TMainForm::DoServer);
   connect(miLog, &QAction::triggered, this, &TMainForm::DoLog);
-  connect(miExit, &QAction::triggered, this, &TMainForm::DoQuit);
+  connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miDraw, &QAction::triggered, this, &TMainForm::DoDraw);
   connect(miAbort, &QAction::triggered, this, &TMainForm::DoAbort);
   connect(miResign, &QAction::triggered, this, &TMainForm::DoResign);
   connect(miSavePGN, &QAction::triggered, this, &TMainForm::DoSavePGN);
-  connect(miClose, &QAction::triggered, this, &TMainForm::DoCloseTab);
+  connect(miClose, &QAction::triggered, this, [this] { Games->CloseCurrent(); });
   connect(miEngineSettings, &QAction::triggered, this, &TMainForm::DoEngineSettings);
   connect(miPlaySettings, &QAction::triggered, this, &TMainForm::DoPlaySettings);
   connect(miFlip, &QAction::triggered, this, &TMainForm::DoFlip);
@@ -88,8 +88,8 @@ void TMainForm::CreateMenus() {
   connect(miAbout, &QAction::triggered, this, &TMainForm::DoAbout);
 }
 
-void TMainForm::NotYetAvailable(const QString &what) {
-  ShowMessageBox(this, what, what + " is not available in this build yet.", false);
+void TMainForm::Connect() {
+  miConnect->trigger();
 }
 
 void TMainForm::DoConnect(bool guest) {
@@ -121,8 +121,4 @@ void TMainForm::DoLog() {
     SetStatusMessage(error, true);
   if (!Core.SaveSettings(&error))
     ReportError(QString::fromStdString(error));
-}
-
-void TMainForm::DoQuit() {
-  close();
 }

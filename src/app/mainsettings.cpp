@@ -2,6 +2,9 @@
 // appearance settings, the password asked at login, the keys help and the
 // about box. Each change reaches the core and the settings file at once.
 
+#include "app/chattabs.h"
+#include "app/consolepane.h"
+#include "app/enginepanes.h"
 #include "app/mainform.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
@@ -45,7 +48,7 @@ void TMainForm::DoServer() {
   Core.Settings.Server.ServerName = choice.Name;
   session.Address = chosen.Address;
   Core.Settings.Server.EngineAccount = chosen.EngineAccount;
-  ApplyEngineAccount();
+  Core.ApplyEngineAccount();
   Core.ShowStateMessage();
   SaveOrReport();
   OnSessionState();
@@ -107,27 +110,17 @@ void TMainForm::ApplyAppearance() {
   SetBoardColors(board.ColorScheme);
   Sound->SoundOn = board.SoundOn;
   ApplyFont(*this, "ui", 10, ColText);
-  if (ChatView)
-    ChatView->update();
-  for (QWidget *control : {static_cast<QWidget *>(edtChat), static_cast<QWidget *>(memConsole),
-                           static_cast<QWidget *>(edtConsole)})
-    ApplyFont(*control, "ui", 9, ColText);
-  for (QWidget *control : {memMine, memTheirs})
-    ApplyFont(*control, "ui", 8, ColText);
-  for (QLabel *label : {lblMine, lblTheirs, lblConsole}) {
-    ApplyFont(*label, "bold", 9, ColText);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-  }
+  Chats->ApplyFonts();
+  ConsolePane->ApplyFonts();
+  Engines->ApplyFonts();
   ApplyFont(*lblFen, "ui", 9, ColDimText);
   lblFen->setVisible(board.ShowFen);
+  // The status line's height follows its font before the regions are placed.
+  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
   FormResize();
   ApplyBoardShare();
-  pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView, ChatView})
-    if (view)
-      view->update();
+  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView})
+    view->update();
 }
 
 void TMainForm::DoKeys() {

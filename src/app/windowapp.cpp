@@ -1,10 +1,10 @@
 #include "app/windowapp.h"
 
-#include "program/appcore.h"
 #include "app/application.h"
 #include "app/lazyiconstyle.h"
 #include "app/mainform.h"
 #include "dialogs/messagebox.h"
+#include "program/appcore.h"
 #include "views/assets.h"
 #include "views/fontwarmup.h"
 #include "views/pieceimages.h"
@@ -68,7 +68,7 @@ bool DisplayAvailable() {
 }
 
 int RunWindow(const TCommandLine &commandLine, const std::string &programFile, int argc,
-              char **argv) {
+              char **argv, const std::function<void(TMainForm &form)> &prepare) {
   const std::string iniPath =
       commandLine.IniPath.empty() ? SiblingFile(programFile, ".ini") : commandLine.IniPath;
   const std::string baseFile =
@@ -108,10 +108,12 @@ int RunWindow(const TCommandLine &commandLine, const std::string &programFile, i
   int exitCode = 0;
   {
     TMainForm form(iniPath, baseFile, commandLine.SelfTest);
-    application.InSelfTest = [&form] { return form.SelfTestMode; };
+    application.InSelfTest = [&form] { return form.InSelfTest(); };
+    if (prepare)
+      prepare(form);
     form.show();
     if (commandLine.Connect && !commandLine.SelfTest)
-      QTimer::singleShot(0, &form, [&form] { form.miConnect->trigger(); });
+      QTimer::singleShot(0, &form, [&form] { form.Connect(); });
     if (!assetsLoaded && !commandLine.SelfTest)
       QTimer::singleShot(0, &form, [&form, &assetError] {
         ShowMessageBox(

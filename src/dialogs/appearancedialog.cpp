@@ -4,26 +4,27 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusTipEvent>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-QCheckBox *MakeCheck(QWidget *parent, int top, const QString &caption, bool checked,
+QCheckBox *MakeCheck(QVBoxLayout *layout, const QString &caption, bool checked,
                      const QString &hint) {
-  auto *box = new QCheckBox(caption, parent);
-  box->setGeometry(24, top, 390, 24);
+  auto *box = new QCheckBox(caption);
   box->setChecked(checked);
   box->setStatusTip(hint);
+  layout->addWidget(box);
   return box;
 }
 
-QComboBox *MakeList(QWidget *parent, int top, const QStringList &items, int selected,
-                    const QString &hint) {
-  auto *list = new QComboBox(parent);
-  list->setGeometry(130, top, 220, 28);
+QComboBox *MakeList(const QStringList &items, int selected, const QString &hint) {
+  auto *list = new QComboBox;
   list->addItems(items);
   list->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
   list->setStatusTip(hint);
@@ -38,54 +39,62 @@ TBoardDlg::TBoardDlg(QWidget *parent, const TBoardSettings &board)
       Board(board) {
   setWindowTitle("Appearance");
   setModal(true);
-  setFixedSize(440, 448);
-  lblShow = new QLabel("Show", this);
-  lblShow->setGeometry(24, 16, 60, 18);
-  cbCoords = MakeCheck(this, 40, "&Coordinates", board.ShowCoordinates,
+  auto *layout = new QVBoxLayout(this);
+  lblShow = new QLabel("Show");
+  layout->addWidget(lblShow);
+  cbCoords = MakeCheck(layout, "&Coordinates", board.ShowCoordinates,
                        "Show the files and ranks on the edge squares");
-  cbTargets = MakeCheck(this, 68, "&Legal moves of the selected piece", board.ShowLegalMoves,
+  cbTargets = MakeCheck(layout, "&Legal moves of the selected piece", board.ShowLegalMoves,
                         "Mark the squares the picked-up piece can go to");
-  cbLastMove = MakeCheck(this, 96, "Last &move", board.ShowLastMove,
-                         "Highlight the squares of the last move");
-  cbFigurines = MakeCheck(this, 124, "&Figurines in the moves", board.ShowFigurines,
+  cbLastMove =
+      MakeCheck(layout, "Last &move", board.ShowLastMove, "Highlight the squares of the last move");
+  cbFigurines = MakeCheck(layout, "&Figurines in the moves", board.ShowFigurines,
                           "Pieces drawn as small figures instead of the letters K Q R B N");
-  cbFrame = MakeCheck(this, 152, "Frame around the &board", board.ShowFrame,
+  cbFrame = MakeCheck(layout, "Frame around the &board", board.ShowFrame,
                       "A raised frame around the squares, with the coordinates in it");
-  cbNotes = MakeCheck(this, 180, "Engine scores and &times in the moves", board.ShowEngineNotes,
+  cbNotes = MakeCheck(layout, "Engine scores and &times in the moves", board.ShowEngineNotes,
                       "After each move of the engine, its score, depth and time in the move list");
-  cbFEN = MakeCheck(this, 208, "F&EN under the board", board.ShowFen,
+  cbFEN = MakeCheck(layout, "F&EN under the board", board.ShowFen,
                     "The FEN of the position under the board; a click on it copies it to the "
                     "clipboard");
-  cbSound = MakeCheck(this, 236, "&Sound", board.SoundOn,
+  cbSound = MakeCheck(layout, "&Sound", board.SoundOn,
                       "Sounds of the moves, captures, check and end of the game");
-  cbFont = MakeList(this, 278, {"IBM Plex Mono", "Space Mono"}, board.FontFamily,
-                    "The font of the whole program");
-  lblFont = new QLabel("F&ont", this);
-  lblFont->setGeometry(24, 284, 60, 18);
+  auto *lists = new QFormLayout;
+  cbFont =
+      MakeList({"IBM Plex Mono", "Space Mono"}, board.FontFamily, "The font of the whole program");
+  lblFont = new QLabel("F&ont");
   lblFont->setBuddy(cbFont);
-  cbColors = MakeList(this, 318, {"Gray", "Wood", "Green and cream"},
-                      static_cast<int>(board.ColorScheme), "Colors of the board squares");
-  lblColors = new QLabel("Colo&rs", this);
-  lblColors->setGeometry(24, 324, 80, 18);
+  lists->addRow(lblFont, cbFont);
+  cbColors = MakeList({"Gray", "Wood", "Green and cream"}, static_cast<int>(board.ColorScheme),
+                      "Colors of the board squares");
+  lblColors = new QLabel("Colo&rs");
   lblColors->setBuddy(cbColors);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setGeometry(96, 360, 110, 32);
+  lists->addRow(lblColors, cbColors);
+  layout->addSpacing(8);
+  layout->addLayout(lists);
+  btnOK = new QPushButton("OK");
   btnOK->setDefault(true);
   btnOK->setStatusTip("Keep these settings");
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setGeometry(226, 360, 110, 32);
+  btnCancel = new QPushButton("Cancel");
   btnCancel->setStatusTip("Close without changes");
-  lblHint = new QLabel(this);
+  auto *buttons = new QDialogButtonBox;
+  buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addSpacing(8);
+  layout->addWidget(buttons);
+  lblHint = new QLabel;
   lblHint->setObjectName("lblHint");
-  lblHint->setGeometry(24, 408, 392, 32);
   lblHint->setWordWrap(true);
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addWidget(lblHint);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   FormCreate();
 }
 
 void TBoardDlg::FormCreate() {
   StyleForm(this);
+  FitHintLine(lblHint);
 }
 
 TBoardSettings TBoardDlg::Result() const {

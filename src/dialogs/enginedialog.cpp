@@ -10,12 +10,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusTipEvent>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 
@@ -33,28 +36,26 @@ std::string PathText(const QLineEdit *edit) {
   return Unquote(edit->text().trimmed().toStdString());
 }
 
-QLabel *MakeLabel(QWidget *parent, const QString &caption, QRect place, QWidget *buddy) {
-  auto *label = new QLabel(caption, parent);
-  label->setGeometry(place);
-  if (buddy)
-    label->setBuddy(buddy);
-  return label;
-}
-
-QLineEdit *MakeEdit(QWidget *parent, QRect place, const QString &hint, bool rightJustified) {
-  auto *edit = new QLineEdit(parent);
-  edit->setGeometry(place);
+QLineEdit *MakeEdit(const QString &hint, bool number) {
+  auto *edit = new QLineEdit;
   edit->setStatusTip(hint);
-  if (rightJustified)
+  if (number) {
     edit->setAlignment(Qt::AlignRight);
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(9, '0')));
+  }
   return edit;
 }
 
-QPushButton *MakeButton(QWidget *parent, const QString &caption, QRect place, const QString &hint) {
-  auto *button = new QPushButton(caption, parent);
-  button->setGeometry(place);
+QPushButton *MakeButton(const QString &caption, const QString &hint) {
+  auto *button = new QPushButton(caption);
   button->setStatusTip(hint);
   return button;
+}
+
+QLabel *MakeLabel(const QString &caption, QWidget *buddy) {
+  auto *label = new QLabel(caption);
+  label->setBuddy(buddy);
+  return label;
 }
 
 } // namespace
@@ -82,38 +83,54 @@ TEngineDlg::TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot
       }) {
   setWindowTitle("Engine settings");
   setModal(true);
-  setFixedSize(580, 326);
-
-  edPath = MakeEdit(this, {24, 44, 400, 28},
-                    "The engine program; a name without a folder is looked for next to Ostrel ICS",
+  edPath = MakeEdit("The engine program; a name without a folder is looked for next to Ostrel ICS",
                     false);
-  lblEngine = MakeLabel(this, "&Engine", {24, 20, 80, 18}, edPath);
-  btnBrowse =
-      MakeButton(this, "&Browse...", {436, 42, 120, 32}, "Choose the engine program on the disk");
-  edHash = MakeEdit(this, {200, 88, 90, 28}, "Memory for the engine's hash table, in MB", true);
-  lblHash = MakeLabel(this, "&Hash (MB)", {24, 94, 150, 18}, edHash);
-  edThreads =
-      MakeEdit(this, {200, 122, 90, 28}, "Number of threads (CPU cores) the engine may use", true);
-  lblThreads = MakeLabel(this, "&Threads", {24, 128, 150, 18}, edThreads);
-  edBook = MakeEdit(this, {200, 162, 224, 28},
-                    "Opening book of Ostrel ICS (Polyglot .bin): its moves are played at once, "
+  edPath->setMinimumWidth(edPath->fontMetrics().horizontalAdvance(QString(40, '0')));
+  lblEngine = MakeLabel("&Engine", edPath);
+  btnBrowse = MakeButton("&Browse...", "Choose the engine program on the disk");
+  edHash = MakeEdit("Memory for the engine's hash table, in MB", true);
+  lblHash = MakeLabel("&Hash (MB)", edHash);
+  edThreads = MakeEdit("Number of threads (CPU cores) the engine may use", true);
+  lblThreads = MakeLabel("&Threads", edThreads);
+  edBook = MakeEdit("Opening book of Ostrel ICS (Polyglot .bin): its moves are played at once, "
                     "then the engine thinks. Empty: none (the engine uses its own book, if it has "
                     "one)",
                     false);
-  lblBook = MakeLabel(this, "Boo&k", {24, 168, 150, 18}, edBook);
-  btnBook =
-      MakeButton(this, "Bro&wse...", {436, 160, 120, 32}, "Choose the book file (Polyglot .bin)");
-  cbLog = new QCheckBox("&Log the UCI conversation (ostrel_ics_uci.log)", this);
-  cbLog->setGeometry(24, 204, 520, 24);
+  lblBook = MakeLabel("Boo&k", edBook);
+  btnBook = MakeButton("Bro&wse...", "Choose the book file (Polyglot .bin)");
+  cbLog = new QCheckBox("&Log the UCI conversation (ostrel_ics_uci.log)");
   cbLog->setStatusTip("Write everything said to and by the engine in ostrel_ics_uci.log");
-  btnOK = MakeButton(this, "OK", {70, 244, 110, 32}, "Keep these settings");
+  btnOK = MakeButton("OK", "Keep these settings");
   btnOK->setDefault(true);
-  btnMore = MakeButton(this, "M&ore options...", {200, 244, 180, 32}, "The engine's own options");
-  btnCancel = MakeButton(this, "Cancel", {400, 244, 110, 32}, "Close without changes");
-  lblHint = new QLabel(this);
+  btnMore = MakeButton("M&ore options...", "The engine's own options");
+  btnCancel = MakeButton("Cancel", "Close without changes");
+  lblHint = new QLabel;
   lblHint->setObjectName("lblHint");
-  lblHint->setGeometry(24, 288, 532, 32);
   lblHint->setWordWrap(true);
+
+  auto *grid = new QGridLayout;
+  grid->addWidget(lblEngine, 0, 0, 1, 3);
+  grid->addWidget(edPath, 1, 0, 1, 2);
+  grid->addWidget(btnBrowse, 1, 2);
+  grid->addWidget(lblHash, 2, 0);
+  grid->addWidget(edHash, 2, 1, Qt::AlignLeft);
+  grid->addWidget(lblThreads, 3, 0);
+  grid->addWidget(edThreads, 3, 1, Qt::AlignLeft);
+  grid->addWidget(lblBook, 4, 0);
+  grid->addWidget(edBook, 4, 1);
+  grid->addWidget(btnBook, 4, 2);
+  grid->addWidget(cbLog, 5, 0, 1, 3);
+  grid->setColumnStretch(1, 1);
+  auto *buttons = new QDialogButtonBox;
+  buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  buttons->addButton(btnMore, QDialogButtonBox::ActionRole);
+  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addSpacing(8);
+  layout->addWidget(buttons);
+  layout->addWidget(lblHint);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   FormCreate();
 
   const TBotSettings &settings = Bot.Settings;
@@ -135,6 +152,7 @@ TEngineDlg::TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot
 
 void TEngineDlg::FormCreate() {
   StyleForm(this);
+  FitHintLine(lblHint);
 }
 
 bool TEngineDlg::ApplySettings(const QString &caption) {

@@ -112,6 +112,9 @@ TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
   colours.setColor(QPalette::Window, palette().color(QPalette::Window));
   scroll->setPalette(colours);
   auto *box = new QWidget;
+  // The box joins the dialog only at setWidget: until then its labels would
+  // measure their captions in another font.
+  box->setFont(font());
   box->setFixedSize(ColX(Columns * ColumnWidth + 2), RowY(Rows));
   box->setAutoFillBackground(true);
   box->setPalette(colours);

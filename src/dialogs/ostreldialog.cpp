@@ -153,8 +153,11 @@ QPushButton *TOstrelDialog::AddButton(QWidget *parent, int col, int row, int wid
 
 void TOstrelDialog::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    // Escape is Cancel where there is one, otherwise the close button.
     if (CancelButton)
       CancelButton->click();
+    else
+      reject();
     return;
   }
   QDialog::keyPressEvent(event);

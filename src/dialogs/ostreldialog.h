@@ -40,7 +40,7 @@ public:
   QComboBox *AddComboBox(QWidget *parent, int col, int row, int widthCols, const QStringList &items,
                          const QString &selected, const QString &hint);
   // A button that closes the dialog with modalResult (mrNone keeps it open);
-  // mrCancel makes it the Escape button.
+  // mrCancel makes it the Escape button; without one Escape closes the dialog.
   QPushButton *AddButton(QWidget *parent, int col, int row, int widthCols, const QString &caption,
                          int modalResult, const QString &hint, bool isDefault);
 

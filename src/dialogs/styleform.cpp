@@ -9,9 +9,11 @@
 
 void StyleFont(QWidget *control) {
   const QFont old = control->font();
-  const int size = old.pointSize() > 0 ? old.pointSize() : 10;
+  const bool pixelSized = old.pointSize() <= 0 && old.pixelSize() > 0;
   QFont font;
-  ApplyFont(font, old.bold() ? "bold" : "ui", size);
+  ApplyFont(font, old.bold() ? "bold" : "ui", pixelSized ? 10 : old.pointSize());
+  if (pixelSized)
+    font.setPixelSize(old.pixelSize());
   font.setItalic(old.italic());
   font.setUnderline(old.underline());
   font.setStrikeOut(old.strikeOut());
@@ -46,4 +48,10 @@ void StyleForm(QWidget *form) {
     hint->setPalette(hintColours);
     hint->clear();
   }
+}
+
+void FitHintLine(QLabel *hint) {
+  const QFontMetrics metrics(hint->font());
+  hint->setFixedHeight(3 * metrics.lineSpacing());
+  hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }

@@ -221,6 +221,9 @@ void TAppCore::GameUpdate(TIcsGame &game) {
     for (size_t i = Session.Games.size(); i-- > 0;) {
       TIcsGame *other = Session.Games[i].get();
       if (other != &game && other->Ended && other->MyColor() >= 0) {
+        // A window lets the game go by its own way first; closing again is harmless.
+        if (OnGameGone)
+          OnGameGone(*other);
         const std::string key = "game:" + std::to_string(other->GameNo);
         if (TIcsChat *chat = Session.FindChat(key))
           Session.CloseChat(chat);

@@ -5,10 +5,10 @@
 // and the PGN file of the user's games. The window and the headless runner
 // each put their own front on it through the notifications below.
 
-#include "program/wakeup.h"
 #include "bot/bot.h"
 #include "chess/boardmodel.h"
 #include "ics/session.h"
+#include "program/wakeup.h"
 #include "services/settings.h"
 #include "services/sound.h"
 
@@ -95,6 +95,7 @@ public:
   // After the core's own handling of a changed or ended game.
   std::function<void(TIcsGame &game)> OnGameUpdate;
   std::function<void(TIcsGame &game)> OnGameEnded;
+  // A game leaves: the server took it away, or the user's next game replaces it.
   std::function<void(TIcsGame &game)> OnGameGone;
   std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
       OnEngineReport;

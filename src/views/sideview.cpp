@@ -278,14 +278,3 @@ void TSideView::wheelEvent(QWheelEvent *event) {
   update();
   event->accept();
 }
-
-bool TSideView::TickClocks() {
-  if (!Model || !Model->HasClocks() || !Model->Headline.empty() || Model->IsOver())
-    return false;
-  const int64_t now = TickMs();
-  if (now - LastClockPaint < 50)
-    return false;
-  LastClockPaint = now;
-  update();
-  return true;
-}

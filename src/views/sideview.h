@@ -33,9 +33,6 @@ public:
   int HeaderHeight(QPainter &canvas, int y);
   // The move list's tokens, wrapped into rows of the given width.
   std::vector<TMoveTok> MoveTokens(QPainter &canvas, int width);
-  // Called on the owner's tick: repaints while a clock runs, at most every
-  // 50 ms. True when it asked for a repaint.
-  bool TickClocks();
 
   int ScrollOffset = 0;
   int SeenPlyCount = 0;
@@ -55,7 +52,6 @@ private:
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
   void DrawRows(QPainter &canvas, int first, int visible, int row, int listTop);
 
-  int64_t LastClockPaint = INT64_MIN / 2;
   // Widths of numbers, moves and notes, valid for the fonts of WidthKey.
   QHash<QString, int> Widths[3];
   int WidthKey = -1;

@@ -1,7 +1,9 @@
 // Runs the dialog tests inside an application on the off-screen platform,
-// with passwords protected by a key of the test run's own.
+// with the program's own fonts and passwords protected by a key of the test
+// run's own.
 
 #include "services/secret.h"
+#include "views/assets.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -12,6 +14,11 @@ int main(int argc, char **argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  std::string assetError;
+  if (!LoadAssets(assetError)) {
+    std::fprintf(stderr, "%s\n", assetError.c_str());
+    return 1;
+  }
   QTemporaryDir keys;
   const std::string folder = keys.path().toStdString();
   {

@@ -69,6 +69,24 @@ TEST(EngineOptions, ListsTheUsersOptionsWithTheirControlsAndHints) {
   EXPECT_EQ(dialog.Control(4)->statusTip(), "Clear: sent to the engine at once");
 }
 
+TEST(EngineOptions, ShowsItsLabelsWholeAndClosesOnEscape) {
+  TEngineFixture fixture;
+  fixture.ScriptEngine({"option name Skill Level type spin default 20 min 0 max 20",
+                        "option name Move Overhead type spin default 10 min 0 max 5000",
+                        "option name Style type check default false"});
+  ASSERT_TRUE(fixture.Bot.StartEngine());
+  TModalDriver driver;
+  QStringList stayed, cut;
+  driver.Then([&stayed, &cut](QWidget *dialog) {
+    cut = CutOffTexts(dialog);
+    PressEscape(dialog, stayed);
+  });
+  EngineOptionsDialog(nullptr, fixture.Bot);
+  EXPECT_EQ(driver.Captions, QStringList{"Scripted options"});
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  EXPECT_TRUE(stayed.isEmpty());
+}
+
 TEST(EngineOptions, SendsAndKeepsExactlyTheChangedValues) {
   TEngineFixture fixture;
   auto script = fixture.ScriptEngine(ScriptedOptions);

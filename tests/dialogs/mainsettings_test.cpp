@@ -4,14 +4,14 @@
 // with the password asked, and leaving a running game only when agreed.
 
 #include "app/mainform.h"
-#include "views/statusview.h"
+#include "demo/ficsscenes.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
 #include "dialogs/passwordbox.h"
 #include "dialogs/playdialog.h"
 #include "dialogs/serverdialog.h"
-#include "demo/ficsscenes.h"
+#include "formprobe.h"
 #include "modaldriver.h"
 #include "views/fonts.h"
 #include "views/statusview.h"
@@ -91,6 +91,26 @@ template <typename T> T *As(QWidget *dialog) {
 
 } // namespace
 
+TEST_F(MainSettings, EveryDialogOfTheMenusShowsItsTextsWholeAndClosesOnEscape) {
+  Open();
+  QStringList stayed, cut;
+  const char *const items[] = {
+      "&Server settings...", "&Play settings...", "Engine &settings...", "&Appearance...", "&Keys",
+      "&About Ostrel ICS..."};
+  for (const char *item : items) {
+    Driver.Then([&stayed, &cut](QWidget *dialog) {
+      for (const QString &text : CutOffTexts(dialog))
+        cut << dialog->windowTitle() + ": " + text;
+      PressEscape(dialog, stayed);
+    });
+    MenuItem(*Form, item)->trigger();
+  }
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  EXPECT_EQ(Driver.Captions.size(), qsizetype(std::size(items)));
+  EXPECT_TRUE(stayed.isEmpty()) << stayed.join(", ").toStdString();
+  EXPECT_TRUE(Driver.Unexpected.isEmpty()) << Driver.Unexpected.join(", ").toStdString();
+}
+
 TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   WriteIni("[Server]\nName=Local\nHost=old.example\nPort=5000\nLogin=Someone\n");
   Open();
@@ -105,7 +125,7 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
     server->cbAccount->setChecked(true);
     Click(dialog, "OK");
   });
-  Form->miServerSettings->trigger();
+  MenuItem(*Form, "&Server settings...")->trigger();
   const std::string written = ReadFile(Ini);
   EXPECT_NE(written.find("[Server Local]"), std::string::npos);
   EXPECT_NE(written.find("Host=chess.example"), std::string::npos);
@@ -125,7 +145,7 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
     server->DeleteServer();
     Click(dialog, "Cancel");
   });
-  Form->miServerSettings->trigger();
+  MenuItem(*Form, "&Server settings...")->trigger();
   EXPECT_EQ(ReadFile(Ini), written);
   EXPECT_EQ(Form->Core.Session.Address.Host, "chess.example");
 
@@ -142,7 +162,7 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
     EXPECT_TRUE(server->cbAccount->isChecked());
     Click(dialog, "Cancel");
   });
-  Form->miServerSettings->trigger();
+  MenuItem(*Form, "&Server settings...")->trigger();
 }
 
 TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
@@ -160,7 +180,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
         Click(dialog, "OK");
       })
       .Answer("OK");
-  Form->miPlaySettings->trigger();
+  MenuItem(*Form, "&Play settings...")->trigger();
   ASSERT_EQ(Driver.Texts.size(), 1);
   EXPECT_TRUE(Driver.Texts[0].startsWith("The engine will decline the rated challenges."));
   const std::string written = ReadFile(Ini);
@@ -186,7 +206,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
         Click(dialog, "Cancel");
       })
       .Answer("OK");
-  Form->miPlaySettings->trigger();
+  MenuItem(*Form, "&Play settings...")->trigger();
   ASSERT_EQ(Driver.Texts.size(), 2);
   EXPECT_TRUE(Driver.Texts[1].startsWith("Cannot write"));
   EXPECT_EQ(ReadFile(Ini), written);
@@ -196,7 +216,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
 TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
   WriteIni("[Server]\nName=Local\nHost=h\n[Board]\nFEN=1\nFont=0\nColors=1\n");
   Open();
-  EXPECT_FALSE(Form->lblFen->isHidden());
+  EXPECT_FALSE(Region(*Form, "fen")->isHidden());
   Driver.Then([](QWidget *dialog) {
     auto *board = As<TBoardDlg>(dialog);
     board->cbFEN->setChecked(false);
@@ -204,14 +224,14 @@ TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
     board->cbColors->setCurrentIndex(0);
     Click(dialog, "OK");
   });
-  Form->miAppearance->trigger();
+  MenuItem(*Form, "&Appearance...")->trigger();
   const std::string written = ReadFile(Ini);
   for (const char *key : {"FEN=0", "Font=1", "Colors=0"})
     EXPECT_NE(written.find(key), std::string::npos) << key;
-  EXPECT_TRUE(Form->lblFen->isHidden());
+  EXPECT_TRUE(Region(*Form, "fen")->isHidden());
   EXPECT_EQ(FontFamily(), 1);
-  EXPECT_EQ(Form->StatusView->StatusText.toStdString(), "Options saved");
-  EXPECT_FALSE(Form->StatusView->StatusAlert);
+  EXPECT_EQ(Form->StatusLine().StatusText.toStdString(), "Options saved");
+  EXPECT_FALSE(Form->StatusLine().StatusAlert);
 
   Open();
   Driver.Then([](QWidget *dialog) {
@@ -222,9 +242,9 @@ TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
     board->cbFEN->setChecked(true);
     Click(dialog, "Cancel");
   });
-  Form->miAppearance->trigger();
+  MenuItem(*Form, "&Appearance...")->trigger();
   EXPECT_EQ(ReadFile(Ini), written);
-  EXPECT_TRUE(Form->lblFen->isHidden());
+  EXPECT_TRUE(Region(*Form, "fen")->isHidden());
   SetFontFamily(0);
 }
 
@@ -242,12 +262,12 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
     settings->cbLog->setChecked(true);
     Click(dialog, "OK");
   });
-  Form->miEngineSettings->trigger();
+  MenuItem(*Form, "Engine &settings...")->trigger();
   const std::string written = ReadFile(Ini);
   for (const std::string &key :
        std::vector<std::string>{"Path=" + engine, "Hash=32", "Threads=2", "LogUci=1"})
     EXPECT_NE(written.find(key), std::string::npos) << key;
-  EXPECT_EQ(Form->StatusView->StatusText.toStdString(), "Engine settings saved");
+  EXPECT_EQ(Form->StatusLine().StatusText.toStdString(), "Engine settings saved");
 
   Open();
   Driver.Then([&](QWidget *dialog) {
@@ -259,7 +279,7 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
     settings->edHash->setText("64");
     Click(dialog, "Cancel");
   });
-  Form->miEngineSettings->trigger();
+  MenuItem(*Form, "Engine &settings...")->trigger();
   EXPECT_EQ(ReadFile(Ini), written);
 }
 
@@ -279,8 +299,8 @@ TEST_F(MainSettings, KeysHelpAndAboutBox) {
         EXPECT_TRUE(about->lblPieces->text().contains("GPL version 2 or later"));
         Click(dialog, "OK");
       });
-  Form->miKeys->trigger();
-  Form->miAbout->trigger();
+  MenuItem(*Form, "&Keys")->trigger();
+  MenuItem(*Form, "&About Ostrel ICS...")->trigger();
   EXPECT_EQ(Driver.Captions, (QStringList{"Keys", "About"}));
 }
 
@@ -317,7 +337,7 @@ TEST_F(MainConnect, AskedPasswordLogsInAndIsKeptOnlyProtected) {
     QTest::keyClicks(box->edPassword, "s3cret");
     Click(dialog, "OK");
   });
-  Form->miConnect->trigger();
+  MenuItem(*Form, "&Connect")->trigger();
   ASSERT_TRUE(Online());
   EXPECT_TRUE(Sent("s3cret"));
   const std::string written = ReadFile(Ini);
@@ -334,17 +354,17 @@ TEST_F(MainConnect, GuestThenLoginAgainWithTheStoredPassword) {
   WriteServer("Tester");
   Server.ScriptLogin("GuestQRST", "");
   Open();
-  Form->miConnectGuest->trigger();
+  MenuItem(*Form, "Connect as &guest")->trigger();
   ASSERT_TRUE(Online());
   EXPECT_TRUE(Sent("guest"));
   EXPECT_FALSE(Sent("Tester"));
-  Form->miDisconnect->trigger();
+  MenuItem(*Form, "&Disconnect")->trigger();
   ASSERT_TRUE(Offline());
   EXPECT_TRUE(Questions.isEmpty());
 
   Server.ScriptLogin("Tester", "pw");
   Form->Core.Session.Address.Password = "pw";
-  Form->miConnect->trigger();
+  MenuItem(*Form, "&Connect")->trigger();
   ASSERT_TRUE(Server.WaitForConnections(2));
   ASSERT_TRUE(Online());
   EXPECT_TRUE(Sent("Tester"));
@@ -355,7 +375,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   Server.ScriptLogin("Anna", "pw");
   Open();
   Form->Core.Session.Address.Password = "pw";
-  Form->miConnect->trigger();
+  MenuItem(*Form, "&Connect")->trigger();
   ASSERT_TRUE(Online());
   const auto boards = fakefics::OpeningBoards(7, fakefics::vwWhitePlayer);
   ASSERT_TRUE(fakefics::SendBlock(Server, fakefics::MatchStart(boards[0], "1500", "1612")));
@@ -367,7 +387,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   }));
 
   Agree = false;
-  Form->miDisconnect->trigger();
+  MenuItem(*Form, "&Disconnect")->trigger();
   ASSERT_EQ(Questions.size(), 1);
   EXPECT_TRUE(Questions[0].endsWith("Disconnect anyway?"));
   EXPECT_EQ(Form->Core.Session.State, ssOnline);
@@ -377,7 +397,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
     As<TServerDialog>(dialog)->edLogin->setText("Anna");
     Click(dialog, "Connect &Now!");
   });
-  Form->miServerSettings->trigger();
+  MenuItem(*Form, "&Server settings...")->trigger();
   ASSERT_EQ(Questions.size(), 2);
   EXPECT_TRUE(Questions[1].endsWith("Connect again anyway?"));
   EXPECT_EQ(Form->Core.Session.State, ssOnline);
@@ -386,7 +406,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
 
   Agree = true;
   Driver.Then([](QWidget *dialog) { Click(dialog, "Connect &Now!"); });
-  Form->miServerSettings->trigger();
+  MenuItem(*Form, "&Server settings...")->trigger();
   EXPECT_EQ(Questions.size(), 3);
   ASSERT_TRUE(Server.WaitForConnections(2));
   EXPECT_TRUE(Online());
@@ -435,12 +455,12 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
         engine->edPath->clear();
         Click(dialog, "OK");
       });
-  Form->miServerSettings->trigger();
+  MenuItem(*Form, "&Server settings...")->trigger();
   ASSERT_EQ(Driver.Texts.size(), 1);
   EXPECT_TRUE(Driver.Texts[0].contains("port must be a number"));
-  Form->miPlaySettings->trigger();
-  Form->miAppearance->trigger();
-  Form->miEngineSettings->trigger();
+  MenuItem(*Form, "&Play settings...")->trigger();
+  MenuItem(*Form, "&Appearance...")->trigger();
+  MenuItem(*Form, "Engine &settings...")->trigger();
 
   const std::string written = ReadFile(Ini);
   EXPECT_EQ(written.rfind("; kept as it is\n", 0), 0u);

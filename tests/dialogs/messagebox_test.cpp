@@ -58,8 +58,8 @@ private slots:
     QTest::newRow("one line") << "Short." << false << 36 << 3 << 5;
     QTest::newRow("one line, yes/no") << "Short?" << true << 36 << 3 << 5;
     QTest::newRow("a 60-character line") << QString(60, 'x') << false << 68 << 3 << 5;
-    QTest::newRow("two lines and trailing blanks") << "First\r\nsecond  \n\n" << true << 36 << 4
-                                                   << 6;
+    QTest::newRow("two lines and trailing blanks") << "First\r\nsecond  \n\n"
+                                                   << true << 36 << 4 << 6;
   }
 
   void MessageBoxesAreSizedByTheirText() {
@@ -143,7 +143,8 @@ private slots:
     const QString longName(45, 'n');
     const auto longBox = BuildSaveModeBox(nullptr, longName);
     QCOMPARE(longBox->width(), 53 * longBox->ColWidth);
-    QCOMPARE(Button(*longBox, "&Append")->statusTip(), QString("Add this game at the end of the file"));
+    QCOMPARE(Button(*longBox, "&Append")->statusTip(),
+             QString("Add this game at the end of the file"));
     QVERIFY(Button(*longBox, "&Append")->isDefault());
   }
 

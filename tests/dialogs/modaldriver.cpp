@@ -1,9 +1,12 @@
 #include "modaldriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 QPushButton *FindButton(QWidget *dialog, const QString &caption) {
   for (QPushButton *button : dialog->findChildren<QPushButton *>())
@@ -17,6 +20,43 @@ void Click(QWidget *dialog, const QString &caption) {
     button->click();
   else if (auto *box = qobject_cast<QDialog *>(dialog))
     box->done(QDialog::Rejected);
+}
+
+void PressEscape(QWidget *dialog, QStringList &stayed) {
+  QWidget *focus = dialog->focusWidget();
+  QTest::keyClick(focus ? focus : dialog, Qt::Key_Escape);
+  QTimer::singleShot(50, [open = QPointer<QWidget>(dialog), &stayed] {
+    if (!open || !open->isVisible())
+      return;
+    stayed << open->windowTitle();
+    if (auto *box = qobject_cast<QDialog *>(open.data()))
+      box->done(QDialog::Rejected);
+  });
+}
+
+namespace {
+
+QString ShownText(const QWidget *widget) {
+  if (auto *label = qobject_cast<const QLabel *>(widget))
+    return label->wordWrap() ? QString() : label->text();
+  if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+    return button->text();
+  return {};
+}
+
+} // namespace
+
+QStringList CutOffTexts(QWidget *dialog) {
+  QStringList cut;
+  for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+    const QString text = ShownText(widget);
+    if (text.isEmpty() || !widget->isVisibleTo(dialog))
+      continue;
+    const QRect place(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+    if (widget->sizeHint().width() > widget->width() || place.right() >= dialog->width())
+      cut << text;
+  }
+  return cut;
 }
 
 QString DialogText(QWidget *dialog) {

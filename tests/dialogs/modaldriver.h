@@ -36,6 +36,12 @@ private:
 };
 
 QPushButton *FindButton(QWidget *dialog, const QString &caption);
+// Presses Escape where the dialog has its focus; a dialog still open a moment
+// later is noted in stayed and closed.
+void PressEscape(QWidget *dialog, QStringList &stayed);
 void Click(QWidget *dialog, const QString &caption);
+// The texts of the dialog's labels, buttons and check boxes that do not fit
+// their place, or that stick out of the dialog.
+QStringList CutOffTexts(QWidget *dialog);
 // All label texts of the dialog joined by line feeds.
 QString DialogText(QWidget *dialog);

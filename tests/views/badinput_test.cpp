@@ -128,6 +128,5 @@ TEST(ViewsBadInput, SideViewWithAFullRecordAndEmptyTexts) {
   side.RenderBuffer();
   EXPECT_GT(side.RowCount, 10);
   side.SetModel(nullptr);
-  side.RenderBuffer();
-  EXPECT_FALSE(side.TickClocks());
+  EXPECT_FALSE(side.RenderBuffer().isNull());
 }

@@ -272,24 +272,6 @@ TEST_F(SideView, NarrowPanelCutsBothNames) {
   EXPECT_LT(right, 200 - 28 + 28) << "both cut names fit the room";
 }
 
-TEST_F(SideView, RepaintsForRunningClocksAtMostEvery50Ms) {
-  TManualClock clock(5'000);
-  TScopedClock scope(clock);
-  EXPECT_FALSE(View.TickClocks()) << "no clocks: no repaint";
-  Model.Clocks = true;
-  const struct {
-    int64_t Advance;
-    bool Repaints;
-  } steps[] = {{0, true}, {10, false}, {39, false}, {1, true}, {49, false}, {60, true}};
-  for (const auto &s : steps) {
-    clock.Advance(s.Advance);
-    EXPECT_EQ(View.TickClocks(), s.Repaints) << "after " << s.Advance;
-  }
-  Model.Headline = "Examining";
-  clock.Advance(100);
-  EXPECT_FALSE(View.TickClocks());
-}
-
 TEST(FitText, CutsAtTheEndWithDots) {
   QImage scratch(10, 10, QImage::Format_RGB32);
   QPainter canvas(&scratch);

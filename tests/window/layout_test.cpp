@@ -6,8 +6,10 @@
 #include "app/mainform.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
+#include "formprobe.h"
 #include "services/inifile.h"
 #include "views/boardview.h"
+#include "views/statusview.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,9 +69,13 @@ private:
     return *Form;
   }
 
-  static int Avail(TMainForm &form) { return form.pnlMain->width() - form.Rail->width(); }
+  static int Avail(TMainForm &form) {
+    return Region(form, "main")->width() - Region(form, "rail")->width();
+  }
   static int FenRoom(TMainForm &form) {
-    return form.lblFen->isVisible() ? form.lblFen->sizeHint().height() + form.Scaled(4) : 0;
+    return Region<QLabel>(form, "fen")->isVisible()
+               ? Region<QLabel>(form, "fen")->sizeHint().height() + form.Scaled(4)
+               : 0;
   }
 
   // The limits that hold whatever the settings file said.
@@ -79,12 +85,11 @@ private:
     QVERIFY(form.width() >= form.minimumWidth() && form.height() >= form.minimumHeight());
     QVERIFY(form.width() <= std::max(form.minimumWidth(), screen.width()));
     QVERIFY(form.height() <= std::max(form.minimumHeight(), screen.height()));
-    QVERIFY(form.pnlBoard->width() >= form.Scaled(200));
-    QVERIFY(form.pnlConsole->height() >= form.Scaled(80));
-    QVERIFY(form.tabChats->height() >= form.Scaled(60));
-    for (QWidget *region : {form.pnlMain, form.pnlSide, form.pnlMoves, form.pnlConsoleText,
-                            form.pnlAnalysis, form.pnlStatus})
-      QVERIFY(region->width() >= 0 && region->height() >= 0);
+    QVERIFY(Region(form, "board")->width() >= form.Scaled(200));
+    QVERIFY(Region(form, "bottom")->height() >= form.Scaled(80));
+    QVERIFY(Region(form, "chats")->height() >= form.Scaled(60));
+    for (const char *name : {"main", "side", "moves", "console", "engines", "status"})
+      QVERIFY(Region(form, name)->width() >= 0 && Region(form, name)->height() >= 0);
   }
 
 private slots:
@@ -96,20 +101,23 @@ private slots:
 
   void SharesAndHeightsRoundTripThroughTheSettingsFile() {
     TMainForm &form = Open("Split=0.3000\nConsoleShare=0.400\nBottomHeight=100\nChatHeight=70\n");
-    QCOMPARE(form.BoardShare, 0.3);
-    QCOMPARE(form.ConsoleShare, 0.4);
+    QCOMPARE(form.BoardShare(), 0.3);
+    QCOMPARE(form.ConsoleShare(), 0.4);
     const int avail = Avail(form);
     const int expected = std::max(std::min(int(std::lround(avail * 0.3)), avail - form.Scaled(260)),
                                   form.Scaled(200));
-    QCOMPARE(form.pnlBoard->width(), expected);
-    QCOMPARE(form.pnlConsole->height(), std::max(100, form.Scaled(80)));
-    const int consoleAvail = form.pnlConsole->width() - form.AnalysisSplit->width();
-    QCOMPARE(form.pnlAnalysis->width(), int(std::lround(0.6 * consoleAvail)));
+    QCOMPARE(Region(form, "board")->width(), expected);
+    QCOMPARE(Region(form, "bottom")->height(), std::max(100, form.Scaled(80)));
+    const int consoleAvail =
+        Region(form, "bottom")->width() - Region(form, "analysis split")->width();
+    QCOMPARE(Region(form, "engines")->width(), int(std::lround(0.6 * consoleAvail)));
     QVERIFY(form.close());
     QCOMPARE(ReadKey(IniPath, "Window", "Split"), std::string("0.3000"));
     QCOMPARE(ReadKey(IniPath, "Window", "ConsoleShare"), std::string("0.400"));
-    QCOMPARE(ReadKey(IniPath, "Window", "BottomHeight"), std::to_string(form.pnlConsole->height()));
-    QCOMPARE(ReadKey(IniPath, "Window", "ChatHeight"), std::to_string(form.tabChats->height()));
+    QCOMPARE(ReadKey(IniPath, "Window", "BottomHeight"),
+             std::to_string(Region(form, "bottom")->height()));
+    QCOMPARE(ReadKey(IniPath, "Window", "ChatHeight"),
+             std::to_string(Region(form, "chats")->height()));
     QCOMPARE(ReadKey(IniPath, "Window", "Maximized"), std::string("0"));
   }
 
@@ -136,11 +144,12 @@ private slots:
     QFETCH(double, boardShare);
     QFETCH(double, consoleShare);
     TMainForm &form = Open(window);
-    QCOMPARE(form.BoardShare, boardShare);
-    QCOMPARE(form.ConsoleShare, consoleShare);
+    QCOMPARE(form.BoardShare(), boardShare);
+    QCOMPARE(form.ConsoleShare(), consoleShare);
     CheckLimits(form);
     // The tab area keeps its minimum over the console.
-    QVERIFY(form.tabGames->height() >= std::min(form.Scaled(220), form.centralWidget()->height()));
+    QVERIFY(Region(form, "games")->height() >=
+            std::min(form.Scaled(220), form.centralWidget()->height()));
     QVERIFY(form.screen()->geometry().contains(form.geometry().center()));
   }
 
@@ -148,27 +157,29 @@ private slots:
     TMainForm &form = Open("Split=0\n");
     const int avail = Avail(form);
     auto expected = [&] {
-      const int square = form.pnlMain->height() - FenRoom(form);
+      const int square = Region(form, "main")->height() - FenRoom(form);
       return std::max(std::min(square, avail - form.Scaled(260)), form.Scaled(200));
     };
-    QCOMPARE(form.pnlBoard->width(), expected());
-    const int before = form.pnlBoard->width();
-    form.lblFen->hide();
-    form.ApplyBoardShare();
-    QCOMPARE(form.pnlBoard->width(), expected());
+    QCOMPARE(Region(form, "board")->width(), expected());
+    const int before = Region(form, "board")->width();
+    form.Core.Settings.Board.ShowFen = false;
+    form.ApplyAppearance();
+    QCOMPARE(Region(form, "board")->width(), expected());
     if (before < avail - form.Scaled(260))
-      QVERIFY(form.pnlBoard->width() > before);
+      QVERIFY(Region(form, "board")->width() > before);
   }
 
   // A FEN wider than a narrow board starts at the label's left edge, so the
   // eighth rank stays readable; on a wide board it is centred.
   void TheFenKeepsItsStartInViewOnANarrowBoard() {
     TMainForm &form = Open("Split=0\n");
-    Drag(form.Rail, QPoint(-form.width(), 0));
-    QVERIFY(form.lblFen->fontMetrics().horizontalAdvance(form.lblFen->text()) >
-            form.lblFen->width());
-    QCOMPARE(form.lblFen->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    const QImage shown = form.lblFen->grab().toImage();
+    Drag(Region<TSplitterBar>(form, "rail"), QPoint(-form.width(), 0));
+    QVERIFY(Region<QLabel>(form, "fen")
+                ->fontMetrics()
+                .horizontalAdvance(Region<QLabel>(form, "fen")->text()) >
+            Region<QLabel>(form, "fen")->width());
+    QCOMPARE(Region<QLabel>(form, "fen")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    const QImage shown = Region<QLabel>(form, "fen")->grab().toImage();
     int firstInk = shown.width();
     for (int x = 0; x < shown.width() && firstInk == shown.width(); ++x)
       for (int y = 0; y < shown.height(); ++y)
@@ -178,67 +189,69 @@ private slots:
         }
     QVERIFY2(firstInk <= form.Scaled(4), qPrintable(QString::number(firstInk)));
 
-    Drag(form.Rail, QPoint(form.width(), 0));
-    QVERIFY(form.lblFen->fontMetrics().horizontalAdvance(form.lblFen->text()) <=
-            form.lblFen->width());
-    QCOMPARE(form.lblFen->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    Drag(Region<TSplitterBar>(form, "rail"), QPoint(form.width(), 0));
+    QVERIFY(Region<QLabel>(form, "fen")
+                ->fontMetrics()
+                .horizontalAdvance(Region<QLabel>(form, "fen")->text()) <=
+            Region<QLabel>(form, "fen")->width());
+    QCOMPARE(Region<QLabel>(form, "fen")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
   }
 
   void TheRailKeepsItsShareThroughAResizeAndDoubleClickMakesItSquare() {
     TMainForm &form = Open("Split=0\n");
-    Drag(form.Rail, QPoint(-form.Scaled(60), 0));
-    const double share = form.BoardShare;
+    Drag(Region<TSplitterBar>(form, "rail"), QPoint(-form.Scaled(60), 0));
+    const double share = form.BoardShare();
     QVERIFY(share > 0);
-    QCOMPARE(share, double(form.pnlBoard->width()) / Avail(form));
+    QCOMPARE(share, double(Region(form, "board")->width()) / Avail(form));
     form.resize(form.width() - 40, form.height() - 30);
     QCoreApplication::processEvents();
     const int avail = Avail(form);
     const int kept = std::max(std::min(int(std::lround(avail * share)), avail - form.Scaled(260)),
                               form.Scaled(200));
-    QCOMPARE(form.pnlBoard->width(), kept);
-    QTest::mouseDClick(form.Rail, Qt::LeftButton);
-    QCOMPARE(form.BoardShare, 0.0);
+    QCOMPARE(Region(form, "board")->width(), kept);
+    QTest::mouseDClick(Region<TSplitterBar>(form, "rail"), Qt::LeftButton);
+    QCOMPARE(form.BoardShare(), 0.0);
     const int square =
-        std::max(std::min(form.pnlMain->height() - FenRoom(form), avail - form.Scaled(260)),
+        std::max(std::min(Region(form, "main")->height() - FenRoom(form), avail - form.Scaled(260)),
                  form.Scaled(200));
-    QCOMPARE(form.pnlBoard->width(), square);
+    QCOMPARE(Region(form, "board")->width(), square);
   }
 
   void DraggingTheConsoleSplitStopsAtTheMinimums() {
     TMainForm &form = Open("");
-    Drag(form.ConsoleSplit, QPoint(0, -3000));
-    QVERIFY(form.tabGames->height() >= form.Scaled(220));
-    const int room = form.centralWidget()->height() - form.pnlStatus->height() -
-                     form.ConsoleSplit->height() - form.Scaled(220);
-    QCOMPARE(form.pnlConsole->height(), std::max(room, form.Scaled(80)));
-    Drag(form.ConsoleSplit, QPoint(0, 3000));
-    QCOMPARE(form.pnlConsole->height(), form.Scaled(80));
+    Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, -3000));
+    QVERIFY(Region(form, "games")->height() >= form.Scaled(220));
+    const int room = form.centralWidget()->height() - Region(form, "status")->height() -
+                     Region(form, "console split")->height() - form.Scaled(220);
+    QCOMPARE(Region(form, "bottom")->height(), std::max(room, form.Scaled(80)));
+    Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, 3000));
+    QCOMPARE(Region(form, "bottom")->height(), form.Scaled(80));
   }
 
   void DraggingTheAnalysisSplitFarKeepsFifteenPercentForTheEngines() {
     TMainForm &form = Open("");
-    Drag(form.AnalysisSplit, QPoint(3000, 0));
+    Drag(Region<TSplitterBar>(form, "analysis split"), QPoint(3000, 0));
     // The engine panes keep their 120 pixels on a narrow window.
-    const int avail = form.pnlConsole->width() - form.AnalysisSplit->width();
+    const int avail = Region(form, "bottom")->width() - Region(form, "analysis split")->width();
     const double narrow = std::lround((avail - form.Scaled(120)) * 1000.0 / avail) / 1000.0;
-    QCOMPARE(form.ConsoleShare, std::min(0.85, narrow));
-    QVERIFY(form.pnlAnalysis->width() >= form.Scaled(120));
-    Drag(form.AnalysisSplit, QPoint(-3000, 0));
+    QCOMPARE(form.ConsoleShare(), std::min(0.85, narrow));
+    QVERIFY(Region(form, "engines")->width() >= form.Scaled(120));
+    Drag(Region<TSplitterBar>(form, "analysis split"), QPoint(-3000, 0));
     const double tight = std::lround(form.Scaled(120) * 1000.0 / avail) / 1000.0;
-    QCOMPARE(form.ConsoleShare, std::max(0.15, tight));
+    QCOMPARE(form.ConsoleShare(), std::max(0.15, tight));
   }
 
   void TheRailIsPaintedWithItsGripAndHover() {
     TMainForm &form = Open("");
-    TSplitterBar *rail = form.Rail;
+    TSplitterBar *rail = Region<TSplitterBar>(form, "rail");
     const int cx = rail->width() / 2;
-    const int h = std::min(rail->height(), form.BoardView->BoardExtent());
+    const int h = std::min(rail->height(), form.Board().BoardExtent());
     const int top = h / 2 - form.Scaled(40) / 2;
     QImage plain = rail->grab().toImage();
     QCOMPARE(plain.pixelColor(1, 1), Background);
     QCOMPARE(plain.pixelColor(cx, top + 3), Shade2);
     QCOMPARE(plain.pixelColor(cx, top + form.Scaled(40) / 2), DimText);
-    form.RailHover = true;
+    rail->OnHover(true);
     QImage hovered = rail->grab().toImage();
     QCOMPARE(hovered.pixelColor(cx, 1), Shade2);
     QCOMPARE(hovered.pixelColor(cx, top + 3), DimText);
@@ -248,14 +261,14 @@ private slots:
 
   void TheLinesRunThroughTheMiddleOfTheSplitters() {
     TMainForm &form = Open("");
-    QImage console = form.ConsoleSplit->grab().toImage();
+    QImage console = Region(form, "console split")->grab().toImage();
     const int y = console.height() / 2;
     QCOMPARE(console.pixelColor(console.width() / 2, y), Shade2);
     QCOMPARE(console.pixelColor(form.Scaled(32) - 1, y), Background);
     QCOMPARE(console.pixelColor(console.width() / 2, y - 1), Background);
-    QImage chat = form.ChatSplit->grab().toImage();
+    QImage chat = Region(form, "chat split")->grab().toImage();
     QCOMPARE(chat.pixelColor(0, chat.height() / 2), Shade2);
-    QImage analysis = form.AnalysisSplit->grab().toImage();
+    QImage analysis = Region(form, "analysis split")->grab().toImage();
     QCOMPARE(analysis.pixelColor(analysis.width() / 2, analysis.height() / 2), Shade2);
     QCOMPARE(analysis.pixelColor(analysis.width() / 2 - 1, analysis.height() / 2), Background);
   }

@@ -1,25 +1,41 @@
 // The main window as it is created, as its menus follow the session, as it
 // closes, and as its tick fills the status line.
 
+#include "app/chattabs.h"
+#include "app/consolepane.h"
+#include "app/gametabs.h"
 #include "app/mainform.h"
-#include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/clock.h"
+#include "formprobe.h"
 #include "services/inifile.h"
+#include "views/assets.h"
 #include "views/statusview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
+
+QMenu *EngineMenu(const QObject &form) {
+  for (QMenu *menu : form.findChildren<QMenu *>())
+    if (menu->title() == "&Engine")
+      return menu;
+  return nullptr;
+}
 
 std::string ReadKey(const QString &iniPath, const char *section, const char *key) {
   TIniDoc doc;
@@ -49,10 +65,9 @@ TIcsGame &AddGame(TMainForm &form, int gameNo, bool mine) {
   return game;
 }
 
+// The core's notice of a changed game to the window, as a board line gives it.
 void ShowInTab(TMainForm &form, TIcsGame &game) {
-  form.GameTabList.push_back(&game);
-  form.tabGames->Tabs->addTab(QString::number(game.GameNo));
-  form.tabGames->Tabs->setCurrentIndex(int(form.GameTabList.size()) - 1);
+  form.Core.OnGameUpdate(game);
 }
 
 } // namespace
@@ -79,6 +94,10 @@ private:
   }
 
 private slots:
+  void initTestCase() {
+    std::string error;
+    QVERIFY2(LoadAssets(error), error.c_str());
+  }
   void init() {
     IniPath = Folder.filePath("ostrel_ics.ini");
     QFile::remove(IniPath);
@@ -92,15 +111,15 @@ private slots:
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - offline"));
     const std::string host = ReadKey(IniPath, "Server", "Host");
     QVERIFY(!host.empty());
-    QCOMPARE(form.StatusView->StatusText,
+    QCOMPARE(form.StatusLine().StatusText,
              QString::fromStdString("F2 connects to " + host + ". F1 shows the keys."));
-    QVERIFY(!form.StatusView->StatusAlert);
-    QCOMPARE(form.StatusView->RightText, QString("offline"));
-    QCOMPARE(form.tabChats->Tabs->count(), 1);
-    QCOMPARE(form.tabChats->Tabs->tabText(0), QString("Shouts"));
-    QCOMPARE(form.ChatTabList.size(), size_t(1));
-    QCOMPARE(form.ChatTabList[0]->Key, std::string("shout"));
-    QVERIFY(form.Timer->Enabled());
+    QVERIFY(!form.StatusLine().StatusAlert);
+    QCOMPARE(form.StatusLine().RightText, QString("offline"));
+    QCOMPARE(form.ChatTabs().Control()->Tabs->count(), 1);
+    QCOMPARE(form.ChatTabs().Control()->Tabs->tabText(0), QString("Shouts"));
+    QCOMPARE(form.ChatTabs().Count(), 1);
+    QCOMPARE(form.ChatTabs().At(0)->Key, std::string("shout"));
+    QVERIFY(form.TickDriver().Enabled());
     QVERIFY(form.minimumWidth() == 800 && form.minimumHeight() == 560);
   }
 
@@ -112,44 +131,45 @@ private slots:
       QKeySequence Shortcut;
       const char *Hint;
     };
+    auto item = [&form](const char *caption) { return MenuItem(form, caption); };
     const TRow rows[] = {
-        {form.miConnect, "&Connect", Qt::Key_F2, "Connect and log in to the server"},
-        {form.miDisconnect, "&Disconnect", Qt::CTRL | Qt::Key_F2,
+        {item("&Connect"), "&Connect", Qt::Key_F2, "Connect and log in to the server"},
+        {item("&Disconnect"), "&Disconnect", Qt::CTRL | Qt::Key_F2,
          "Log out and close the connection"},
-        {form.miExit, "E&xit", Qt::ALT | Qt::Key_X, "Close the program"},
-        {form.miDraw, "Offer or accept a &draw", {}, "Send \"draw\" in your game"},
-        {form.miResign, "&Resign", Qt::Key_F9, "Resign your game"},
-        {form.miSavePGN, "&Save PGN...", Qt::Key_F5, "Save the game of the tab"},
-        {form.miClose, "&Close tab", Qt::CTRL | Qt::Key_W,
+        {item("E&xit"), "E&xit", Qt::ALT | Qt::Key_X, "Close the program"},
+        {item("Offer or accept a &draw"),
+         "Offer or accept a &draw",
+         {},
+         "Send \"draw\" in your game"},
+        {item("&Resign"), "&Resign", Qt::Key_F9, "Resign your game"},
+        {item("&Save PGN..."), "&Save PGN...", Qt::Key_F5, "Save the game of the tab"},
+        {item("&Close tab"), "&Close tab", Qt::CTRL | Qt::Key_W,
          "Stop observing, or forget an ended game"},
-        {form.miFlip, "&Flip board", Qt::Key_F3, "Turn the board around"},
-        {form.miKeys, "&Keys", Qt::Key_F1, "Keys and commands"},
-        {form.miAbout, "&About Ostrel ICS...", {}, "Version and credits"},
+        {item("&Flip board"), "&Flip board", Qt::Key_F3, "Turn the board around"},
+        {item("&Keys"), "&Keys", Qt::Key_F1, "Keys and commands"},
+        {item("&About Ostrel ICS..."), "&About Ostrel ICS...", {}, "Version and credits"},
     };
     for (const TRow &row : rows) {
       QCOMPARE(row.Item->text(), QString(row.Caption));
       QCOMPARE(row.Item->shortcut(), row.Shortcut);
       QCOMPARE(row.Item->statusTip(), QString(row.Hint));
     }
-    QVERIFY(form.miSep1->isSeparator() && form.miSep4->isSeparator());
   }
 
   void StopAfterThisGameIsOfferedWhileTheEngineAccountPlays() {
     TMainForm &form = Make();
-    QAction *stop = nullptr;
-    for (QAction *item : form.miEngine->actions())
-      if (item->text() == "S&top after this game")
-        stop = item;
-    QVERIFY(stop);
-    emit form.miEngine->aboutToShow();
+    QAction *stop = MenuItem(form, "S&top after this game");
+    QMenu *engineMenu = EngineMenu(form);
+    QVERIFY(engineMenu);
+    emit engineMenu->aboutToShow();
     QVERIFY(!stop->isEnabled());
     form.Core.Bot.Active = true;
-    emit form.miEngine->aboutToShow();
+    emit engineMenu->aboutToShow();
     QVERIFY(stop->isEnabled());
     stop->trigger();
     QVERIFY(form.Core.Bot.StoppingAfterGame());
-    QCOMPARE(form.StatusView->StatusText, QString("The engine stops after this game"));
-    emit form.miEngine->aboutToShow();
+    QCOMPARE(form.StatusLine().StatusText, QString("The engine stops after this game"));
+    emit engineMenu->aboutToShow();
     QVERIFY(!stop->isEnabled());
     form.Core.Bot.Active = false;
   }
@@ -174,7 +194,7 @@ private slots:
       QVERIFY(form.isVisible());
       QCOMPARE(form.Core.Bot.StoppingAfterGame(), answer == 2);
       game.Ended = true;
-      form.OnGameEnded(game);
+      form.Core.OnGameEnded(game);
       if (answer == 2)
         QTRY_VERIFY(!form.isVisible());
       else
@@ -210,8 +230,11 @@ private slots:
     form.Core.Session.State = TSessionState(state);
     form.Core.Session.ReconnectAt = reconnectPending ? TickMs() + 5000 : 0;
     form.UpdateMenus();
-    const QAction *items[] = {form.miConnect, form.miConnectGuest, form.miDisconnect, form.miDraw,
-                              form.miAbort,   form.miResign,       form.miClose};
+    const QAction *items[] = {
+        MenuItem(form, "&Connect"),    MenuItem(form, "Connect as &guest"),
+        MenuItem(form, "&Disconnect"), MenuItem(form, "Offer or accept a &draw"),
+        MenuItem(form, "&Abort"),      MenuItem(form, "&Resign"),
+        MenuItem(form, "&Close tab")};
     const char letters[] = "CGDDARC";
     QString actual;
     for (size_t i = 0; i < std::size(items); ++i)
@@ -229,11 +252,11 @@ private slots:
     QCOMPARE(Questions[0], QString("A game of yours is being played: the server will adjourn it "
                                    "(it goes on when both of you are back).\nClose anyway?"));
     QVERIFY(form.isVisible());
-    QVERIFY(form.Timer->Enabled());
+    QVERIFY(form.TickDriver().Enabled());
     QVERIFY(ReadKey(IniPath, "Window", "Width").empty());
     Answer = true;
     QVERIFY(form.close());
-    QVERIFY(!form.Timer->Enabled());
+    QVERIFY(!form.TickDriver().Enabled());
     QVERIFY(!ReadKey(IniPath, "Window", "Width").empty());
   }
 
@@ -255,7 +278,7 @@ private slots:
     QVERIFY(form.close());
     QCOMPARE(Questions.size(), 1);
     QVERIFY(Questions[0].startsWith("error: The window's settings were not saved"));
-    QVERIFY(!form.Timer->Enabled());
+    QVERIFY(!form.TickDriver().Enabled());
   }
 
   void TheTickShowsTheStatusLineOnlyWhenItChanges() {
@@ -264,12 +287,12 @@ private slots:
     TMainForm &form = Make();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Timer->SetEnabled(false);
-    TPaintCounter counter(form.StatusView);
+    form.TickDriver().SetEnabled(false);
+    TPaintCounter counter(&form.StatusLine());
     clock.Advance(50);
     form.Tick();
     QCoreApplication::processEvents();
-    QCOMPARE(form.StatusView->RightText, QString("offline"));
+    QCOMPARE(form.StatusLine().RightText, QString("offline"));
     const int before = counter.Paints;
     for (int i = 0; i < 4; ++i) {
       clock.Advance(50);
@@ -281,12 +304,99 @@ private slots:
     form.Core.Session.ReconnectAt = TickMs() + 5000;
     clock.Advance(49);
     form.Tick();
-    QCOMPARE(form.StatusView->RightText, QString("offline"));
+    QCOMPARE(form.StatusLine().RightText, QString("offline"));
     clock.Advance(1);
     form.Tick();
     QCoreApplication::processEvents();
-    QCOMPARE(form.StatusView->RightText, QString("offline, connecting again soon"));
+    QCOMPARE(form.StatusLine().RightText, QString("offline, connecting again soon"));
     QVERIFY(counter.Paints > before);
+  }
+
+  // The driver sleeps while no shown clock runs; a user's action that shows
+  // a running clock wakes it for the next refresh.
+  void ShowingARunningGameByHandWakesTheTickForItsClock() {
+    TManualClock clock;
+    TScopedClock scoped(clock);
+    TMainForm &form = Make();
+    form.show();
+    TIcsGame &running = AddGame(form, 5, false);
+    running.ClockRunning = true;
+    ShowInTab(form, running);
+    ShowInTab(form, AddGame(form, 6, false));
+    QTabBar *tabs = form.GameTabs().Control()->Tabs;
+    auto settle = [&] {
+      for (int i = 0; i < 3; ++i) {
+        clock.Advance(50);
+        form.Tick();
+        form.TickDriver().Rearm();
+      }
+    };
+    auto wokenForClock = [&] {
+      const int64_t deadline = form.TickDriver().ArmedDeadline();
+      return deadline >= 0 && deadline <= TickMs() + 50;
+    };
+    settle();
+    QVERIFY(!wokenForClock());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(form.GameTabs().Current(), &running);
+    QVERIFY(wokenForClock());
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    settle();
+    QVERIFY(!wokenForClock());
+    // Closing the shown tab uncovers the running game.
+    form.GameTabs().CloseCurrent();
+    QCOMPARE(form.GameTabs().Current(), &running);
+    QVERIFY(wokenForClock());
+  }
+
+  // Our own Replace or Append question follows for a file that exists: the
+  // save dialog must not ask first.
+  void TheSaveDialogLeavesTheOverwriteQuestionToUs() {
+    TMainForm &form = Make();
+    form.show();
+    ShowInTab(form, AddGame(form, 8, false));
+    bool asked = false, confirms = true;
+    QTimer::singleShot(0, [&] {
+      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      asked = dialog != nullptr;
+      if (!dialog)
+        return;
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      dialog->reject();
+    });
+    MenuItem(form, "&Save PGN...")->trigger();
+    QVERIFY(asked);
+    QVERIFY(!confirms);
+  }
+
+  void CopyingConsoleLinesGivesPlainLineBreaks() {
+    TMainForm &form = Make();
+    TIcsSession &session = form.Core.Session;
+    for (const char *line : {"first line", "second line", "third"})
+      session.AddLine(session.Console(), line);
+    form.Console().Flush();
+    form.Console().Text()->selectAll();
+    form.Console().PreparePlayerMenu(QPoint(-1, -1));
+    MenuItem(*form.Console().PlayerMenu(), "Co&py")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("first line\nsecond line\nthird"));
+  }
+
+  void TheStatusLineFitsItsNewFontAtOnce() {
+    TMainForm &form = Make();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *status = Region(form, "status");
+    const int before = status->height();
+    for (int family : {1, 0}) {
+      form.Core.Settings.Board.FontFamily = family;
+      form.ApplyAppearance();
+      QCOMPARE(status->height(), form.StatusLine().PreferredHeight());
+      QCOMPARE(status->geometry().bottom(), form.centralWidget()->height() - 1);
+      QCOMPARE(form.StatusLine().height(), status->height());
+      if (family == 1)
+        QVERIFY2(status->height() != before, "the families should differ in height");
+    }
   }
 
   void StateChangesSetTheCaption() {
@@ -294,8 +404,8 @@ private slots:
     form.Core.Session.Address.Host = "chess.example";
     form.Core.Session.SetState(ssConnecting);
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - connecting to chess.example"));
-    QVERIFY(!form.miConnect->isEnabled());
-    QCOMPARE(form.StatusView->RightText, QString("connecting to chess.example"));
+    QVERIFY(!MenuItem(form, "&Connect")->isEnabled());
+    QCOMPARE(form.StatusLine().RightText, QString("connecting to chess.example"));
   }
 
   void TheStatusMessageTellsTheStateTheSessionIsIn() {
@@ -325,8 +435,8 @@ private slots:
     };
     for (const TStep &step : steps) {
       step.Act();
-      QVERIFY2(form.StatusView->StatusText == step.Message, step.Name);
-      QVERIFY2(form.StatusView->StatusAlert == step.Alert, step.Name);
+      QVERIFY2(form.StatusLine().StatusText == step.Message, step.Name);
+      QVERIFY2(form.StatusLine().StatusAlert == step.Alert, step.Name);
     }
   }
 
@@ -334,14 +444,15 @@ private slots:
     TMainForm &form = Make();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseMove(form.ChatSplit);
-    QCOMPARE(form.StatusView->HintText, QString("Drag to give more or less room to the chats"));
-    QTest::mouseMove(form.ConsoleSplit);
-    QCOMPARE(form.StatusView->HintText, QString("Drag to give more or less room to the console"));
-    QTest::mouseMove(form.pnlStatus);
-    QVERIFY(form.StatusView->HintText.isEmpty());
-    QVERIFY(form.lblFen->toolTip().isEmpty() && form.edtConsole->toolTip().isEmpty());
-    QVERIFY(!form.edtConsole->statusTip().isEmpty());
+    QTest::mouseMove(Region(form, "chat split"));
+    QCOMPARE(form.StatusLine().HintText, QString("Drag to give more or less room to the chats"));
+    QTest::mouseMove(Region(form, "console split"));
+    QCOMPARE(form.StatusLine().HintText, QString("Drag to give more or less room to the console"));
+    QTest::mouseMove(Region(form, "status"));
+    QVERIFY(form.StatusLine().HintText.isEmpty());
+    QLineEdit *console = Region<QLineEdit>(form, "console input");
+    QVERIFY(Region(form, "fen")->toolTip().isEmpty() && console->toolTip().isEmpty());
+    QVERIFY(!console->statusTip().isEmpty());
   }
 };
 

@@ -1,16 +1,28 @@
 // The game and chat tabs, the console, the input lines, the player menu and
 // saving games, driven by the real session against the fake server.
 
+#include "app/chattabs.h"
+#include "app/consolepane.h"
+#include "app/enginepanes.h"
+#include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
+#include "app/textboxes.h"
+#include "app/typedhistory.h"
 #include "chess/fen.h"
 #include "demo/fakefics.h"
 #include "demo/ficsscenes.h"
+#include "dialogs/matchdialog.h"
+#include "formprobe.h"
 #include "views/assets.h"
+#include "views/boardview.h"
+#include "views/chatview.h"
+#include "views/sideview.h"
 #include "views/statusview.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -135,9 +147,24 @@ private:
 
   void Send(const std::vector<std::string> &lines) { QVERIFY(SendBlock(*Server, lines)); }
 
+  // The close button of a tab, or none.
+  static QWidget *CloseButton(QTabBar *tabs, int index) {
+    QWidget *left = tabs->tabButton(index, QTabBar::LeftSide);
+    return left ? left : tabs->tabButton(index, QTabBar::RightSide);
+  }
+
+  // The player menu's items: the handle heads the player commands; the
+  // three recent commands follow the server's own and a separator.
+  QMenu *PlayerMenu() { return Form->Console().PlayerMenu(); }
+  QAction *Heading() {
+    const QList<QAction *> items = PlayerMenu()->actions();
+    return items[items.indexOf(MenuItem(*PlayerMenu(), "&Finger")) - 1];
+  }
+  QAction *Recent(int n) { return PlayerMenu()->actions()[4 + n]; }
+
   // The text position of the first occurrence of word in the console.
   QPoint ConsolePoint(const QString &word) {
-    QPlainTextEdit *console = Form->memConsole;
+    QPlainTextEdit *console = Form->Console().Text();
     QTextCursor cursor = console->document()->find(word);
     cursor.setPosition(cursor.selectionStart() + 1);
     return console->cursorRect(cursor).center();
@@ -162,47 +189,49 @@ private slots:
     LogIn();
     ScriptObserve(*Server, OpeningBoards(5, vwObserver, "Anna", "Bob")[2]);
     ScriptObserve(*Server, OpeningBoards(9, vwObserver, "Carl", "Dora")[1]);
-    QCOMPARE(form.pnlMain->y(), form.Scaled(20));
-    Type(form.edtConsole, "observe 5");
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    QCOMPARE(Region(form, "main")->y(), form.Scaled(20));
+    Type(form.Console().Input(), "observe 5");
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 1; }));
     // The page, board included, moves down under the strip that came with
     // the first tab, and back up when the last tab goes.
-    QVERIFY(form.tabGames->StripHeight() > 0);
-    QCOMPARE(form.pnlMain->y(), form.tabGames->StripHeight() + form.Scaled(20));
-    Type(form.edtConsole, "observe 9");
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 2; }));
-    QCOMPARE(form.GameTabList[0]->GameNo, 5);
-    QCOMPARE(form.GameTabList[1]->GameNo, 9);
-    for (int i = 0; i < 2; ++i)
-      QCOMPARE(form.tabGames->Tabs->tabText(i),
-               QString::fromStdString(form.GameTabList[size_t(i)]->TabCaption()) +
-                   QString::fromUtf8(CloseMark));
+    QVERIFY(form.GameTabs().Control()->StripHeight() > 0);
+    QCOMPARE(Region(form, "main")->y(), form.GameTabs().Control()->StripHeight() + form.Scaled(20));
+    Type(form.Console().Input(), "observe 9");
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 2; }));
+    QCOMPARE(form.GameTabs().At(0)->GameNo, 5);
+    QCOMPARE(form.GameTabs().At(1)->GameNo, 9);
+    for (int i = 0; i < 2; ++i) {
+      QCOMPARE(form.GameTabs().Control()->Tabs->tabText(i),
+               QString::fromStdString(form.GameTabs().At(i)->TabCaption()));
+      QVERIFY(CloseButton(form.GameTabs().Control()->Tabs, i));
+    }
     // A new observed game takes the focus; board, moves and FEN follow it.
-    QCOMPARE(form.CurrentGame(), form.GameTabList[1]);
-    QCOMPARE(form.BoardView->Model, static_cast<TBoardModel *>(form.GameTabList[1]));
-    QCOMPARE(form.lblFen->text(),
-             QString::fromStdString(PositionToFen(form.GameTabList[1]->Game.Pos)));
-    QVERIFY(form.lblFen->text().startsWith("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b"));
+    QCOMPARE(form.GameTabs().Current(), form.GameTabs().At(1));
+    QCOMPARE(form.ShownModel(), static_cast<TBoardModel *>(form.GameTabs().At(1)));
+    QCOMPARE(Region<QLabel>(form, "fen")->text(),
+             QString::fromStdString(PositionToFen(form.GameTabs().At(1)->Game.Pos)));
+    QVERIFY(Region<QLabel>(form, "fen")
+                ->text()
+                .startsWith("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b"));
 
-    form.tabGames->Tabs->setCurrentIndex(0);
-    QCOMPARE(form.SideView->Model, static_cast<TBoardModel *>(form.GameTabList[0]));
+    form.GameTabs().Control()->Tabs->setCurrentIndex(0);
+    QCOMPARE(form.Side().Model, static_cast<TBoardModel *>(form.GameTabs().At(0)));
 
-    // A left click inside a tab only selects; on its close mark it closes.
-    const QRect tab1 = form.tabGames->Tabs->tabRect(1);
-    QTest::mouseClick(form.tabGames->Tabs, Qt::LeftButton, {},
-                      QPoint(tab1.right() + 1 - form.Scaled(30), tab1.center().y()));
-    QCOMPARE(form.GameTabList.size(), size_t(2));
-    QTest::mouseClick(form.tabGames->Tabs, Qt::LeftButton, {},
-                      QPoint(tab1.right() + 1 - form.Scaled(10), tab1.center().y()));
-    QCOMPARE(form.GameTabList.size(), size_t(1));
+    // A left click on a tab only selects; its close button closes it.
+    QTabBar *tabs = form.GameTabs().Control()->Tabs;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(form.GameTabs().Count(), 2);
+    QCOMPARE(form.GameTabs().Current(), form.GameTabs().At(1));
+    QTest::mouseClick(CloseButton(tabs, 1), Qt::LeftButton);
+    QCOMPARE(form.GameTabs().Count(), 1);
     QVERIFY(Received("unobserve 9"));
     // A middle click on the other.
-    QTest::mouseClick(form.tabGames->Tabs, Qt::MiddleButton, {},
-                      form.tabGames->Tabs->tabRect(0).center());
+    QTest::mouseClick(form.GameTabs().Control()->Tabs, Qt::MiddleButton, {},
+                      form.GameTabs().Control()->Tabs->tabRect(0).center());
     QVERIFY(Received("unobserve 5"));
-    QVERIFY(form.GameTabList.empty());
-    QCOMPARE(form.pnlMain->y(), form.Scaled(20));
-    QCOMPARE(form.BoardView->Model, &form.Core.IdleModel);
+    QCOMPARE(form.GameTabs().Count(), 0);
+    QCOMPARE(Region(form, "main")->y(), form.Scaled(20));
+    QCOMPARE(form.ShownModel(), &form.Core.IdleModel);
     QCOMPARE(form.Core.IdleModel.Headline, std::string("GuestQBCD"));
   }
 
@@ -210,10 +239,10 @@ private slots:
     TMainForm &form = Make();
     LogIn();
     Send({OpeningBoards(14, vwObserver)[0].ToLine()});
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 1; }));
     Send({"Removing game 14 from observation list."});
-    QVERIFY(RunUntil([&] { return form.GameTabList.empty(); }));
-    QCOMPARE(form.tabGames->Tabs->count(), 0);
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 0; }));
+    QCOMPARE(form.GameTabs().Control()->Tabs->count(), 0);
   }
 
   void AnIsolatedPositionClosesWithoutACommand() {
@@ -222,12 +251,12 @@ private slots:
     TBoardLine board = OpeningBoards(21, vwObserver)[3];
     board.Relation = -3;
     Send({board.ToLine()});
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 1; }));
     const size_t sent = Server->Received().size();
-    form.DoCloseTab();
-    QVERIFY(form.GameTabList.empty());
+    MenuItem(form, "&Close tab")->trigger();
+    QCOMPARE(form.GameTabs().Count(), 0);
     QVERIFY(form.Core.Session.Games.empty());
-    Type(form.edtConsole, "date");
+    Type(form.Console().Input(), "date");
     QVERIFY(Received("date"));
     QCOMPARE(Server->Received().size(), sent + 1);
   }
@@ -236,19 +265,19 @@ private slots:
     TMainForm &form = Make();
     LogIn();
     ScriptObserve(*Server, OpeningBoards(3, vwObserver, "Carl", "Dora")[0]);
-    Type(form.edtConsole, "observe 3");
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    Type(form.Console().Input(), "observe 3");
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 1; }));
 
     const auto boards = OpeningBoards(40, vwWhitePlayer, "GuestQBCD", "Bob");
     Send(MatchStart(boards[0], "1500", "1612"));
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 2; }));
-    TIcsGame *mine = form.GameTabList[1];
-    QCOMPARE(form.CurrentGame(), mine);
-    QVERIFY(!form.tabGames->Tabs->tabText(1).endsWith(QString::fromUtf8(CloseMark)));
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 2; }));
+    TIcsGame *mine = form.GameTabs().At(1);
+    QCOMPARE(form.GameTabs().Current(), mine);
+    QVERIFY(!CloseButton(form.GameTabs().Control()->Tabs, 1));
     // The user's running game cannot be closed from its tab.
-    QTest::mouseClick(form.tabGames->Tabs, Qt::MiddleButton, {},
-                      form.tabGames->Tabs->tabRect(1).center());
-    QCOMPARE(form.GameTabList.size(), size_t(2));
+    QTest::mouseClick(form.GameTabs().Control()->Tabs, Qt::MiddleButton, {},
+                      form.GameTabs().Control()->Tabs->tabRect(1).center());
+    QCOMPARE(form.GameTabs().Count(), 2);
     QCOMPARE(form.Core.MyRating, std::string("1500"));
 
     // An observed game updating meanwhile keeps the user's game in front.
@@ -256,97 +285,101 @@ private slots:
     for (size_t ply = 1; ply < boards.size(); ++ply)
       Send({boards[ply].ToLine()});
     QVERIFY(RunUntil([&] { return mine->Game.PlyCount == int(boards.size()) - 1; }));
-    QCOMPARE(form.CurrentGame(), mine);
+    QCOMPARE(form.GameTabs().Current(), mine);
 
     Send({"Bob[40] says: good luck"});
-    QVERIFY(RunUntil([&] { return form.ChatTabList.size() == 2; }));
-    QCOMPARE(form.ChatTabList[1]->Key, std::string("game:40"));
+    QVERIFY(RunUntil([&] { return form.ChatTabs().Count() == 2; }));
+    QCOMPARE(form.ChatTabs().At(1)->Key, std::string("game:40"));
     Send({"{Game 40 (GuestQBCD vs. Bob) Bob resigns} 1-0"});
     QVERIFY(RunUntil([&] { return mine->Ended; }));
-    QVERIFY(form.tabGames->Tabs->tabText(1).endsWith(QString::fromUtf8(CloseMark)));
+    QVERIFY(CloseButton(form.GameTabs().Control()->Tabs, 1));
     Send({"{Game 40 (GuestQBCD vs. Bob) Bob resigns} 1-0"});
-    QVERIFY(RunUntil([&] { return !form.memConsole->toPlainText().isEmpty(); }));
+    QVERIFY(RunUntil([&] { return !form.Console().Text()->toPlainText().isEmpty(); }));
     Settle();
     const QString pgnPath = Folder.filePath("games.pgn");
     const QString pgn = ReadAll(pgnPath);
     QCOMPARE(pgn.count("[Event "), 1);
     QVERIFY(pgn.contains("[Result \"1-0\"]"));
+
+    // The next game of the user's takes the finished one's tab away, and
+    // the game's chat with it.
+    Send(MatchStart(OpeningBoards(41, vwBlackPlayer, "Bob", "GuestQBCD")[0], "1600", "1510"));
+    QVERIFY(RunUntil([&] {
+      return form.GameTabs().Current() && form.GameTabs().Current()->GameNo == 41 &&
+             form.GameTabs().Current()->IsPlaying();
+    }));
+    QCOMPARE(form.GameTabs().Count(), 2);
+    QCOMPARE(form.GameTabs().At(0)->GameNo, 3);
+    QCOMPARE(form.ChatTabs().Count(), 1);
+    QCOMPARE(form.ChatTabs().Control()->Tabs->count(), 1);
+
     const QString read = ReadPgnIndependently(pgnPath);
     if (read.isEmpty())
       QSKIP("node with chess.js is not installed");
     QVERIFY2(read.contains("\"sans\":[\"e4\",\"e5\",\"Nf3\",\"Nc6\",\"Bb5\",\"a6\"]"),
              qPrintable(read));
-
-    // The next game of the user's takes the finished one's tab away.
-    Send(MatchStart(OpeningBoards(41, vwBlackPlayer, "Bob", "GuestQBCD")[0], "1600", "1510"));
-    QVERIFY(RunUntil([&] {
-      return form.CurrentGame() && form.CurrentGame()->GameNo == 41 &&
-             form.CurrentGame()->IsPlaying();
-    }));
-    QCOMPARE(form.GameTabList.size(), size_t(2));
-    QCOMPARE(form.GameTabList[0]->GameNo, 3);
-    QCOMPARE(form.ChatTabList.size(), size_t(1));
-    QCOMPARE(form.tabChats->Tabs->count(), 1);
   }
 
   void TellsAndChannelTellsOpenTheirTabsAndTypedLinesGoBack() {
     TMainForm &form = Make();
     LogIn();
     Send({"Bob tells you: hello there"});
-    QVERIFY(RunUntil([&] { return form.ChatTabList.size() == 2; }));
-    QCOMPARE(form.CurrentChat()->Title, std::string("Bob"));
-    QCOMPARE(form.tabChats->Tabs->tabText(1), "Bob" + QString::fromUtf8(CloseMark));
-    QCOMPARE(form.ChatView->Lines, &form.CurrentChat()->Lines);
-    Type(form.edtChat, "hi Bob");
-    QVERIFY(Received("tell " + form.CurrentChat()->Key.substr(5) + " hi Bob"));
-    QVERIFY(
-        QString::fromStdString(form.CurrentChat()->Key).compare("tell:bob", Qt::CaseInsensitive) ==
-        0);
+    QVERIFY(RunUntil([&] { return form.ChatTabs().Count() == 2; }));
+    QCOMPARE(form.ChatTabs().Current()->Title, std::string("Bob"));
+    QCOMPARE(form.ChatTabs().Control()->Tabs->tabText(1), QString("Bob"));
+    QCOMPARE(form.ChatTabs().View()->Lines, &form.ChatTabs().Current()->Lines);
+    Type(form.ChatTabs().Input(), "hi Bob");
+    QVERIFY(Received("tell " + form.ChatTabs().Current()->Key.substr(5) + " hi Bob"));
+    QVERIFY(QString::fromStdString(form.ChatTabs().Current()->Key)
+                .compare("tell:bob", Qt::CaseInsensitive) == 0);
 
     Send({"Anna(50): channel news"});
-    QVERIFY(RunUntil([&] { return form.ChatTabList.size() == 3; }));
-    QCOMPARE(form.CurrentChat()->Title, std::string("ch 50"));
-    Type(form.edtChat, "thanks");
+    QVERIFY(RunUntil([&] { return form.ChatTabs().Count() == 3; }));
+    QCOMPARE(form.ChatTabs().Current()->Title, std::string("ch 50"));
+    Type(form.ChatTabs().Input(), "thanks");
     QVERIFY(Received("tell 50 thanks"));
 
     // A tell in the background brings its tab forward.
     Send({"Bob tells you: still there?"});
-    QVERIFY(RunUntil([&] { return form.CurrentChat()->Title == "Bob"; }));
-    QCOMPARE(form.CurrentChat()->Unread, 0);
-    QCOMPARE(form.tabChats->Tabs->tabText(1), "Bob" + QString::fromUtf8(CloseMark));
+    QVERIFY(RunUntil([&] { return form.ChatTabs().Current()->Title == "Bob"; }));
+    QCOMPARE(form.ChatTabs().Current()->Unread, 0);
+    QCOMPARE(form.ChatTabs().Control()->Tabs->tabText(1), QString("Bob"));
 
     // Shouts cannot be closed; a tell tab can.
-    QTest::mouseClick(form.tabChats->Tabs, Qt::MiddleButton, {},
-                      form.tabChats->Tabs->tabRect(0).center());
-    QCOMPARE(form.ChatTabList.size(), size_t(3));
-    QTest::mouseClick(form.tabChats->Tabs, Qt::MiddleButton, {},
-                      form.tabChats->Tabs->tabRect(1).center());
-    QCOMPARE(form.ChatTabList.size(), size_t(2));
-    QCOMPARE(form.CurrentChat()->Title, std::string("ch 50"));
+    QTest::mouseClick(form.ChatTabs().Control()->Tabs, Qt::MiddleButton, {},
+                      form.ChatTabs().Control()->Tabs->tabRect(0).center());
+    QCOMPARE(form.ChatTabs().Count(), 3);
+    QTest::mouseClick(form.ChatTabs().Control()->Tabs, Qt::MiddleButton, {},
+                      form.ChatTabs().Control()->Tabs->tabRect(1).center());
+    QCOMPARE(form.ChatTabs().Count(), 2);
+    QCOMPARE(form.ChatTabs().Current()->Title, std::string("ch 50"));
   }
 
   void PlayersAnalysisFillsTheEnginePanes() {
     TMainForm &form = Make();
     LogIn();
     ScriptObserve(*Server, OpeningBoards(5, vwObserver, "Anna", "Bob")[2]);
-    Type(form.edtConsole, "observe 5");
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    Type(form.Console().Input(), "observe 5");
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 1; }));
     Send({"Anna(C)(1500)[5] whispers: thinking hard", "Bob(C)(1612)[5] kibitzes: my plan"});
-    QVERIFY(RunUntil([&] { return !form.memTheirs->toPlainText().isEmpty(); }));
-    QCOMPARE(form.EngineOutputGame, form.GameTabList[0]);
-    QVERIFY(form.lblMine->text().startsWith("Anna"));
-    QVERIFY(form.memMine->toPlainText().contains("thinking hard"));
-    QVERIFY(form.lblTheirs->text().startsWith("Bob"));
-    QVERIFY(form.memTheirs->toPlainText().contains("my plan"));
+    QVERIFY(RunUntil(
+        [&] { return !Region<QPlainTextEdit>(form, "their engine")->toPlainText().isEmpty(); }));
+    QCOMPARE(form.EnginePanes().ShownGame(), form.GameTabs().At(0));
+    QVERIFY(Region<QLabel>(form, "my engine title")->text().startsWith("Anna"));
+    QVERIFY(Region<QPlainTextEdit>(form, "my engine")->toPlainText().contains("thinking hard"));
+    QVERIFY(Region<QLabel>(form, "their engine title")->text().startsWith("Bob"));
+    QVERIFY(Region<QPlainTextEdit>(form, "their engine")->toPlainText().contains("my plan"));
 
     // The user's own engine takes the left pane back.
-    form.OnEngineLine("-- engine started", "");
-    QCOMPARE(form.EngineOutputGame, nullptr);
-    QCOMPARE(form.memMine->toPlainText(), QString("-- engine started"));
-    QCOMPARE(form.memTheirs->toPlainText(), QString());
-    QCOMPARE(form.lblTheirs->text(), QString());
-    form.OnEngineLine("d12 +0.31 e4 e5", "+0.31");
-    QCOMPARE(form.lblMine->text(), QString::fromStdString(form.Core.Bot.EngineName() + "   +0.31"));
+    form.Core.OnEngineLine("-- engine started", "");
+    QCOMPARE(form.EnginePanes().ShownGame(), nullptr);
+    QCOMPARE(Region<QPlainTextEdit>(form, "my engine")->toPlainText(),
+             QString("-- engine started"));
+    QCOMPARE(Region<QPlainTextEdit>(form, "their engine")->toPlainText(), QString());
+    QCOMPARE(Region<QLabel>(form, "their engine title")->text(), QString());
+    form.Core.OnEngineLine("d12 +0.31 e4 e5", "+0.31");
+    QCOMPARE(Region<QLabel>(form, "my engine title")->text(),
+             QString::fromStdString(form.Core.Bot.EngineName() + "   +0.31"));
   }
 
   void GameActionsSendTheirCommandsAndFlipBelongsToTheTab() {
@@ -354,28 +387,29 @@ private slots:
     LogIn();
     const auto boards = OpeningBoards(30, vwBlackPlayer, "Anna", "GuestQBCD");
     Send(MatchStart(boards[1], "1500", "1612"));
-    QVERIFY(RunUntil([&] { return form.CurrentGame() && form.CurrentGame()->IsPlaying(); }));
+    QVERIFY(RunUntil(
+        [&] { return form.GameTabs().Current() && form.GameTabs().Current()->IsPlaying(); }));
     QStringList asked;
     bool answer = false;
     form.AskQuestion = [&](const QString &caption, const QString &text) {
       asked << caption + ": " + text;
       return answer;
     };
-    form.DoResign();
+    MenuItem(form, "&Resign")->trigger();
     QCOMPARE(asked, QStringList{"Resign: Resign this game?"});
-    form.DoDraw();
+    MenuItem(form, "Offer or accept a &draw")->trigger();
     QVERIFY(Received("draw"));
     QVERIFY(NeverReceived("resign"));
     answer = true;
-    form.DoResign();
+    MenuItem(form, "&Resign")->trigger();
     QVERIFY(Received("resign"));
-    form.DoAbort();
+    MenuItem(form, "&Abort")->trigger();
     QVERIFY(Received("abort"));
-    QVERIFY(form.memConsole->toPlainText().contains("> abort"));
+    QVERIFY(form.Console().Text()->toPlainText().contains("> abort"));
 
-    TIcsGame *game = form.CurrentGame();
+    TIcsGame *game = form.GameTabs().Current();
     const bool flipped = game->Flipped;
-    form.DoFlip();
+    MenuItem(form, "&Flip board")->trigger();
     QCOMPARE(game->Flipped, !flipped);
     QCOMPARE(form.Core.IdleModel.Flipped, false);
   }
@@ -383,20 +417,24 @@ private slots:
   void HistoryIsSharedByBothInputLines() {
     TMainForm &form = Make();
     for (const char *line : {"one", "two", "two", "three"})
-      Type(form.edtConsole, line);
-    QCOMPARE(form.TypedHistory, (std::vector<std::string>{"one", "two", "three"}));
-    Type(form.edtConsole, ""); // sent, not kept
-    QCOMPARE(form.TypedHistory.size(), size_t(3));
+      Type(form.Console().Input(), line);
+    QCOMPARE(form.TypedHistory().Lines(), (std::vector<std::string>{"one", "two", "three"}));
+    Type(form.Console().Input(), ""); // sent, not kept
+    QCOMPARE(form.TypedHistory().Lines().size(), size_t(3));
     struct TStep {
       QLineEdit *Edit;
       Qt::Key Key;
       const char *Shown;
     };
     const TStep steps[] = {
-        {form.edtChat, Qt::Key_Up, "three"},    {form.edtConsole, Qt::Key_Up, "two"},
-        {form.edtChat, Qt::Key_Up, "one"},      {form.edtChat, Qt::Key_Up, "one"},
-        {form.edtConsole, Qt::Key_Down, "two"}, {form.edtConsole, Qt::Key_Down, "three"},
-        {form.edtConsole, Qt::Key_Down, ""},    {form.edtConsole, Qt::Key_Down, ""},
+        {form.ChatTabs().Input(), Qt::Key_Up, "three"},
+        {form.Console().Input(), Qt::Key_Up, "two"},
+        {form.ChatTabs().Input(), Qt::Key_Up, "one"},
+        {form.ChatTabs().Input(), Qt::Key_Up, "one"},
+        {form.Console().Input(), Qt::Key_Down, "two"},
+        {form.Console().Input(), Qt::Key_Down, "three"},
+        {form.Console().Input(), Qt::Key_Down, ""},
+        {form.Console().Input(), Qt::Key_Down, ""},
     };
     for (const TStep &step : steps) {
       QTest::keyClick(step.Edit, step.Key);
@@ -410,7 +448,7 @@ private slots:
     TMainForm &form = Make();
     for (const char *command :
          {"who", " finger Anna ", "seek 5", "FINGER anna", "who c", "games", "sought", "HISTORY"})
-      form.AddRecent(command);
+      form.Console().AddRecent(command);
     QCOMPARE(form.Core.Settings.RecentCommands,
              (std::vector<std::string>{"sought", "games", "FINGER anna"}));
   }
@@ -419,31 +457,33 @@ private slots:
     TMainForm &form = Make();
     LogIn();
     Send({"Anna(1500) seeks a game & more"});
-    QVERIFY(RunUntil([&] { return form.memConsole->toPlainText().contains("Anna(1500)"); }));
-    form.AddRecent("tell Anna a&b");
+    QVERIFY(RunUntil([&] { return form.Console().Text()->toPlainText().contains("Anna(1500)"); }));
+    form.Console().AddRecent("tell Anna a&b");
 
-    form.ConsolePopup(ConsolePoint("1500"));
-    QCOMPARE(form.miPlayerName->text(), QString("(no player)"));
-    QVERIFY(!form.miFinger->isEnabled());
+    form.Console().PreparePlayerMenu(ConsolePoint("1500"));
+    QCOMPARE(Heading()->text(), QString("(no player)"));
+    QVERIFY(!MenuItem(*PlayerMenu(), "&Finger")->isEnabled());
 
-    form.ConsolePopup(ConsolePoint("Anna"));
-    QCOMPARE(form.miPlayerName->text(), QString("Anna"));
-    QVERIFY(form.miRecent1->isVisible() && !form.miRecent2->isVisible());
-    QCOMPARE(form.miRecent1->text(), QString("tell Anna a&&b"));
+    form.Console().PreparePlayerMenu(ConsolePoint("Anna"));
+    QCOMPARE(Heading()->text(), QString("Anna"));
+    QVERIFY(Recent(0)->isVisible() && !Recent(1)->isVisible());
+    QCOMPARE(Recent(0)->text(), QString("tell Anna a&&b"));
+    auto item = [this](const char *caption) { return MenuItem(*PlayerMenu(), caption); };
     struct TRow {
       QAction *Item;
       const char *Sent;
     };
-    for (const TRow row : {TRow{form.miFinger, "finger Anna"}, TRow{form.miObserve, "observe Anna"},
-                           TRow{form.miResume, "resume Anna"}, TRow{form.miHistory, "history Anna"},
-                           TRow{form.miWhoC, "who c"}, TRow{form.miRecent1, "tell Anna a&b"}}) {
+    for (const TRow row :
+         {TRow{item("&Finger"), "finger Anna"}, TRow{item("&Observe"), "observe Anna"},
+          TRow{item("&Resume"), "resume Anna"}, TRow{item("&History"), "history Anna"},
+          TRow{item("Who &c"), "who c"}, TRow{Recent(0), "tell Anna a&b"}}) {
       QVERIFY(row.Item->isEnabled());
       row.Item->trigger();
       QVERIFY2(Received(row.Sent), row.Sent);
     }
-    form.miTell->trigger();
-    QCOMPARE(form.CurrentChat()->Key, std::string("tell:anna"));
-    QCOMPARE(form.CurrentChat()->Title, std::string("Anna"));
+    item("&Tell")->trigger();
+    QCOMPARE(form.ChatTabs().Current()->Key, std::string("tell:anna"));
+    QCOMPARE(form.ChatTabs().Current()->Title, std::string("Anna"));
 
     // The match dialog: emptied numbers fall back to 2 and 1.
     QTimer::singleShot(0, [] {
@@ -452,11 +492,9 @@ private slots:
       QCOMPARE(dialog->windowTitle(), QString("Match Anna"));
       for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
         edit->clear();
-      for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        if (button->text() == "OK")
-          button->click();
+      dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
-    form.miMatch->trigger();
+    item("&Match")->trigger();
     QVERIFY(Received("match Anna 2 1 r"));
   }
 
@@ -480,7 +518,7 @@ private slots:
     TMainForm &form = Make();
     LogIn();
     Send({OpeningBoards(8, vwObserver)[2].ToLine()});
-    QVERIFY(RunUntil([&] { return form.GameTabList.size() == 1; }));
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 1; }));
     const QString path = Folder.filePath("saved.pgn");
     QFile::remove(path);
     QString suggested;
@@ -491,28 +529,28 @@ private slots:
     std::optional<TSaveMode> mode = TSaveMode::Replace;
     form.AskPgnSaveMode = [&](const QString &) { return mode; };
 
-    form.DoSavePGN();
+    MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(suggested, QString("Anna-Bob.pgn"));
     QCOMPARE(ReadAll(path).count("[Event "), 1);
-    QCOMPARE(form.StatusView->StatusText, QString("Saved in saved.pgn"));
+    QCOMPARE(form.StatusLine().StatusText, QString("Saved in saved.pgn"));
     mode = TSaveMode::Append;
-    form.DoSavePGN();
+    MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(ReadAll(path).count("[Event "), 2);
     mode = TSaveMode::Replace;
-    form.DoSavePGN();
+    MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(ReadAll(path).count("[Event "), 1);
     mode = std::nullopt;
     QFile::remove(path);
     QFile(path).open(QIODevice::WriteOnly);
-    form.DoSavePGN();
+    MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(ReadAll(path), QString());
 
     form.AskPgnFile = [&](const QString &) { return Folder.filePath("missing/saved.pgn"); };
-    form.DoSavePGN();
+    MenuItem(form, "&Save PGN...")->trigger();
     QCOMPARE(Errors.size(), 1);
     QVERIFY2(Errors[0].contains("missing/saved.pgn"), qPrintable(Errors[0]));
-    QVERIFY(form.StatusView->StatusAlert);
-    QCOMPARE(form.GameTabList.size(), size_t(1));
+    QVERIFY(form.StatusLine().StatusAlert);
+    QCOMPARE(form.GameTabs().Count(), 1);
   }
 
   void AnUnwritablePgnFileIsAnAlertAndTheGameStays() {
@@ -522,13 +560,13 @@ private slots:
     const auto boards = OpeningBoards(44, vwWhitePlayer, "GuestQBCD", "Bob");
     Send(MatchStart(boards[0], "1500", "1612"));
     Send({"{Game 44 (GuestQBCD vs. Bob) Bob resigns} 1-0"});
-    QVERIFY(RunUntil([&] { return !form.GameTabList.empty() && form.GameTabList[0]->Ended; }));
-    QVERIFY(form.StatusView->StatusAlert);
-    QVERIFY(form.StatusView->StatusText.startsWith("Cannot write "));
-    QCOMPARE(form.GameTabList.size(), size_t(1));
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() > 0 && form.GameTabs().At(0)->Ended; }));
+    QVERIFY(form.StatusLine().StatusAlert);
+    QVERIFY(form.StatusLine().StatusText.startsWith("Cannot write "));
+    QCOMPARE(form.GameTabs().Count(), 1);
     // Closed, it leaves the idle board headed by the handle and the rating.
-    form.DoCloseTab();
-    QCOMPARE(form.BoardView->Model, &form.Core.IdleModel);
+    MenuItem(form, "&Close tab")->trigger();
+    QCOMPARE(form.ShownModel(), &form.Core.IdleModel);
     QCOMPARE(form.Core.IdleModel.Headline, std::string("GuestQBCD (1500)"));
   }
 
@@ -542,20 +580,20 @@ private slots:
     Send(lines);
     QVERIFY(RunUntil([&] {
       ++ticksDuringFlood;
-      return form.memConsole->toPlainText().endsWith("flood line 9999");
+      return form.Console().Text()->toPlainText().endsWith("flood line 9999");
     }));
     QVERIFY(ticksDuringFlood > 1);
-    QVERIFY(form.memConsole->document()->blockCount() <= TMainForm::MaxMemoLines);
+    QVERIFY(form.Console().Text()->document()->blockCount() <= MaxBoxLines);
     QVERIFY(form.Core.Session.Console().Lines.size() <= TIcsSession::MaxChatLines);
-    QScrollBar *bar = form.memConsole->verticalScrollBar();
+    QScrollBar *bar = form.Console().Text()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
 
     // Scrolled back, the reader keeps the same lines in view.
     bar->setValue(bar->maximum() / 2);
-    const QString before = form.memConsole->cursorForPosition(QPoint(2, 2)).block().text();
+    const QString before = form.Console().Text()->cursorForPosition(QPoint(2, 2)).block().text();
     Send({"one more", "and another"});
-    QVERIFY(RunUntil([&] { return form.memConsole->toPlainText().endsWith("and another"); }));
-    QCOMPARE(form.memConsole->cursorForPosition(QPoint(2, 2)).block().text(), before);
+    QVERIFY(RunUntil([&] { return form.Console().Text()->toPlainText().endsWith("and another"); }));
+    QCOMPARE(form.Console().Text()->cursorForPosition(QPoint(2, 2)).block().text(), before);
   }
 
   void BadServerTextIsShownAndNothingBreaks() {
@@ -566,8 +604,8 @@ private slots:
           "\xe4\xbd\xa0\xe5\xa5\xbd \xff\xfe broken",
           "Bo\x01"
           "b tells you: odd"});
-    QVERIFY(RunUntil([&] { return form.memConsole->toPlainText().contains("odd"); }));
-    const QString console = form.memConsole->toPlainText();
+    QVERIFY(RunUntil([&] { return form.Console().Text()->toPlainText().contains("odd"); }));
+    const QString console = form.Console().Text()->toPlainText();
     QVERIFY(console.contains(QString::fromUtf8("Bo\u2401b tells you: odd")));
     QVERIFY(console.contains(QString::fromUtf8("bell\u2407 and \u241b[31m escape")));
     QVERIFY(console.contains(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd rtl")));
@@ -578,8 +616,8 @@ private slots:
     for (const TChatLine &line : form.Core.Session.Console().Lines)
       longest = std::max(longest, line.Text.size());
     QCOMPARE(longest, huge.size());
-    form.ChatView->resize(300, 200);
-    QVERIFY(!form.ChatView->RenderBuffer().isNull());
+    form.ChatTabs().View()->resize(300, 200);
+    QVERIFY(!form.ChatTabs().View()->RenderBuffer().isNull());
   }
 };
 

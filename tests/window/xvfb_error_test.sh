@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The error report in the real window on a virtual X display: a console
-# command made to throw (the test hook of the application) is appended to the
-# error log and shown in a message box; after the box is dismissed the window
-# still works (F2 connects to the demonstration server).
-#   xvfb_error_test.sh <ostrel_ics> <ostrel_demo_server>
+# command made to throw (by the window program built for this test, whose
+# "boom" throws) is appended to the error log and shown in a message box;
+# after the box is dismissed the window still works (F2 connects to the
+# demonstration server).
+#   xvfb_error_test.sh <ostrel_ics_throwing> <ostrel_demo_server>
 set -euo pipefail
 program=$1
 server=$2
@@ -19,7 +20,7 @@ start_demo_server "$server" --idle --limit 100
 write_server_ini "$work/ostrel_ics.ini"
 log=$work/ostrel_ics_error.log
 
-XDG_CONFIG_HOME="$work/config" OSTREL_TEST_THROW=boom "$program" --ini "$work/ostrel_ics.ini" \
+XDG_CONFIG_HOME="$work/config" "$program" --ini "$work/ostrel_ics.ini" \
   >"$work/out.txt" 2>&1 &
 pid=$!
 window=$(wait_for_window "$pid" '^Ostrel ICS 2')

@@ -1,0 +1,108 @@
+#include "app/enginepanes.h"
+
+#include "app/textboxes.h"
+#include "ics/icsgame.h"
+#include "views/chatview.h"
+#include "views/fonts.h"
+#include "views/palette.h"
+#include "views/textconvert.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <tuple>
+
+TEnginePanes::TEnginePanes(QWidget *parent)
+    : Panes(MakePanel(parent)), MinePanel(MakePanel(Panes)),
+      MineTitle(new QLabel("My engine", MinePanel)), MineText(MakeReadOnlyBox(MinePanel, false)),
+      TheirsPanel(MakePanel(Panes)), TheirsTitle(new QLabel("Opponent's engine", TheirsPanel)),
+      TheirsText(MakeReadOnlyBox(TheirsPanel, false)) {
+  Panes->setObjectName("engines");
+  MineText->setObjectName("my engine");
+  TheirsText->setObjectName("their engine");
+  MineTitle->setObjectName("my engine title");
+  TheirsTitle->setObjectName("their engine title");
+  for (QLabel *title : {MineTitle, TheirsTitle}) {
+    QPalette colours = title->palette();
+    colours.setColor(QPalette::WindowText, ColDimText);
+    title->setPalette(colours);
+  }
+}
+
+void TEnginePanes::Arrange(int mineHeight, int gap) {
+  const int width = Panes->width();
+  const int height = Panes->height();
+  MinePanel->setGeometry(0, 0, width, std::max(0, mineHeight));
+  TheirsPanel->setGeometry(0, mineHeight + gap, width, std::max(0, height - mineHeight - gap));
+  for (auto [panel, title, text] : {std::tuple{MinePanel, MineTitle, MineText},
+                                    std::tuple{TheirsPanel, TheirsTitle, TheirsText}}) {
+    const int titleHeight = title->sizeHint().height();
+    title->setGeometry(0, 0, panel->width(), titleHeight);
+    text->setGeometry(0, titleHeight, panel->width(), std::max(0, panel->height() - titleHeight));
+  }
+}
+
+void TEnginePanes::BackToEngine(const std::string &engineName) {
+  if (!Shown)
+    return;
+  Shown = nullptr;
+  MineText->clear();
+  TheirsText->clear();
+  MineTitle->setText(Q(engineName));
+  TheirsTitle->clear();
+}
+
+void TEnginePanes::EngineLine(const std::string &engineName, const std::string &text,
+                              const std::string &score) {
+  BackToEngine(engineName);
+  if (!score.empty())
+    MineTitle->setText(Q(engineName + "   " + score));
+  else if (text.compare(0, 3, "-- ") != 0)
+    MineTitle->setText(Q(engineName));
+  AppendToBox(MineText, ShownChatText(text));
+}
+
+void TEnginePanes::PlayerReport(TIcsGame &game, int side, const std::string &text,
+                                const std::string &score, const std::string &engineName) {
+  const bool mine = game.MyColor() >= 0;
+  QLabel *title = TheirsTitle;
+  QPlainTextEdit *pane = TheirsText;
+  if (mine) {
+    BackToEngine(engineName);
+  } else {
+    if (Shown != &game) {
+      Shown = &game;
+      MineText->clear();
+      TheirsText->clear();
+      MineTitle->setText(Q(game.PlayerName(0)));
+      TheirsTitle->setText(Q(game.PlayerName(1)));
+    }
+    if (side == 0) {
+      title = MineTitle;
+      pane = MineText;
+    }
+  }
+  const std::string name = game.PlayerName(side == 0 ? 0 : 1);
+  title->setText(Q(score.empty() ? name : name + "   " + score));
+  if (mine)
+    AppendToBox(pane, ShownChatText(text));
+  else
+    pane->appendPlainText(ShownChatText(text));
+}
+
+void TEnginePanes::Clear() {
+  MineText->clear();
+  TheirsText->clear();
+}
+
+void TEnginePanes::Forget(const TIcsGame &game) {
+  if (Shown == &game)
+    Shown = nullptr;
+}
+
+void TEnginePanes::ApplyFonts() {
+  for (QWidget *control : std::initializer_list<QWidget *>{MineText, TheirsText})
+    ApplyFont(*control, "ui", 8, ColText);
+  for (QLabel *title : {MineTitle, TheirsTitle})
+    ApplyTitleFont(*title);
+}

@@ -1,0 +1,183 @@
+// What the main window does when the session's games and chats change, when
+// the engines report and when the user acts on the shown game.
+
+#include "app/chattabs.h"
+#include "app/consolepane.h"
+#include "app/enginepanes.h"
+#include "app/gametabs.h"
+#include "app/mainform.h"
+#include "app/tabcontrol.h"
+#include "app/tickdriver.h"
+#include "base/text.h"
+#include "chess/fen.h"
+#include "services/sound.h"
+#include "views/boardview.h"
+#include "views/sideview.h"
+#include "views/textconvert.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <cstdio>
+
+const TBoardModel *TMainForm::ShownModel() const {
+  return BoardView ? BoardView->Model : nullptr;
+}
+
+void TMainForm::ShowCurrentTab() {
+  TBoardModel *model = Games->Current();
+  if (!model) {
+    model = &Core.IdleModel;
+    const TIcsSession &session = Core.Session;
+    std::string headline = !session.ServerHandle.empty()  ? session.ServerHandle
+                           : !session.LoginName().empty() ? session.LoginName()
+                                                          : std::string("Guest");
+    if (!Core.MyRating.empty())
+      headline += " (" + Core.MyRating + ")";
+    model->Headline = headline;
+  }
+  BoardView->SetModel(model);
+  SideView->SetModel(model);
+  UpdateFenLabel();
+  UpdateMenus();
+  // A running clock now in view needs the refresh the driver slept through.
+  if (Timer && ShowsRunningClock())
+    Timer->Rearm();
+}
+
+void TMainForm::UpdateFenLabel() {
+  TBoardModel *model = Games->Current();
+  if (!model)
+    model = &Core.IdleModel;
+  const QString fen = Q(PositionToFen(model->Game.Pos));
+  if (lblFen->text() != fen) {
+    lblFen->setText(fen);
+    AlignFenLabel();
+  }
+}
+
+// A FEN wider than the board keeps its start in view: a centred one would lose
+// the eighth rank's first squares off the left edge.
+void TMainForm::AlignFenLabel() {
+  const bool fits = lblFen->fontMetrics().horizontalAdvance(lblFen->text()) <= lblFen->width();
+  lblFen->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TMainForm::FenClick() {
+  QApplication::clipboard()->setText(lblFen->text());
+  SetStatusMessage("FEN copied to the clipboard", false);
+}
+
+void TMainForm::DoFlip() {
+  TBoardModel *model = Games->Current();
+  if (!model)
+    model = &Core.IdleModel;
+  model->Flipped = !model->Flipped;
+  BoardView->update();
+  SideView->update();
+}
+
+void TMainForm::OnGameUpdate(TIcsGame &game) {
+  if (Games->Show(game))
+    ShowCurrentTab();
+  if (game.IsPlaying() && std::find(ActivatedSerials.begin(), ActivatedSerials.end(),
+                                    game.Serial) == ActivatedSerials.end()) {
+    ActivatedSerials.push_back(game.Serial);
+    Engines->Clear();
+    Games->Select(&game);
+    ShowCurrentTab();
+  }
+  if (&game == Games->Current()) {
+    BoardView->UpdatePosition();
+    SideView->update();
+    UpdateFenLabel();
+  }
+  UpdateMenus();
+}
+
+void TMainForm::OnGameEnded(TIcsGame &game) {
+  if (Games->IndexOf(&game) >= 0)
+    Games->Show(game);
+  UpdateMenus();
+  // The record is written by now.
+  if (CloseAfterGame && !Core.Session.PlayingNow())
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TMainForm::OnGameTabClosed(TIcsGame &game) {
+  Engines->Forget(game);
+  Core.Session.CloseGame(&game);
+}
+
+void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
+  if (&chat == &Core.Session.Console()) {
+    chat.Unread = 0;
+    ConsolePane->AddLine(text);
+    return;
+  }
+  const bool shown = &chat == Chats->Current();
+  Chats->LineArrived(chat);
+  if (!shown && !chat.Key.empty())
+    Sound->RequestSound(sndMove);
+}
+
+void TMainForm::OnTyped(QLineEdit *edit, const std::string &text) {
+  if (edit == ConsolePane->Input()) {
+    if (OnConsoleCommand)
+      OnConsoleCommand(text);
+    ConsolePane->AddRecent(text);
+  }
+  TIcsChat *target = edit == Chats->Input() ? Chats->Current() : nullptr;
+  Core.Session.SendFromChat(target ? target : &Core.Session.Console(), text);
+}
+
+void TMainForm::DoDraw() {
+  Core.Session.SendCommand("draw", true);
+}
+
+void TMainForm::DoAbort() {
+  Core.Session.SendCommand("abort", true);
+}
+
+void TMainForm::DoResign() {
+  if (AskQuestion("Resign", "Resign this game?"))
+    Core.Session.SendCommand("resign", true);
+}
+
+void TMainForm::DoSavePGN() {
+  TIcsGame *game = Games->Current();
+  if (!game)
+    return;
+  char suggested[512];
+  std::snprintf(suggested, sizeof suggested, "%s-%s.pgn", game->White.c_str(), game->Black.c_str());
+  QString fileName = AskPgnFile(Q(suggested));
+  if (fileName.isEmpty())
+    return;
+  if (QFileInfo(fileName).suffix().isEmpty())
+    fileName += ".pgn";
+  const std::string path = fileName.toStdString();
+  std::optional<TSaveMode> mode = TSaveMode::Replace;
+  if (QFileInfo::exists(fileName))
+    mode = AskPgnSaveMode(QFileInfo(fileName).fileName());
+  if (!mode)
+    return;
+  std::string error;
+  if (!SaveGamePgn(path, *game, *mode, &error)) {
+    // The game stays in its tab: the user can save it elsewhere.
+    ReportError("The game was not saved in " + fileName + ": " + Q(error));
+    SetStatusMessage("Cannot write " + path, true);
+    return;
+  }
+  SetStatusMessage("Saved in " + QFileInfo(fileName).fileName().toStdString(), false);
+}
+
+void TMainForm::OnEngineReport(TIcsGame &game, int side, const std::string &text,
+                               const std::string &score) {
+  // An observed game's players show only while it is the game in view and
+  // the user plays none.
+  if (game.MyColor() < 0 && (&game != Games->Current() || Games->AnyPlaying()))
+    return;
+  Engines->PlayerReport(game, side, text, score, Core.Bot.EngineName());
+}
