@@ -232,6 +232,8 @@ void TIcsSession::SendQueued() {
   Net.SendLine(Outgoing.front().Text);
   if (Outgoing.front().Reply)
     ReplyLineQueued = false;
+  if (Outgoing.front().Fetch)
+    FetchWritten();
   Outgoing.pop_front();
   UnansweredAt = TickMs();
   LastSendTick = UnansweredAt;
@@ -253,6 +255,7 @@ void TIcsSession::DropUnsent() {
     Notice("-- not sent: " + line);
   Outgoing.clear();
   Held.clear();
+  Fetches.clear();
   UnansweredAt = -1;
   ReplyLineQueued = false;
 }
@@ -303,6 +306,8 @@ void TIcsSession::HandleItem(const TNetItem &item) {
       break;
     if (LoggedInElsewhere(item.Text))
       NoReconnect = KickedOut = true;
+    if (TakeFetchedLine(item.Text))
+      break;
     {
       const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
       ClassifyLine(item.Text, Scratch);
