@@ -123,7 +123,7 @@ std::vector<std::string> MoveListLines(const TGame &game, const TBoardPlayers &p
   }
   if (!row.empty())
     lines.push_back(row);
-  lines.push_back("      {Still in progress} *");
+  lines.insert(lines.end(), {"      {Still in progress} *", ""});
   return lines;
 }
 

@@ -30,7 +30,7 @@ void TIcsSession::FetchWritten() {
 
 // Lines are paced, so the answer to the written "moves" comes before the
 // prompt that follows it, and nothing of the server's can come in between
-// its lines.
+// its lines. The blank line the servers write after it is taken too.
 bool TIcsSession::TakeFetchedLine(const std::string &text) {
   if (Fetches.empty() || !Fetches.front().Written)
     return false;
@@ -40,33 +40,46 @@ bool TIcsSession::TakeFetchedLine(const std::string &text) {
     FinishFetch();
     return false;
   }
+  if (fetch.Closed) {
+    if (Trim(line).empty())
+      return true;
+    FinishFetch();
+    return false;
+  }
   if (!fetch.Collecting) {
     if (Trim(line).empty())
       return true;
-    const TIcsGame *game = nullptr;
-    for (const auto &candidate : Games)
-      if (candidate->Serial == fetch.Serial)
-        game = candidate.get();
+    const TIcsGame *game = FetchedGame(fetch);
     if (!OpensMoveList(line, fetch.GameNo, game ? game->White : "", game ? game->Black : ""))
       return false;
     fetch.Collecting = true;
   }
   if (fetch.Lines.size() < MaxMoveListLines)
     fetch.Lines.push_back(line);
-  if (ClosesMoveList(line))
-    FinishFetch();
+  if (ClosesMoveList(line)) {
+    fetch.Closed = true;
+    TakeMoveList(fetch);
+  }
   return true;
+}
+
+TIcsGame *TIcsSession::FetchedGame(const TMoveFetch &fetch) {
+  for (const auto &game : Games)
+    if (game->Serial == fetch.Serial)
+      return game.get();
+  return nullptr;
 }
 
 void TIcsSession::FinishFetch() {
   const TMoveFetch fetch = std::move(Fetches.front());
   Fetches.pop_front();
-  if (!fetch.Collecting)
-    return; // the server's refusal went to the console as it came
-  TIcsGame *game = nullptr;
-  for (const auto &candidate : Games)
-    if (candidate->Serial == fetch.Serial)
-      game = candidate.get();
+  // Without a list the server's refusal went to the console as it came.
+  if (fetch.Collecting && !fetch.Closed)
+    TakeMoveList(fetch);
+}
+
+void TIcsSession::TakeMoveList(const TMoveFetch &fetch) {
+  TIcsGame *game = FetchedGame(fetch);
   if (!game)
     return;
   TMoveListAnswer answer;

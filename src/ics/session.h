@@ -198,9 +198,13 @@ private:
     int32_t Serial = 0;
     bool Written = false;
     bool Collecting = false;
+    bool Closed = false; // its closing line came
     std::vector<std::string> Lines;
   };
   std::deque<TMoveFetch> Fetches; // in the order of their lines
+  TIcsGame *FetchedGame(const TMoveFetch &fetch);
+  void TakeMoveList(const TMoveFetch &fetch);
+
   bool ReplyLineQueued = false;   // prompts until it is written answer other lines
   std::deque<TOutgoing> Outgoing; // waiting for the unanswered line
   std::vector<std::string> Held;  // typed before the login was done
