@@ -1,6 +1,9 @@
-// Arbitrary bytes as one server line: classifier, board line, clock texts.
+// Arbitrary bytes as one server line: classifier, board line, clock texts;
+// and, one line per line feed, as the answer to "moves N".
+#include "base/text.h"
 #include "ics/classify.h"
 #include "ics/events.h"
+#include "ics/movelist.h"
 #include "ics/style12.h"
 
 #include <cstddef>
@@ -22,5 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string name;
   int number = 0;
   (void)ParseHandle(line, pos, name, number);
+  (void)OpensMoveList(line, 12, "Anna", "Bob");
+  (void)ClosesMoveList(line);
+  TMoveListAnswer answer;
+  (void)ParseMoveList(SplitWords(line, "\n"), answer);
   return 0;
 }

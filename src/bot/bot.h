@@ -54,6 +54,9 @@ public:
   void OnGameUpdate(TIcsGame &game);
   // When a server game has ended.
   void OnGameEnd(TIcsGame &game);
+  // Earlier moves were put in front of a game's record: the plies kept for
+  // it move up with its moves.
+  void OnHistoryAdded(TIcsGame &game, int plies);
   // Every classified server line.
   void OnServerEvent(const TIcsEvent &event);
   // "Engine8 thinking d14 +0.42  lag 85 ms"; empty while not playing.

@@ -38,6 +38,16 @@ void TIcsBot::PonderHit(TIcsGame &game) {
   Output("-- ponderhit");
 }
 
+void TIcsBot::OnHistoryAdded(TIcsGame &game, int plies) {
+  if (MovedGameId == game.Serial)
+    MovedPly += plies;
+  if (FlagGameId == game.Serial && FlagPly >= 0)
+    FlagPly += plies;
+  const auto sent = Unanswered.find(game.Serial);
+  if (sent != Unanswered.end())
+    sent->second.Ply += plies;
+}
+
 void TIcsBot::OnGameUpdate(TIcsGame &game) {
   // Once the move has arrived, a take-back to its position asks for a move again.
   const auto sent = Unanswered.find(game.Serial);

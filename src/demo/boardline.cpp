@@ -1,5 +1,6 @@
 #include "demo/boardline.h"
 
+#include "chess/fen.h"
 #include "chess/notation.h"
 
 #include <cstdio>
@@ -26,6 +27,12 @@ std::string VerboseText(const TPosition &after, TMove move) {
   const std::string uci = MoveToUci(move);
   const char piece = PieceLetters[size_t(std::abs(int(after.Board[move.To])))];
   return std::string(1, piece) + "/" + uci.substr(0, 2) + "-" + uci.substr(2, 2);
+}
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width)
+    text.resize(width, ' ');
+  return text;
 }
 
 } // namespace
@@ -68,6 +75,56 @@ fakefics::TBoardLine BoardLineOf(const TGame &game, const TMove *lastMove,
     line.ClockTicking = true;
   }
   return line;
+}
+
+std::vector<std::string> MoveListLines(const TGame &game, const TBoardPlayers &players,
+                                       const std::vector<int64_t> &takenMs) {
+  const bool original = players.SecondsClocks;
+  std::vector<std::string> lines;
+  if (!original)
+    lines.insert(lines.end(), {"", "Movelist for game " + std::to_string(players.GameNo) + ":"});
+  lines.insert(
+      lines.end(),
+      {"", players.White + " (1500) vs. " + players.Black + " (UNR) --- Thu Dec 17, 07:58 UTC 2026",
+       "Unrated blitz match, initial time: " + std::to_string(players.Minutes) +
+           " minutes, increment: " + std::to_string(players.Increment) + " seconds.",
+       ""});
+  if (game.StartFen != StandardFen) {
+    TGame start;
+    NewGame(start, game.StartFen);
+    lines.push_back(BoardLineOf(start, nullptr, players, 0, 0, 0).ToLine());
+    lines.push_back("");
+  }
+  if (original) {
+    lines.push_back("Move  " + Padded(players.White, 19) + Padded(players.Black, 19));
+    lines.push_back("----  ----------------   ----------------");
+  } else {
+    lines.push_back("Move  " + Padded(players.White, 23) + " " + players.Black);
+    lines.push_back("----  ---------------------   ---------------------");
+  }
+  const int firstSide = game.StartPos.SideToMove;
+  std::string row;
+  for (int ply = 0; ply < game.PlyCount; ++ply) {
+    const int64_t taken = size_t(ply) < takenMs.size() ? takenMs[size_t(ply)] : 0;
+    const std::string cell = Padded(game.Sans[size_t(ply)], 7) + " " + TimeText(taken, original);
+    if (row.empty()) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%3d.  ", (ply + firstSide) / 2 + 1);
+      row = number;
+      if ((ply + firstSide) % 2 == 1)
+        row += Padded("...", 16) + "   ";
+    }
+    if ((ply + firstSide) % 2 == 0) {
+      row += Padded(cell, 16) + "   ";
+    } else {
+      lines.push_back(row + cell);
+      row.clear();
+    }
+  }
+  if (!row.empty())
+    lines.push_back(row);
+  lines.insert(lines.end(), {"      {Still in progress} *", ""});
+  return lines;
 }
 
 } // namespace sparring

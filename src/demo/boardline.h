@@ -1,13 +1,14 @@
 #pragma once
 // The server's board line for a position of a game record, as one player of
-// the game sees it: what the demonstration's partner sends and what tests
-// that play the server send.
+// the game sees it, and its answer to "moves N": what the demonstration's
+// partner sends and what tests that play the server send.
 
 #include "chess/game.h"
 #include "demo/fakefics.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sparring {
 
@@ -29,5 +30,13 @@ struct TBoardPlayers {
 fakefics::TBoardLine BoardLineOf(const TGame &game, const TMove *lastMove,
                                  const TBoardPlayers &players, int64_t whiteMs, int64_t blackMs,
                                  int64_t takenMs);
+
+// The lines of the answer to "moves N" for the record's moves, each with the
+// time it took (takenMs per ply, 0 where missing): FICS proper's wording, or
+// the original code's with times in whole seconds when players.SecondsClocks
+// is set. A record from a set-up position shows that position's board line
+// first.
+std::vector<std::string> MoveListLines(const TGame &game, const TBoardPlayers &players,
+                                       const std::vector<int64_t> &takenMs);
 
 } // namespace sparring

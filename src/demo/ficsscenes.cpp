@@ -141,6 +141,13 @@ void ScriptExamine(TFakeFicsServer &server, const std::vector<TBoardLine> &board
                                 std::to_string(boards.front().GameNo) + ".\n\r" + Prompt);
 }
 
+void ScriptMoveList(TFakeFicsServer &server, int gameNo, const std::vector<std::string> &lines) {
+  std::string answer;
+  for (const std::string &line : lines)
+    answer += line + "\n\r";
+  server.Reply("moves " + std::to_string(gameNo), answer + Prompt);
+}
+
 std::vector<std::string> MatchStart(const TBoardLine &board, const std::string &whiteRating,
                                     const std::string &blackRating) {
   const std::string number = std::to_string(board.GameNo);

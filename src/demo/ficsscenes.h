@@ -31,6 +31,8 @@ void ScriptObserve(TFakeFicsServer &server, const TBoardLine &board);
 // "backward" the board before the last.
 void ScriptExamine(TFakeFicsServer &server, const std::vector<TBoardLine> &boards,
                    const std::vector<std::string> &moves);
+// "moves <n>" is answered with these lines (the server's move list).
+void ScriptMoveList(TFakeFicsServer &server, int gameNo, const std::vector<std::string> &lines);
 // A new match: the "Creating:" line, the game start line and the first board.
 std::vector<std::string> MatchStart(const TBoardLine &board, const std::string &whiteRating,
                                     const std::string &blackRating);

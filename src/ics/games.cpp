@@ -40,6 +40,29 @@ bool SameAsRecord(const TPosition &pos, const TStyle12 &record) {
   return true;
 }
 
+int PlyNumber(const TPosition &pos) {
+  return (pos.FullmoveNumber - 1) * 2 + pos.SideToMove;
+}
+
+bool Legal(const TPosition &pos, TMove move) {
+  TMoveList legal;
+  GenerateMoves(pos, legal);
+  return std::find(legal.Moves, legal.Moves + legal.Count, move) != legal.Moves + legal.Count;
+}
+
+// A game that was not seen from its first move: observed, resumed or joined
+// late, or examined from a stored game.
+bool UnderWay(const TStyle12 &record) {
+  static const char *const start[8] = {"rnbqkbnr", "pppppppp", "--------", "--------",
+                                       "--------", "--------", "PPPPPPPP", "RNBQKBNR"};
+  if (record.MoveNo > 1 || record.ToMove != 0)
+    return true;
+  for (int rank = 0; rank < 8; ++rank)
+    if (record.Ranks[rank] != start[rank])
+      return true;
+  return false;
+}
+
 std::string TimeControl(int initial, int increment) {
   char text[32];
   std::snprintf(text, sizeof text, " %d %d", initial, increment);
@@ -230,6 +253,45 @@ void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
   MoveNotes.clear();
 }
 
+int TIcsGame::TakeHistory(const TMoveListAnswer &answer) {
+  TGame listed;
+  NewGame(listed, answer.HasStart ? Style12ToFen(answer.Start) : std::string());
+  // A position that comes again (a repetition) is taken at the ply the
+  // board line named.
+  const int wanted = PlyNumber(Game.StartPos) - PlyNumber(listed.StartPos);
+  int found = -1;
+  for (size_t ply = 0;; ++ply) {
+    if (SamePlace(listed.Pos, Game.StartPos) && (found < 0 || int(ply) == wanted))
+      found = int(ply);
+    TMove move;
+    if (ply == answer.Moves.size() || listed.PlyCount >= MaxPlies ||
+        !ParseMove(listed.Pos, answer.Moves[ply].San, move))
+      break;
+    PlayMove(listed, move);
+  }
+  if (found <= 0 || found + Game.PlyCount > MaxPlies)
+    return found;
+  TGame joined;
+  NewGame(joined, listed.StartFen);
+  TPlyList<std::string> times, notes;
+  for (int ply = 0; ply < found; ++ply) {
+    times[size_t(ply)] = answer.Moves[size_t(ply)].Time;
+    PlayMove(joined, listed.Moves[size_t(ply)]);
+  }
+  for (int ply = 0; ply < Game.PlyCount; ++ply) {
+    const TMove move = Game.Moves[size_t(ply)];
+    if (!Legal(joined.Pos, move))
+      return -1;
+    times[size_t(found + ply)] = MoveTimes[size_t(ply)];
+    notes[size_t(found + ply)] = MoveNotes[size_t(ply)];
+    PlayMove(joined, move);
+  }
+  Game = std::move(joined);
+  MoveTimes = std::move(times);
+  MoveNotes = std::move(notes);
+  return found;
+}
+
 // ---------------------------------------------------------------------------
 // The session's games
 
@@ -278,7 +340,11 @@ void TIcsSession::CloseGame(TIcsGame *game) {
 void TIcsSession::GameEvent(const TIcsEvent &event) {
   if (event.Kind == ieStyle12) {
     TIcsGame &game = GetGame(event.GameNo);
+    const bool firstBoard = !game.BoardSeen;
+    game.BoardSeen = true;
     game.UpdateFromStyle12(event.Style12);
+    if (firstBoard && UnderWay(event.Style12))
+      AskMoves(game);
     if (OnGameUpdate)
       OnGameUpdate(game);
     return;

@@ -2,6 +2,7 @@
 // A game on the server as a board model.
 
 #include "chess/boardmodel.h"
+#include "ics/movelist.h"
 #include "ics/style12.h"
 
 #include <cstdint>
@@ -41,6 +42,10 @@ public:
 
   // Follows the board line's move, or restarts the record from its position.
   void UpdateFromStyle12(const TStyle12 &record);
+  // Puts the listed moves that led to the record's start position in front
+  // of the record; the number of plies added, or -1 when the list does not
+  // lead there.
+  int TakeHistory(const TMoveListAnswer &answer);
   bool IsPlaying() const;
   // 0 White, 1 Black, -1 when the user does not play this game.
   int MyColor() const;
@@ -69,6 +74,7 @@ public:
   TPlyList<std::string> MoveTimes;
   TPlyList<std::string> MoveNotes;
   bool Activated = false;
+  bool BoardSeen = false;
 
 private:
   void FollowMove(TMove move, const std::string &timeTaken);

@@ -239,6 +239,8 @@ void TIcsSession::SendQueued() {
   if (Outgoing.front().Reply)
     ReplyLineQueued = false;
   QuietUntil = Outgoing.front().Quiet ? TickMs() + PaceTimeoutMs : -1;
+  if (Outgoing.front().Fetch)
+    FetchWritten();
   Outgoing.pop_front();
   UnansweredAt = TickMs();
   LastSendTick = UnansweredAt;
@@ -268,6 +270,7 @@ void TIcsSession::DropUnsent() {
     Notice("-- not sent: " + line);
   Outgoing.clear();
   Held.clear();
+  Fetches.clear();
   UnansweredAt = -1;
   QuietUntil = -1;
   ReplyLineQueued = false;
@@ -319,6 +322,8 @@ void TIcsSession::HandleItem(const TNetItem &item) {
       break;
     if (LoggedInElsewhere(item.Text))
       NoReconnect = KickedOut = true;
+    if (TakeFetchedLine(item.Text))
+      break;
     {
       const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
       ClassifyLine(item.Text, Scratch);

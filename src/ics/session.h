@@ -118,6 +118,9 @@ public:
   std::function<void(TIcsGame &game)> OnGameUpdate;
   std::function<void(TIcsGame &game)> OnGameEnded;
   std::function<void(TIcsGame &game)> OnGameGone;
+  // The moves before the first board line were put in front of the game's
+  // record: every ply index kept for it moves up by plies.
+  std::function<void(TIcsGame &game, int plies)> OnHistoryAdded;
   // Asks the user for a password; false when the user cancelled.
   std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
   // Asks the user for another login name after the server refused one;
@@ -143,6 +146,8 @@ public:
   // A chat holding MaxChatLines lines loses its oldest ChatLinesDropped.
   static constexpr size_t MaxChatLines = 5500;
   static constexpr size_t ChatLinesDropped = 500;
+  // A move list longer than any game can be is cut off there.
+  static constexpr size_t MaxMoveListLines = MaxPlies / 2 + 32;
 
 private:
   void Notice(const std::string &text);
@@ -169,6 +174,10 @@ private:
   void ChatEvent(const TIcsEvent &event);
   bool PlayersAnalysis(const TIcsEvent &event);
   void FreeRetired();
+  void AskMoves(TIcsGame &game);
+  void FetchWritten();
+  bool TakeFetchedLine(const std::string &text);
+  void FinishFetch();
 
   bool PasswordSent = false;      // on this connection
   bool SentTypedPassword = false; // the last one sent was typed by the user
@@ -183,7 +192,22 @@ private:
     bool Move = false;
     bool Reply = false; // its answer goes to ReplyChat
     bool Quiet = false; // sent by the program on its own: its answer is not shown
+    bool Fetch = false; // the session's own "moves N"
   };
+  // A game's earlier moves, asked for when its first board line shows it
+  // under way. The answer is taken out of the console.
+  struct TMoveFetch {
+    int32_t GameNo = 0;
+    int32_t Serial = 0;
+    bool Written = false;
+    bool Collecting = false;
+    bool Closed = false; // its closing line came
+    std::vector<std::string> Lines;
+  };
+  std::deque<TMoveFetch> Fetches; // in the order of their lines
+  TIcsGame *FetchedGame(const TMoveFetch &fetch);
+  void TakeMoveList(const TMoveFetch &fetch);
+
   bool ReplyLineQueued = false;   // prompts until it is written answer other lines
   std::deque<TOutgoing> Outgoing; // waiting for the unanswered line
   std::vector<std::string> Held;  // typed before the login was done

@@ -51,6 +51,11 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
   };
   Session.OnGameUpdate = [this](TIcsGame &game) { GameUpdate(game); };
   Session.OnGameEnded = [this](TIcsGame &game) { GameEnded(game); };
+  Session.OnHistoryAdded = [this](TIcsGame &game, int plies) {
+    Bot.OnHistoryAdded(game, plies);
+    if (OnHistoryAdded)
+      OnHistoryAdded(game, plies);
+  };
   Session.OnGameGone = [this](TIcsGame &game) {
     HeardPlies.erase(game.Serial);
     if (OnGameGone)

@@ -97,6 +97,8 @@ public:
   std::function<void(TIcsGame &game)> OnGameEnded;
   // A game leaves: the server took it away, or the user's next game replaces it.
   std::function<void(TIcsGame &game)> OnGameGone;
+  // Earlier moves were put in front of the game's record (plies of them).
+  std::function<void(TIcsGame &game, int plies)> OnHistoryAdded;
   std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
       OnEngineReport;
   std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;

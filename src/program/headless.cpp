@@ -114,6 +114,8 @@ void THeadless::Wire() {
     Out("[engine] " + text);
   };
   Core.OnGameUpdate = [this](TIcsGame &game) { ShowMoves(game); };
+  // The earlier moves are not printed: the terminal shows the game from where it was joined.
+  Core.OnHistoryAdded = [this](TIcsGame &game, int plies) { ShownPlies[game.Serial] += plies; };
   Core.OnGameEnded = [this](TIcsGame &game) {
     if (!Quiet())
       Out("[game " + std::to_string(game.GameNo) + "] " + game.White + " - " + game.Black + " " +

@@ -86,6 +86,7 @@ protected:
     Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
     Session.OnGameUpdate = [this](TIcsGame &game) { Bot.OnGameUpdate(game); };
     Session.OnGameEnded = [this](TIcsGame &game) { Bot.OnGameEnd(game); };
+    Session.OnHistoryAdded = [this](TIcsGame &game, int plies) { Bot.OnHistoryAdded(game, plies); };
     Session.ConnectNow();
     ASSERT_TRUE(PumpUntil([this] { return Session.State == ssOnline; }));
     DrainCommands();

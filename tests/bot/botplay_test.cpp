@@ -57,6 +57,48 @@ TEST_F(BotPlay, SendsTheMoveBeforeShowingTheAnalysisReadWithIt) {
   EXPECT_EQ(Game().MoveNotes[0], "+0.20/9 0.00s");
 }
 
+TEST_F(BotPlay, AMoveInFlightSurvivesTheEarlierMovesOfAResumedGame) {
+  // The account resumes its game as White at move 3 and its engine answers
+  // at once, while "moves 7" is still unanswered: the move waits for the
+  // server's prompt, which comes after the list.
+  for (const char *san : {"e4", "e5", "Nf3", "Nc6"}) {
+    TMove move;
+    ASSERT_TRUE(ParseMove(Served.Record.Pos, san, move));
+    PlayMove(Served.Record, move);
+  }
+  const TGame before = Served.Record;
+  Server.Reply("moves 7", "");
+  ASSERT_TRUE(Activate());
+  Board();
+  EngineLines();
+  EngineSays("bestmove f1b5");
+  EXPECT_EQ(Game().Game.PlyCount, 0);
+
+  sparring::TBoardPlayers players;
+  players.GameNo = Served.GameNo;
+  players.White = UserHandle;
+  players.Black = Served.Opponent;
+  std::string answer;
+  for (const std::string &line : sparring::MoveListLines(before, players, {}))
+    answer += line + "\n\r";
+  ASSERT_TRUE(Server.SendRaw(answer + "fics% "));
+  std::vector<std::string> sent;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (auto line = Server.NextLine(2))
+      sent.push_back(line->Text);
+    return std::find(sent.begin(), sent.end(), "f1b5") != sent.end();
+  }));
+  EXPECT_EQ(Game().Game.PlyCount, 4);
+  EXPECT_EQ(Game().Game.StartFen, StandardFen);
+  Pump();
+  EXPECT_THAT(EngineLines(), IsEmpty()) << "the move sent is still awaited: no second search";
+
+  Board("Bb5");
+  Board("a6");
+  EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6",
+                                         "go wtime 60000 btime 60000 winc 0 binc 0"));
+}
+
 // The bot's move has reached the server and the opponent answered d5: the
 // engine is searching 2. ? in the user's game.
 class BotMidGame : public BotFixture {
