@@ -129,6 +129,8 @@ TEST_F(HeadlessProgram, SelfTestPrintsTheBoardAndTheSummaryAndNothingElse) {
   // The console, the shouts and the tell to oneself; the examined game.
   EXPECT_EQ(child.Out(), "board: " + PositionToFen(game.Pos) + "\ngames 1, chats 3, tabs 0/0\n");
 
+  // The program has exited, but the server may not have read its last lines yet.
+  ASSERT_TRUE(server.WaitForClientGone());
   std::vector<std::string> sent;
   for (const auto &line : server.Received())
     sent.push_back(line.Text);
