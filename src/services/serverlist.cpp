@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "services/addressini.h"
 #include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/secret.h"
@@ -18,12 +19,7 @@ bool IsEntrySection(std::string_view section) {
 TServerEntry ReadEntry(const TIniDoc &doc, const std::string &section) {
   TServerEntry entry;
   entry.Name = section.substr(EntryPrefix.size());
-  TServerAddress &address = entry.Address;
-  address.Host = doc.Get(section, "Host");
-  address.Port = ReadInteger(doc, section, "Port", 5000);
-  address.Timeseal = ReadCoded(doc, section, "Timeseal", TTimeseal::None, TTimeseal::V2);
-  address.Login = doc.Get(section, "Login");
-  address.Password = UnprotectPassword(doc.Get(section, "Password"), {address.Host, address.Login});
+  entry.Address = ReadServerAddress(doc, section, "", 5000);
   entry.EngineAccount = ReadBool(doc, section, "EngineAccount", false);
   return entry;
 }
@@ -76,12 +72,7 @@ bool SaveServerList(const std::string &path, const std::vector<TServerEntry> &li
     if (entry.Name.empty())
       continue;
     const std::string section = std::string(EntryPrefix) + entry.Name;
-    const TServerAddress &address = entry.Address;
-    doc.Set(section, "Host", address.Host);
-    WriteInteger(doc, section, "Port", address.Port);
-    WriteCoded(doc, section, "Timeseal", address.Timeseal);
-    doc.Set(section, "Login", address.Login);
-    doc.Set(section, "Password", ProtectPassword(address.Password, {address.Host, address.Login}));
+    WriteServerAddress(doc, section, entry.Address);
     WriteBool(doc, section, "EngineAccount", entry.EngineAccount);
   }
   doc.Delete("Server", "ListMade");

@@ -2,10 +2,10 @@
 
 #include "base/programsearch.h"
 #include "base/text.h"
+#include "services/addressini.h"
 #include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/round.h"
-#include "services/secret.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +34,8 @@ void WriteFirstStart(TIniDoc &doc, TRandom &random) {
 }
 
 void ReadServer(const TIniDoc &doc, TServerSettings &server) {
-  TServerAddress &address = server.Address;
-  address.Host = doc.Get(Server, "Host", BuiltInServers()[2].Address.Host);
-  address.Port = ReadInteger(doc, Server, "Port", 443);
-  address.Timeseal = ReadCoded(doc, Server, "Timeseal", TTimeseal::None, TTimeseal::V2);
-  address.Login = doc.Get(Server, "Login");
-  address.Password = UnprotectPassword(doc.Get(Server, "Password"), {address.Host, address.Login});
+  server.Address = ReadServerAddress(doc, Server, BuiltInServers()[2].Address.Host, 443);
+  const TServerAddress &address = server.Address;
   server.LogPath = doc.Get(Server, "Log");
   server.EngineAccount = ReadBool(doc, Server, "EngineAccount", false);
   server.ServerName = doc.Get(Server, "Name");
@@ -125,12 +121,7 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   if (!LoadIniFile(path, doc, error))
     return false;
   const TServerSettings &server = settings.Server;
-  const TServerAddress &address = server.Address;
-  doc.Set(Server, "Host", address.Host);
-  WriteInteger(doc, Server, "Port", address.Port);
-  WriteCoded(doc, Server, "Timeseal", address.Timeseal);
-  doc.Set(Server, "Login", address.Login);
-  doc.Set(Server, "Password", ProtectPassword(address.Password, {address.Host, address.Login}));
+  WriteServerAddress(doc, Server, server.Address);
   doc.Set(Server, "Log", server.LogPath);
   WriteBool(doc, Server, "EngineAccount", server.EngineAccount);
   doc.Set(Server, "Name", server.ServerName);
