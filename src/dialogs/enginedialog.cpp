@@ -92,9 +92,8 @@ TEngineDlg::TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot
   lblHash = MakeLabel("&Hash (MB)", edHash);
   edThreads = MakeEdit("Number of threads (CPU cores) the engine may use", true);
   lblThreads = MakeLabel("&Threads", edThreads);
-  edBook = MakeEdit("Opening book of Ostrel ICS (Polyglot .bin): its moves are played at once, "
-                    "then the engine thinks. Empty: none (the engine uses its own book, if it has "
-                    "one)",
+  edBook = MakeEdit("Opening book (Polyglot .bin): its moves are played at once, then the engine "
+                    "thinks. Empty: the engine's own book, if it has one",
                     false);
   lblBook = MakeLabel("Boo&k", edBook);
   btnBook = MakeButton("Bro&wse...", "Choose the book file (Polyglot .bin)");
