@@ -10,7 +10,7 @@
 #include <vector>
 
 class TChatView;
-class TIcsChat;
+struct TIcsChat;
 class TTabControl;
 class QLineEdit;
 class QWidget;

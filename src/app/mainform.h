@@ -187,7 +187,7 @@ private:
   TGameTabs *Games = nullptr;
   TChatTabs *Chats = nullptr;
   TConsolePane *ConsolePane = nullptr;
-  TEnginePanes *Engines = nullptr;
+  std::unique_ptr<TEnginePanes> Engines; // not a QObject: the window owns it
   TTypedHistory *Typed = nullptr;
   QWidget *pnlMain = nullptr;
   QWidget *pnlBoard = nullptr;

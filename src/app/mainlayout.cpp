@@ -75,7 +75,7 @@ void TMainForm::CreateControls() {
   AnalysisSplit = new TSplitterBar(Qt::Vertical, pnlConsole);
   AnalysisSplit->setObjectName("analysis split");
   AnalysisSplit->setStatusTip("Drag to share the width between the console and the engine outputs");
-  Engines = new TEnginePanes(pnlConsole);
+  Engines = std::make_unique<TEnginePanes>(pnlConsole);
   ConsolePane = new TConsolePane(pnlConsole, Core);
   pnlStatus = MakePanel(client);
   pnlStatus->setObjectName("status");

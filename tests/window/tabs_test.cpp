@@ -46,7 +46,6 @@ using namespace fakefics;
 
 namespace {
 
-const char *const Prompt = "fics% ";
 
 QString ReadAll(const QString &path) {
   QFile file(path);
