@@ -9,7 +9,6 @@
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
 #include "dialogs/passwordbox.h"
-#include "dialogs/playdialog.h"
 #include "dialogs/serverdialog.h"
 #include "formprobe.h"
 #include "modaldriver.h"
@@ -171,12 +170,11 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
   const std::string pgn = File("games.pgn");
   Driver
       .Then([&](QWidget *dialog) {
-        auto *play = As<TPlayDialog>(dialog);
-        play->cbRated->setChecked(false);
-        play->cbPonder->setChecked(true);
-        play->cbKibitz->setCurrentIndex(1);
-        play->edAfterGame->setText(" rematch ");
-        play->edPgn->setText(QString::fromStdString(pgn));
+        Region<QCheckBox>(*dialog, "cbRated")->setChecked(false);
+        Region<QCheckBox>(*dialog, "cbPonder")->setChecked(true);
+        Region<QComboBox>(*dialog, "cbKibitz")->setCurrentIndex(1);
+        Region<QLineEdit>(*dialog, "edAfterGame")->setText(" rematch ");
+        Region<QLineEdit>(*dialog, "edPgn")->setText(QString::fromStdString(pgn));
         Click(dialog, "OK");
       })
       .Answer("OK");
@@ -193,14 +191,13 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
   Open();
   Driver
       .Then([&](QWidget *dialog) {
-        auto *play = As<TPlayDialog>(dialog);
-        EXPECT_FALSE(play->cbRated->isChecked());
-        EXPECT_TRUE(play->cbPonder->isChecked());
-        EXPECT_EQ(play->cbKibitz->currentText(), "whisper");
-        EXPECT_EQ(play->edAfterGame->text(), "rematch");
-        EXPECT_EQ(play->edPgn->text().toStdString(), pgn);
-        play->edPgn->setText(QString::fromStdString(File("missing/games.pgn")));
-        play->cbPonder->setChecked(false);
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbRated")->isChecked());
+        EXPECT_TRUE(Region<QCheckBox>(*dialog, "cbPonder")->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbKibitz")->currentText(), "whisper");
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edAfterGame")->text(), "rematch");
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edPgn")->text().toStdString(), pgn);
+        Region<QLineEdit>(*dialog, "edPgn")->setText(QString::fromStdString(File("missing/games.pgn")));
+        Region<QCheckBox>(*dialog, "cbPonder")->setChecked(false);
         Click(dialog, "OK"); // the message box is answered inside
         EXPECT_TRUE(dialog->isVisible());
         Click(dialog, "Cancel");
@@ -437,9 +434,8 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
       })
       .Answer("OK")
       .Then([](QWidget *dialog) {
-        auto *play = As<TPlayDialog>(dialog);
-        EXPECT_EQ(play->cbKibitz->currentText(), "kibitz");
-        EXPECT_FALSE(play->cbRated->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbKibitz")->currentText(), "kibitz");
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbRated")->isChecked());
         Click(dialog, "OK");
       })
       .Then([](QWidget *dialog) {
