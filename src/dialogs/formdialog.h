@@ -16,9 +16,6 @@ public:
   // Results the dialogs close with.
   enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6 };
 
-  void reject() override;
-
-protected:
   TFormDialog(QWidget *parent, const QString &caption);
 
   // A button that closes the dialog with result (mrNone keeps it open); the
@@ -28,6 +25,9 @@ protected:
   // Puts body above the buttons and the hint line, styles the form and fixes its size.
   void LayOut(QLayout *body);
 
+  void reject() override;
+
+protected:
   bool event(QEvent *event) override;
 
 private:

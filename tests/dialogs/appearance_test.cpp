@@ -2,13 +2,14 @@
 
 #include "dialogs/appearancedialog.h"
 #include "dialogs/keyshelp.h"
-#include "dialogs/ostreldialog.h"
+#include "dialogs/formdialog.h"
 #include "modaldriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <gtest/gtest.h>
@@ -86,11 +87,14 @@ TEST(KeysHelp, ShowsTheWholeTextAndAnOkBelowIt) {
   EXPECT_EQ(lines.size(), 19);
   EXPECT_EQ(lines[6], "  F2        connect               Ctrl+F2   disconnect");
   EXPECT_FALSE(KeysHelpText().endsWith('\n'));
-  EXPECT_EQ(box->width(), 78 * box->ColWidth);
+  box->ensurePolished();
+  box->layout()->activate();
+  EXPECT_EQ(DialogText(box.get()), KeysHelpText());
+  EXPECT_TRUE(CutOffTexts(box.get()).isEmpty());
   QPushButton *ok = FindButton(box.get(), "OK");
   ASSERT_NE(ok, nullptr);
-  EXPECT_GT(ok->y(), 19 * box->LineHeight);
-  EXPECT_EQ(box->height(), box->HintLabel->y() + box->RowHeight);
+  const QLabel *text = box->findChild<QLabel *>();
+  EXPECT_GE(ok->mapTo(box.get(), QPoint()).y(), text->y() + text->height());
 }
 
 TEST(Appearance, TheHintOfTheControlUnderTheMouseShowsOnTheHintLine) {

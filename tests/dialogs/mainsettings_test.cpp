@@ -8,7 +8,6 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
-#include "dialogs/passwordbox.h"
 #include "dialogs/serverdialog.h"
 #include "formprobe.h"
 #include "modaldriver.h"
@@ -329,9 +328,8 @@ TEST_F(MainConnect, AskedPasswordLogsInAndIsKeptOnlyProtected) {
   Server.ScriptLogin("Tester", "s3cret");
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *box = As<TPasswordBox>(dialog);
     EXPECT_TRUE(DialogText(dialog).contains("Password for Tester at 127.0.0.1"));
-    QTest::keyClicks(box->edPassword, "s3cret");
+    QTest::keyClicks(Region<QLineEdit>(*dialog, "edPassword"), "s3cret");
     Click(dialog, "OK");
   });
   MenuItem(*Form, "&Connect")->trigger();

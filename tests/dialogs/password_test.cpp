@@ -1,6 +1,7 @@
 // The password question: masked, never copied out, and the two outcomes.
 
 #include "dialogs/passwordbox.h"
+#include "formprobe.h"
 #include "modaldriver.h"
 
 #include <QApplication>
@@ -13,20 +14,22 @@
 TEST(PasswordBox, TypedTextIsMaskedAndCannotBeCopied) {
   TPasswordBox box(nullptr, "Password for Tester at 127.0.0.1");
   box.show();
+  auto *edit = Region<QLineEdit>(box, "edPassword");
+  EXPECT_EQ(box.focusWidget(), edit);
   QApplication::clipboard()->setText("before");
-  QTest::keyClicks(box.edPassword, "s3cret");
-  EXPECT_EQ(box.edPassword->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(box.edPassword->displayText(), "******");
-  EXPECT_FALSE(box.edPassword->displayText().contains("s3cret"));
-  box.edPassword->selectAll();
-  box.edPassword->copy();
-  QTest::keySequence(box.edPassword, QKeySequence::Copy);
+  QTest::keyClicks(edit, "s3cret");
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(edit->displayText(), "******");
+  EXPECT_FALSE(edit->displayText().contains("s3cret"));
+  edit->selectAll();
+  edit->copy();
+  QTest::keySequence(edit, QKeySequence::Copy);
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
   for (QLabel *label : box.findChildren<QLabel *>())
     EXPECT_FALSE(label->text().contains("s3cret"));
   EXPECT_EQ(box.windowTitle(), "Ostrel ICS");
   EXPECT_EQ(box.TakePassword(), "s3cret");
-  EXPECT_TRUE(box.edPassword->text().isEmpty());
+  EXPECT_TRUE(edit->text().isEmpty());
 }
 
 TEST(PasswordBox, OutcomesOfOkCancelAndEmpty) {
@@ -43,7 +46,7 @@ TEST(PasswordBox, OutcomesOfOkCancelAndEmpty) {
   for (const TCase &c : cases) {
     TModalDriver driver;
     driver.Then([&](QWidget *dialog) {
-      QTest::keyClicks(static_cast<TPasswordBox *>(dialog)->edPassword, c.Typed);
+      QTest::keyClicks(Region<QLineEdit>(*dialog, "edPassword"), c.Typed);
       Click(dialog, c.Button);
     });
     std::string password = "stale";
