@@ -33,8 +33,7 @@ QLineEdit *MakeEdit(QWidget *form, const QString &text, const QString &hint, int
   return edit;
 }
 
-QLineEdit *MakeNumberEdit(QWidget *form, const QString &text, const QString &hint,
-                          int widthChars) {
+QLineEdit *MakeNumberEdit(QWidget *form, const QString &text, const QString &hint, int widthChars) {
   QLineEdit *edit = MakeEdit(form, text, hint);
   edit->setAlignment(Qt::AlignRight);
   edit->setFixedWidth(DigitsWidth(edit, widthChars));

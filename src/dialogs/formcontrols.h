@@ -15,8 +15,7 @@ class QLineEdit;
 // (when not 0) is its width in digits of the form's font.
 QLineEdit *MakeEdit(QWidget *form, const QString &text, const QString &hint, int widthChars = 0);
 // The same, right-aligned, and exactly widthChars wide.
-QLineEdit *MakeNumberEdit(QWidget *form, const QString &text, const QString &hint,
-                          int widthChars);
+QLineEdit *MakeNumberEdit(QWidget *form, const QString &text, const QString &hint, int widthChars);
 QCheckBox *MakeCheck(QWidget *form, const QString &caption, bool checked, const QString &hint);
 // A drop-down list showing the item that reads selected.
 QComboBox *MakeList(QWidget *form, const QStringList &items, const QString &selected,

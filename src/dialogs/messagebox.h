@@ -10,7 +10,7 @@
 
 // The box of ShowMessageBox, not shown yet.
 std::unique_ptr<TFormDialog> BuildMessageBox(QWidget *parent, const QString &caption,
-                                               const QString &text, bool yesNo);
+                                             const QString &text, bool yesNo);
 // True when the user answered OK or Yes; closing the box answers false.
 bool ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, bool yesNo);
 
@@ -23,6 +23,6 @@ std::optional<TSaveMode> AskSaveMode(QWidget *parent, const QString &fileName);
 
 // The yes/no question with a third answer, "After the game", between them.
 std::unique_ptr<TFormDialog> BuildAfterGameBox(QWidget *parent, const QString &caption,
-                                                 const QString &text);
+                                               const QString &text);
 // 0 no, 1 yes, 2 after the game; from a box's result.
 int AfterGameAnswer(int modalResult);

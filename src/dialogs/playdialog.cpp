@@ -39,10 +39,10 @@ TPlayDialog::TPlayDialog(QWidget *parent, const TSettings &settings, std::string
     : TFormDialog(parent, "Play settings"), Settings(settings),
       ProgramFile(std::move(programFile)) {
   const TBotSettings &bot = Settings.Bot;
-  cbRated = Named(MakeCheck(this, "Accept &rated challenges", bot.AcceptRated, ChallengeHint),
-                  "cbRated");
-  cbUnrated = Named(
-      MakeCheck(this, "Accept &unrated challenges", bot.AcceptUnrated, ChallengeHint), "cbUnrated");
+  cbRated =
+      Named(MakeCheck(this, "Accept &rated challenges", bot.AcceptRated, ChallengeHint), "cbRated");
+  cbUnrated = Named(MakeCheck(this, "Accept &unrated challenges", bot.AcceptUnrated, ChallengeHint),
+                    "cbUnrated");
   cbPonder = Named(MakeCheck(this, "&Ponder next move", bot.Ponder,
                              "The engine thinks on the opponent's time, on the reply it expects"),
                    "cbPonder");
@@ -55,10 +55,10 @@ TPlayDialog::TPlayDialog(QWidget *parent, const TSettings &settings, std::string
                                "0\"; empty: nothing",
                                EditChars),
                       "edAfterGame");
-  edPgn = Named(MakeEdit(this, Q(Settings.PgnPath),
-                         "The games of the engine are added to this file; empty: not saved",
-                         EditChars),
-                "edPgn");
+  edPgn =
+      Named(MakeEdit(this, Q(Settings.PgnPath),
+                     "The games of the engine are added to this file; empty: not saved", EditChars),
+            "edPgn");
   const QStringList failures{"resign (abort before the second move)", "wait in the game"};
   cbEngineFails = Named(
       MakeList(this, failures, failures.value(static_cast<int>(bot.WhenEngineFails)),
@@ -108,7 +108,8 @@ TSettings TPlayDialog::Result() const {
   bot.Ponder = cbPonder->isChecked();
   bot.Kibitz = static_cast<TKibitz>(std::clamp(cbKibitz->currentIndex(), 0, 2));
   bot.AfterGame = edAfterGame->text().trimmed().toStdString();
-  bot.WhenEngineFails = static_cast<TEngineFailure>(std::clamp(cbEngineFails->currentIndex(), 0, 1));
+  bot.WhenEngineFails =
+      static_cast<TEngineFailure>(std::clamp(cbEngineFails->currentIndex(), 0, 1));
   result.PgnPath = edPgn->text().trimmed().toStdString();
   return result;
 }

@@ -1,8 +1,8 @@
 // The appearance dialog: the choices it returns, Cancel, and the test sound.
 
 #include "dialogs/appearancedialog.h"
-#include "dialogs/keyshelp.h"
 #include "dialogs/formdialog.h"
+#include "dialogs/keyshelp.h"
 #include "modaldriver.h"
 
 #include <QApplication>

@@ -8,7 +8,6 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
-#include "dialogs/serverdialog.h"
 #include "formprobe.h"
 #include "modaldriver.h"
 #include "views/fonts.h"
@@ -113,14 +112,13 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   WriteIni("[Server]\nName=Local\nHost=old.example\nPort=5000\nLogin=Someone\n");
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *server = As<TServerDialog>(dialog);
-    EXPECT_EQ(server->cbName->currentText(), "Local");
-    server->edHost->setText(" chess.example ");
-    server->edPort->setText("5001");
-    server->cbTimeseal->setCurrentIndex(2);
-    server->edLogin->setText("Tester");
-    server->edPassword->setText("pa ss");
-    server->cbAccount->setChecked(true);
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->currentText(), "Local");
+    Region<QLineEdit>(*dialog, "edHost")->setText(" chess.example ");
+    Region<QLineEdit>(*dialog, "edPort")->setText("5001");
+    Region<QComboBox>(*dialog, "cbTimeseal")->setCurrentIndex(2);
+    Region<QLineEdit>(*dialog, "edLogin")->setText("Tester");
+    Region<QLineEdit>(*dialog, "edPassword")->setText("pa ss");
+    Region<QCheckBox>(*dialog, "cbAccount")->setChecked(true);
     Click(dialog, "OK");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -138,9 +136,8 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
 
   // Cancel writes nothing, whatever was changed.
   Driver.Then([](QWidget *dialog) {
-    auto *server = As<TServerDialog>(dialog);
-    server->edHost->setText("elsewhere");
-    server->DeleteServer();
+    Region<QLineEdit>(*dialog, "edHost")->setText("elsewhere");
+    Click(dialog, "&Delete");
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -150,14 +147,13 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   // After a restart the dialog shows what was kept, the password included.
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *server = As<TServerDialog>(dialog);
-    EXPECT_EQ(server->cbName->currentText(), "Local");
-    EXPECT_EQ(server->edHost->text(), "chess.example");
-    EXPECT_EQ(server->edPort->text(), "5001");
-    EXPECT_EQ(server->cbTimeseal->currentText(), "v2");
-    EXPECT_EQ(server->edLogin->text(), "Tester");
-    EXPECT_EQ(server->edPassword->text(), "pa ss");
-    EXPECT_TRUE(server->cbAccount->isChecked());
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->currentText(), "Local");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edHost")->text(), "chess.example");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edPort")->text(), "5001");
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbTimeseal")->currentText(), "v2");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edLogin")->text(), "Tester");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edPassword")->text(), "pa ss");
+    EXPECT_TRUE(Region<QCheckBox>(*dialog, "cbAccount")->isChecked());
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -195,7 +191,8 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
         EXPECT_EQ(Region<QComboBox>(*dialog, "cbKibitz")->currentText(), "whisper");
         EXPECT_EQ(Region<QLineEdit>(*dialog, "edAfterGame")->text(), "rematch");
         EXPECT_EQ(Region<QLineEdit>(*dialog, "edPgn")->text().toStdString(), pgn);
-        Region<QLineEdit>(*dialog, "edPgn")->setText(QString::fromStdString(File("missing/games.pgn")));
+        Region<QLineEdit>(*dialog, "edPgn")
+            ->setText(QString::fromStdString(File("missing/games.pgn")));
         Region<QCheckBox>(*dialog, "cbPonder")->setChecked(false);
         Click(dialog, "OK"); // the message box is answered inside
         EXPECT_TRUE(dialog->isVisible());
@@ -389,7 +386,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
 
   // Changing the server with "Connect Now!" keeps the settings and asks.
   Driver.Then([](QWidget *dialog) {
-    As<TServerDialog>(dialog)->edLogin->setText("Anna");
+    Region<QLineEdit>(*dialog, "edLogin")->setText("Anna");
     Click(dialog, "Connect &Now!");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -419,15 +416,16 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
   Open();
   Driver
       .Then([](QWidget *dialog) {
-        auto *server = As<TServerDialog>(dialog);
-        EXPECT_EQ(server->cbTimeseal->currentText(), "v2");
-        EXPECT_EQ(server->edPort->text(), "99999");
-        EXPECT_FALSE(server->cbAccount->isChecked());
-        EXPECT_EQ(server->cbName->findText("Other"), 0);
-        EXPECT_EQ(server->cbName->count(), 5); // and the three built-in servers
-        EXPECT_EQ(server->edLogin->text().size(), server->edLogin->maxLength());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbTimeseal")->currentText(), "v2");
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edPort")->text(), "99999");
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbAccount")->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->findText("Other"), 0);
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->count(),
+                  5); // and the three built-in servers
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edLogin")->text().size(),
+                  Region<QLineEdit>(*dialog, "edLogin")->maxLength());
         Click(dialog, "OK"); // the port is refused first
-        server->edPort->setText("5000");
+        Region<QLineEdit>(*dialog, "edPort")->setText("5000");
         Click(dialog, "OK");
       })
       .Answer("OK")
