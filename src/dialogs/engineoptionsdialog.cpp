@@ -115,15 +115,16 @@ TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
   box->setPalette(colours);
   box->setAutoFillBackground(true);
   scroll->setWidget(box);
+  box->ensurePolished();
   const QSize whole = box->sizeHint();
   box->setFixedSize(whole);
-  const int spacing = static_cast<QGridLayout *>(box->layout())->verticalSpacing();
-  const int pitch = (whole.height() + spacing) / Rows;
+  auto *grid = static_cast<QGridLayout *>(box->layout());
+  grid->activate();
   const int visible = std::min(Rows, VisibleRows);
   const int scrollBar = Rows > visible ? scroll->verticalScrollBar()->sizeHint().width() : 0;
-  scroll->setFixedSize(whole.width() + scrollBar, visible * pitch - spacing);
-  scroll->verticalScrollBar()->setSingleStep(pitch);
-
+  scroll->setFixedSize(whole.width() + scrollBar, grid->cellRect(visible - 1, 0).bottom() + 1);
+  scroll->verticalScrollBar()->setSingleStep(grid->cellRect(0, 0).height() +
+                                             grid->verticalSpacing());
   auto *body = new QVBoxLayout;
   body->addWidget(scroll);
   QPushButton *ok = AddButton("OK", QDialogButtonBox::AcceptRole, mrNone,

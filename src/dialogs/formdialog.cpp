@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TFormDialog::TFormDialog(QWidget *parent, const QString &caption)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -35,19 +36,32 @@ void TFormDialog::LayOut(QLayout *body) {
   layout->addLayout(body);
   layout->addSpacing(fontMetrics().height() / 2);
   layout->addWidget(Buttons);
-  bool hinted = false;
+  QStringList hints;
   for (const QWidget *control : findChildren<QWidget *>())
-    hinted = hinted || !control->statusTip().isEmpty();
-  if (hinted) {
+    if (!control->statusTip().isEmpty())
+      hints << control->statusTip();
+  if (!hints.isEmpty()) {
     HintLine = new QLabel;
     HintLine->setObjectName("lblHint");
     HintLine->setWordWrap(true);
+    // The form's other parts set its width; the hint line only follows it.
+    HintLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(HintLine);
   }
   layout->setSizeConstraint(QLayout::SetFixedSize);
   StyleForm(this);
   if (HintLine)
-    FitHintLine(HintLine);
+    FitHintLine(hints);
+}
+
+void TFormDialog::FitHintLine(const QStringList &hints) {
+  layout()->activate();
+  const QFontMetrics metrics(HintLine->font());
+  const QRect room(0, 0, HintLine->width(), 100 * metrics.lineSpacing());
+  int height = metrics.lineSpacing();
+  for (const QString &hint : hints)
+    height = std::max(height, metrics.boundingRect(room, Qt::TextWordWrap, hint).height());
+  HintLine->setFixedHeight(height);
 }
 
 void TFormDialog::reject() {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QStringList>
 
 class QLabel;
 class QLayout;
@@ -31,6 +32,10 @@ protected:
   bool event(QEvent *event) override;
 
 private:
+  // Gives the hint line the height of the longest hint at the form's width:
+  // a hint never resizes the form, and the form keeps no room it never fills.
+  void FitHintLine(const QStringList &hints);
+
   QDialogButtonBox *Buttons = nullptr;
   QLabel *HintLine = nullptr;
 };

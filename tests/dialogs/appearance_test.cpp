@@ -3,6 +3,7 @@
 #include "dialogs/appearancedialog.h"
 #include "dialogs/formdialog.h"
 #include "dialogs/keyshelp.h"
+#include "formprobe.h"
 #include "modaldriver.h"
 
 #include <QApplication>
@@ -17,12 +18,12 @@
 TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
   TModalDriver driver;
   driver.Then([](QWidget *dialog) {
-    auto *board = static_cast<TBoardDlg *>(dialog);
-    for (QCheckBox *box : {board->cbCoords, board->cbTargets, board->cbLastMove, board->cbFigurines,
-                           board->cbFrame, board->cbNotes, board->cbFEN, board->cbSound})
+    const QList<QCheckBox *> checks = dialog->findChildren<QCheckBox *>();
+    EXPECT_EQ(checks.size(), 8);
+    for (QCheckBox *box : checks)
       box->setChecked(!box->isChecked());
-    board->cbFont->setCurrentIndex(1);
-    board->cbColors->setCurrentIndex(2);
+    Region<QComboBox>(*dialog, "cbFont")->setCurrentIndex(1);
+    Region<QComboBox>(*dialog, "cbColors")->setCurrentIndex(2);
     Click(dialog, "OK");
   });
   TBoardSettings board;
@@ -49,10 +50,9 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
 TEST(Appearance, CancelChangesNothingEvenAfterClicks) {
   TModalDriver driver;
   driver.Then([](QWidget *dialog) {
-    auto *board = static_cast<TBoardDlg *>(dialog);
-    board->cbCoords->setChecked(false);
-    board->cbSound->setChecked(true);
-    board->cbColors->setCurrentIndex(0);
+    Region<QCheckBox>(*dialog, "cbCoords")->setChecked(false);
+    Region<QCheckBox>(*dialog, "cbSound")->setChecked(true);
+    Region<QComboBox>(*dialog, "cbColors")->setCurrentIndex(0);
     Click(dialog, "Cancel");
   });
   TBoardSettings board;
@@ -76,8 +76,8 @@ TEST(Appearance, OutOfRangeChoicesShowNoSelectionAndKeepTheValue) {
   board.FontFamily = 7;
   board.ColorScheme = static_cast<TColorScheme>(-1);
   TBoardDlg dialog(nullptr, board);
-  EXPECT_EQ(dialog.cbFont->currentIndex(), -1);
-  EXPECT_EQ(dialog.cbColors->currentIndex(), -1);
+  EXPECT_EQ(Region<QComboBox>(dialog, "cbFont")->currentIndex(), -1);
+  EXPECT_EQ(Region<QComboBox>(dialog, "cbColors")->currentIndex(), -1);
   EXPECT_EQ(dialog.Result().FontFamily, 7);
 }
 
@@ -99,8 +99,10 @@ TEST(KeysHelp, ShowsTheWholeTextAndAnOkBelowIt) {
 
 TEST(Appearance, TheHintOfTheControlUnderTheMouseShowsOnTheHintLine) {
   TBoardDlg dialog(nullptr, TBoardSettings());
-  EXPECT_TRUE(dialog.lblHint->text().isEmpty());
-  QStatusTipEvent tip(dialog.cbSound->statusTip());
-  QApplication::sendEvent(dialog.cbSound, &tip);
-  EXPECT_EQ(dialog.lblHint->text(), "Sounds of the moves, captures, check and end of the game");
+  auto *hint = Region<QLabel>(dialog, "lblHint");
+  auto *sound = Region<QCheckBox>(dialog, "cbSound");
+  EXPECT_TRUE(hint->text().isEmpty());
+  QStatusTipEvent tip(sound->statusTip());
+  QApplication::sendEvent(sound, &tip);
+  EXPECT_EQ(hint->text(), "Sounds of the moves, captures, check and end of the game");
 }

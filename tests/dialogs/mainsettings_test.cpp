@@ -80,12 +80,6 @@ protected:
   }
 };
 
-template <typename T> T *As(QWidget *dialog) {
-  auto *typed = dynamic_cast<T *>(dialog);
-  EXPECT_NE(typed, nullptr) << dialog->windowTitle().toStdString();
-  return typed;
-}
-
 } // namespace
 
 TEST_F(MainSettings, EveryDialogOfTheMenusShowsItsTextsWholeAndClosesOnEscape) {
@@ -211,10 +205,9 @@ TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
   Open();
   EXPECT_FALSE(Region(*Form, "fen")->isHidden());
   Driver.Then([](QWidget *dialog) {
-    auto *board = As<TBoardDlg>(dialog);
-    board->cbFEN->setChecked(false);
-    board->cbFont->setCurrentIndex(1);
-    board->cbColors->setCurrentIndex(0);
+    Region<QCheckBox>(*dialog, "cbFEN")->setChecked(false);
+    Region<QComboBox>(*dialog, "cbFont")->setCurrentIndex(1);
+    Region<QComboBox>(*dialog, "cbColors")->setCurrentIndex(0);
     Click(dialog, "OK");
   });
   MenuItem(*Form, "&Appearance...")->trigger();
@@ -228,11 +221,10 @@ TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
 
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *board = As<TBoardDlg>(dialog);
-    EXPECT_FALSE(board->cbFEN->isChecked());
-    EXPECT_EQ(board->cbFont->currentIndex(), 1);
-    EXPECT_EQ(board->cbColors->currentText(), "Gray");
-    board->cbFEN->setChecked(true);
+    EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbFEN")->isChecked());
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbFont")->currentIndex(), 1);
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbColors")->currentText(), "Gray");
+    Region<QCheckBox>(*dialog, "cbFEN")->setChecked(true);
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "&Appearance...")->trigger();
@@ -248,11 +240,10 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
   std::ofstream(engine) << "#!/bin/sh\nexec '" << OSTREL_FAKE_ENGINE << "' normal\n";
   std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
   Driver.Then([&](QWidget *dialog) {
-    auto *settings = As<TEngineDlg>(dialog);
-    settings->edPath->setText(QString::fromStdString(engine));
-    settings->edHash->setText("32");
-    settings->edThreads->setText("2");
-    settings->cbLog->setChecked(true);
+    Region<QLineEdit>(*dialog, "edPath")->setText(QString::fromStdString(engine));
+    Region<QLineEdit>(*dialog, "edHash")->setText("32");
+    Region<QLineEdit>(*dialog, "edThreads")->setText("2");
+    Region<QCheckBox>(*dialog, "cbLog")->setChecked(true);
     Click(dialog, "OK");
   });
   MenuItem(*Form, "Engine &settings...")->trigger();
@@ -264,12 +255,11 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
 
   Open();
   Driver.Then([&](QWidget *dialog) {
-    auto *settings = As<TEngineDlg>(dialog);
-    EXPECT_EQ(settings->edPath->text().toStdString(), engine);
-    EXPECT_EQ(settings->edHash->text(), "32");
-    EXPECT_EQ(settings->edThreads->text(), "2");
-    EXPECT_TRUE(settings->cbLog->isChecked());
-    settings->edHash->setText("64");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edPath")->text().toStdString(), engine);
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edHash")->text(), "32");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edThreads")->text(), "2");
+    EXPECT_TRUE(Region<QCheckBox>(*dialog, "cbLog")->isChecked());
+    Region<QLineEdit>(*dialog, "edHash")->setText("64");
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "Engine &settings...")->trigger();
@@ -285,11 +275,11 @@ TEST_F(MainSettings, KeysHelpAndAboutBox) {
         Click(dialog, "OK");
       })
       .Then([](QWidget *dialog) {
-        auto *about = As<TAboutDlg>(dialog);
-        EXPECT_EQ(about->lblTitle->text().toStdString(), "Ostrel ICS " + VersionText());
-        EXPECT_TRUE(about->lblFonts->text().contains("SIL Open Font License"));
-        EXPECT_TRUE(about->lblPieces->text().contains("cburnett"));
-        EXPECT_TRUE(about->lblPieces->text().contains("GPL version 2 or later"));
+        EXPECT_EQ(Region<QLabel>(*dialog, "lblTitle")->text().toStdString(),
+                  "Ostrel ICS " + VersionText());
+        const QString text = DialogText(dialog);
+        EXPECT_TRUE(text.contains("Fonts: IBM Plex Mono and Space Mono, SIL Open Font License"));
+        EXPECT_TRUE(text.contains("Pieces: Colin M.L. Burnett (cburnett), GNU GPL version 2"));
         Click(dialog, "OK");
       });
   MenuItem(*Form, "&Keys")->trigger();
@@ -435,16 +425,14 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
         Click(dialog, "OK");
       })
       .Then([](QWidget *dialog) {
-        auto *board = As<TBoardDlg>(dialog);
-        EXPECT_EQ(board->cbColors->currentText(), "Green and cream");
-        EXPECT_EQ(board->cbFont->currentIndex(), 0);
-        EXPECT_FALSE(board->cbFEN->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbColors")->currentText(), "Green and cream");
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbFont")->currentIndex(), 0);
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbFEN")->isChecked());
         Click(dialog, "OK");
       })
       .Then([](QWidget *dialog) {
-        auto *engine = As<TEngineDlg>(dialog);
-        EXPECT_EQ(engine->edHash->text(), "256");
-        engine->edPath->clear();
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edHash")->text(), "256");
+        Region<QLineEdit>(*dialog, "edPath")->clear();
         Click(dialog, "OK");
       });
   MenuItem(*Form, "&Server settings...")->trigger();

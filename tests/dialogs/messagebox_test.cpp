@@ -3,6 +3,7 @@
 
 #include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/playdialog.h"
 #include "dialogs/styleform.h"
 
 #include <QComboBox>
@@ -78,6 +79,31 @@ private slots:
     QStatusTipEvent tip(replace->statusTip());
     QApplication::sendEvent(replace, &tip);
     QCOMPARE(hint->text(), QString("Overwrite the file with this game only"));
+  }
+
+  void EveryHintFitsTheHintLineWhichKeepsNoSpareLines() {
+    TSettings settings;
+    TPlayDialog play(nullptr, settings, "/opt/ostrel/ostrel_ics");
+    const auto save = BuildSaveModeBox(nullptr, "games.pgn");
+    for (QDialog *form : {static_cast<QDialog *>(&play), static_cast<QDialog *>(save.get())}) {
+      form->show();
+      QVERIFY(QTest::qWaitForWindowExposed(form));
+      const QSize size = form->size();
+      auto *hint = form->findChild<QLabel *>("lblHint");
+      int needed = 0;
+      for (QWidget *control : form->findChildren<QWidget *>()) {
+        if (control->statusTip().isEmpty())
+          continue;
+        QStatusTipEvent tip(control->statusTip());
+        QApplication::sendEvent(control, &tip);
+        QApplication::processEvents();
+        QCOMPARE(form->size(), size);
+        needed = std::max(needed, hint->heightForWidth(hint->width()));
+        QVERIFY2(needed <= hint->height(), qPrintable(control->statusTip()));
+      }
+      QVERIFY(hint->height() < needed + hint->fontMetrics().lineSpacing());
+      form->close();
+    }
   }
 
   void MessageBoxesShowTheirTextTidiedAndWhole_data() {
