@@ -32,7 +32,7 @@ TEST(PasswordBox, TypedTextIsMaskedAndCannotBeCopied) {
   EXPECT_TRUE(edit->text().isEmpty());
 }
 
-TEST(PasswordBox, OutcomesOfOkCancelAndEmpty) {
+TEST(PasswordBox, OutcomesOfOkCancelEscapeAndEmpty) {
   struct TCase {
     const char *Typed;
     const char *Button;
@@ -41,16 +41,22 @@ TEST(PasswordBox, OutcomesOfOkCancelAndEmpty) {
   };
   const TCase cases[] = {{"pw", "OK", true, "pw"},
                          {"pw", "Cancel", false, ""},
+                         {"pw", "Escape", false, ""},
                          {"", "OK", false, ""},
                          {" a b ", "OK", true, " a b "}};
   for (const TCase &c : cases) {
     TModalDriver driver;
+    QStringList stayed;
     driver.Then([&](QWidget *dialog) {
       QTest::keyClicks(Region<QLineEdit>(*dialog, "edPassword"), c.Typed);
-      Click(dialog, c.Button);
+      if (QString(c.Button) == "Escape")
+        PressEscape(dialog, stayed);
+      else
+        Click(dialog, c.Button);
     });
     std::string password = "stale";
-    EXPECT_EQ(AskPassword(nullptr, "Password for x at y", password), c.Result) << c.Typed;
+    EXPECT_EQ(AskPassword(nullptr, "Password for x at y", password), c.Result) << c.Button;
     EXPECT_EQ(password, c.Password);
+    EXPECT_TRUE(stayed.isEmpty());
   }
 }
