@@ -105,6 +105,23 @@ TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
   Columns = count >= 9 ? 2 : 1;
   Rows = std::max(1, (count + Columns - 1) / Columns);
 
+  auto *body = new QVBoxLayout;
+  body->addWidget(ScrolledOptions());
+  QPushButton *ok = AddButton("OK", QDialogButtonBox::AcceptRole, mrNone,
+                              "Send the changed options to the engine and keep them", true);
+  QPushButton *defaults = AddButton("&Defaults", QDialogButtonBox::ActionRole, mrNone,
+                                    "Put back the engine's default values");
+  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel,
+            "Close without changes (buttons already pressed stay done)");
+  connect(ok, &QPushButton::clicked, this, [this] {
+    ApplyChanges();
+    done(mrOk);
+  });
+  connect(defaults, &QPushButton::clicked, this, &TEngineOptionsDialog::SetDefaults);
+  LayOut(body);
+}
+
+QWidget *TEngineOptionsDialog::ScrolledOptions() {
   QWidget *box = OptionBox();
   auto *scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -125,20 +142,7 @@ TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
   scroll->setFixedSize(whole.width() + scrollBar, grid->cellRect(visible - 1, 0).bottom() + 1);
   scroll->verticalScrollBar()->setSingleStep(grid->cellRect(0, 0).height() +
                                              grid->verticalSpacing());
-  auto *body = new QVBoxLayout;
-  body->addWidget(scroll);
-  QPushButton *ok = AddButton("OK", QDialogButtonBox::AcceptRole, mrNone,
-                              "Send the changed options to the engine and keep them", true);
-  QPushButton *defaults = AddButton("&Defaults", QDialogButtonBox::ActionRole, mrNone,
-                                    "Put back the engine's default values");
-  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel,
-            "Close without changes (buttons already pressed stay done)");
-  connect(ok, &QPushButton::clicked, this, [this] {
-    ApplyChanges();
-    done(mrOk);
-  });
-  connect(defaults, &QPushButton::clicked, this, &TEngineOptionsDialog::SetDefaults);
-  LayOut(body);
+  return scroll;
 }
 
 QWidget *TEngineOptionsDialog::OptionBox() {

@@ -41,7 +41,8 @@ private:
     QWidget *Control = nullptr;
   };
 
-  // The scrolled box of the options' labels and controls.
+  // The options' labels and controls, VisibleRows of them in view.
+  QWidget *ScrolledOptions();
   QWidget *OptionBox();
   QWidget *MakeControl(QWidget *box, int listed);
   // Every control shows its option's default; buttons stay as they are.
