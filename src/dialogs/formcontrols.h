@@ -11,8 +11,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// An edit that selects its whole text when it gets the focus; widthChars
-// (when not 0) is its width in digits of the form's font.
+// An edit that selects its whole text when it gets the focus, at least
+// widthChars digits of the form's font wide.
 QLineEdit *MakeEdit(QWidget *form, const QString &text, const QString &hint, int widthChars = 0);
 // The same, right-aligned, and exactly widthChars wide.
 QLineEdit *MakeNumberEdit(QWidget *form, const QString &text, const QString &hint, int widthChars);
