@@ -48,7 +48,6 @@ TServerDialog::TServerDialog(QWidget *parent, std::vector<TServerEntry> items,
   cbName->setMinimumWidth(fontMetrics().horizontalAdvance(QString(24, QLatin1Char('0'))));
   btnDelete = new QPushButton("&Delete", this);
   btnDelete->setStatusTip("Take this server off the list");
-  btnDelete->setAutoDefault(false);
   edHost = Named(MakeEdit(this, {},
                           "Name or address of the server; a Brenvik Server by its URL "
                           "(https://...)",
