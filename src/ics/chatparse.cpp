@@ -110,40 +110,49 @@ bool ParseOffer(std::string_view text, TIcsEvent &event) {
   return false;
 }
 
+namespace {
+
+// The handle of a line that opens with a marker ("--> ", ":"); pos ends past
+// its titles and number. A failed line is reset by the classifier.
+bool ParseMarkedHandle(std::string_view text, size_t marker, TChatKind kind, size_t &pos,
+                       int &number, TIcsEvent &event) {
+  std::string name;
+  size_t titlesEnd = 0;
+  pos = marker;
+  if (!ParseHandleParts(text, pos, name, titlesEnd, number))
+    return false;
+  const size_t handleEnd = marker + name.size();
+  event.Kind = ieChat;
+  event.ChatKind = kind;
+  event.Player = std::move(name);
+  event.Titles = text.substr(handleEnd, titlesEnd - handleEnd);
+  return true;
+}
+
+} // namespace
+
 bool ParseChat(std::string_view text, TIcsEvent &event) {
   std::string name;
   int number = -1;
   size_t titlesEnd = 0;
+  size_t pos = 0;
   if (StartsWith(text, ":")) {
-    size_t pos = 1;
     constexpr std::string_view verb = " t-shouts: ";
-    if (!ParseHandleParts(text, pos, name, titlesEnd, number) || number >= 0 ||
+    if (!ParseMarkedHandle(text, 1, ckTShout, pos, number, event) || number >= 0 ||
         !StartsWith(text.substr(pos), verb))
       return false;
-    const size_t handleEnd = 1 + name.size();
-    event.Kind = ieChat;
-    event.ChatKind = ckTShout;
-    event.Player = std::move(name);
-    event.Titles = text.substr(handleEnd, titlesEnd - handleEnd);
     event.Message = text.substr(pos + verb.size());
     event.Number = -1;
     return true;
   }
   if (StartsWith(text, "--> ")) {
-    size_t pos = 4;
-    if (!ParseHandleParts(text, pos, name, titlesEnd, number))
+    if (!ParseMarkedHandle(text, 4, ckIt, pos, number, event))
       return false;
-    const size_t handleEnd = 4 + name.size();
-    event.Kind = ieChat;
-    event.ChatKind = ckIt;
-    event.Player = std::move(name);
-    event.Titles = text.substr(handleEnd, titlesEnd - handleEnd);
     event.Message = Trim(text.substr(pos));
     event.Number = 0;
     return true;
   }
 
-  size_t pos = 0;
   if (!ParseHandleParts(text, pos, name, titlesEnd, number))
     return false;
   const std::string_view titles = text.substr(name.size(), titlesEnd - name.size());
