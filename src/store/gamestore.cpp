@@ -108,6 +108,7 @@ TStoreState TGameStore::Open(const std::string &path, int64_t nowUnix) {
   if (TSqlTransaction probe(Database); !probe.Started())
     return Refuse(StateOfCode(probe.BeginCode), Database.LastError());
   Database.Exec("PRAGMA synchronous=NORMAL");
+  Database.Exec("PRAGMA temp_store=MEMORY");
   Database.Exec("PRAGMA foreign_keys=ON");
   if (!Migrate(version) || !CloseUnfinished(nowUnix))
     return Refuse(State == TStoreState::Locked ? State

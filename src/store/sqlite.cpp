@@ -100,22 +100,23 @@ int64_t TSqlDatabase::LastInsertId() const {
   return sqlite3_last_insert_rowid(Db);
 }
 
-TSqlTransaction::TSqlTransaction(TSqlDatabase &db) : Db(db) {
-  BeginCode = Db.Exec("BEGIN IMMEDIATE");
+TSqlTransaction::TSqlTransaction(TSqlDatabase &db)
+    : Db(db), Nested(sqlite3_get_autocommit(db.Handle()) == 0) {
+  BeginCode = Db.Exec(Nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
   Open = BeginCode == SQLITE_OK;
 }
 
 TSqlTransaction::~TSqlTransaction() {
   if (Open)
-    Db.Exec("ROLLBACK");
+    Db.Exec(Nested ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
 }
 
 bool TSqlTransaction::Commit() {
   if (!Open)
     return false;
   Open = false;
-  if (Db.Exec("COMMIT") == SQLITE_OK)
+  if (Db.Exec(Nested ? "RELEASE nested" : "COMMIT") == SQLITE_OK)
     return true;
-  Db.Exec("ROLLBACK");
+  Db.Exec(Nested ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
   return false;
 }

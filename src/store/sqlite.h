@@ -61,7 +61,8 @@ private:
   sqlite3 *Db = nullptr;
 };
 
-// Holds a write transaction and rolls it back unless committed.
+// Holds a write transaction and rolls it back unless committed. Inside a
+// transaction the caller holds already, it is a savepoint of that one.
 class TSqlTransaction {
 public:
   explicit TSqlTransaction(TSqlDatabase &db);
@@ -76,5 +77,6 @@ public:
 
 private:
   TSqlDatabase &Db;
+  bool Nested = false;
   bool Open = false;
 };
