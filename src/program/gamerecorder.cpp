@@ -22,12 +22,11 @@ std::string VariantOf(const std::string &type) {
 }
 
 bool UserIsWhite(const TIcsGame &game) {
-  return game.MyColor() == 0;
+  return game.MyColor() == TSide::White;
 }
 
-// The ply's mover, told by the start position's side and the ply's parity.
 bool WhiteMoved(const TIcsGame &game, int ply) {
-  return (ply % 2 == 0) == (game.Game.StartPos.SideToMove == 0);
+  return SideOfPly(game.Game, ply) == TSide::White;
 }
 
 TMoveFacts MoveFactsOf(const TIcsGame &game, int ply) {
@@ -134,7 +133,7 @@ void TGameRecorder::Store(TIcsGame &game, TRecord &record, bool replace) {
 }
 
 void TGameRecorder::Update(TIcsGame &game, const TPlayerFacts &player) {
-  if (!Games.IsOpen() || game.Ended || game.MyColor() < 0)
+  if (!Games.IsOpen() || game.Ended || !game.MyColor())
     return;
   auto found = Records.find(game.Serial);
   TRecord *record = found != Records.end() ? &found->second : Begin(game, player);

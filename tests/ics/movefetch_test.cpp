@@ -166,7 +166,7 @@ TEST_P(MoveFetch, OwnGameResumedOrJoinedIsRecordedFromMoveOneWithItsClocks) {
       return game && game->Game.PlyCount == 18;
     }));
     const TIcsGame &game = *watcher.Session.FindGame(12);
-    EXPECT_EQ(game.MyColor(), 0);
+    EXPECT_EQ(game.MyColor(), TSide::White);
     EXPECT_EQ(game.Game.StartFen, StandardFen);
     EXPECT_EQ(Sans(game), std::vector<std::string>(Opening.begin(), Opening.begin() + 18));
     EXPECT_EQ(watcher.Sent("moves 12"), 1);
