@@ -128,6 +128,9 @@ bool TAppCore::DoConnect() {
 void TAppCore::Tick() {
   Session.Poll();
   Bot.Poll();
+  // The store waits while the engine searches for a move to send.
+  if (!Bot.ThinkGame && Recorder.FlushDue())
+    Recorder.Flush(Session, PlayerFacts());
   const int64_t now = TickMs();
   if (now - LastRefresh >= RefreshIntervalMs) {
     LastRefresh = now;
@@ -250,7 +253,7 @@ void TAppCore::GameUpdate(TIcsGame &game) {
   if (OnGameUpdate)
     OnGameUpdate(game);
   Bot.OnGameUpdate(game);
-  Recorder.Update(game, PlayerFacts());
+  Recorder.Update(game);
 }
 
 TPlayerFacts TAppCore::PlayerFacts() const {
@@ -282,7 +285,8 @@ void TAppCore::GameEnded(TIcsGame &game) {
     OnGameEnded(game);
   Bot.OnGameEnd(game);
   if (game.MyColor())
-    if (const std::string why = Recorder.Ended(game, GamePgnText(game)); !why.empty())
+    if (const std::string why = Recorder.Ended(game, PlayerFacts(), GamePgnText(game));
+        !why.empty())
       Session.AddLine(Session.Console(), why);
 }
 

@@ -132,28 +132,47 @@ void TGameRecorder::Store(TIcsGame &game, TRecord &record, bool replace) {
     Report();
 }
 
-void TGameRecorder::Update(TIcsGame &game, const TPlayerFacts &player) {
-  if (!Games.IsOpen() || game.Ended || !game.MyColor())
-    return;
-  auto found = Records.find(game.Serial);
-  TRecord *record = found != Records.end() ? &found->second : Begin(game, player);
-  if (record)
-    Store(game, *record, false);
+void TGameRecorder::Update(TIcsGame &game) {
+  if (Games.IsOpen() && !game.Ended && game.MyColor())
+    Marked.insert(game.Serial);
 }
 
 void TGameRecorder::HistoryAdded(TIcsGame &game) {
   const auto found = Records.find(game.Serial);
   if (found != Records.end())
-    Store(game, found->second, true);
+    found->second.Rewrite = true;
+  Update(game);
 }
 
-std::string TGameRecorder::Ended(TIcsGame &game, const std::string &pgn) {
+void TGameRecorder::Write(TIcsGame &game, const TPlayerFacts &player) {
+  auto found = Records.find(game.Serial);
+  TRecord *record = found != Records.end() ? &found->second : Begin(game, player);
+  if (!record)
+    return;
+  Store(game, *record, record->Rewrite);
+  record->Rewrite = false;
+}
+
+void TGameRecorder::Flush(TIcsSession &session, const TPlayerFacts &player) {
+  if (Marked.empty())
+    return;
+  for (const auto &game : session.Games)
+    if (Marked.count(game->Serial) && !game->Ended && game->MyColor())
+      Write(*game, player);
+  Marked.clear();
+}
+
+std::string TGameRecorder::Ended(TIcsGame &game, const TPlayerFacts &player,
+                                 const std::string &pgn) {
+  if (!Games.IsOpen())
+    return {};
+  Marked.erase(game.Serial);
+  Write(game, player);
   const auto found = Records.find(game.Serial);
   if (found == Records.end())
     return {};
-  TRecord record = found->second;
+  const TRecord record = found->second;
   Records.erase(found);
-  Store(game, record, false);
   if (!Games.EndGame(record.Id, TGameEnd{game.Result.empty() ? "*" : game.Result, game.EndReason,
                                          Now(), pgn})) {
     Report();
