@@ -176,6 +176,8 @@ private:
     std::string Fen;
   };
   void MoveSent(TIcsGame &game, const std::string &fen);
+  // What the store and the PGN keep of the move just sent.
+  void NoteMoveFacts(TIcsGame &game, bool book) const;
 
   // An analysis line taken in but not shown yet: a move that came in the
   // same read goes to the server before the lines ahead of it are formatted.

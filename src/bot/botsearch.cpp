@@ -9,6 +9,7 @@
 #include "chess/notation.h"
 #include "ics/analysis.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -93,6 +94,22 @@ void TIcsBot::MoveSent(TIcsGame &game, const std::string &fen) {
   Unanswered[game.Serial] = TSentMove{MovedPly, fen};
 }
 
+void TIcsBot::NoteMoveFacts(TIcsGame &game, bool book) const {
+  TPlyFacts &facts = game.PlyFacts[size_t(MovedPly)];
+  facts.ByEngine = true;
+  facts.Book = book;
+  facts.ThinkMs = MovedThinkMs;
+  // A search that began while pondering may have started before the board line came.
+  const int64_t sinceBoard = TickMs() - game.ClockStamp;
+  facts.HandlingMs = std::max<int64_t>(0, sinceBoard - std::min(sinceBoard, MovedThinkMs));
+  if (book)
+    return;
+  facts.Depth = Depth;
+  facts.Nodes = Nodes;
+  if (LastInfo.HasScore)
+    facts.Score = ScoreText(false);
+}
+
 bool TIcsBot::TryBookMove(TIcsGame &game) {
   if (Settings.BookPath != BookLoaded) {
     BookLoaded = Settings.BookPath;
@@ -111,9 +128,11 @@ bool TIcsBot::TryBookMove(TIcsGame &game) {
       MovedThinkMs = 0;
       MoveSent(game, fen);
       Output("-- " + MoveNumberText(pos) + " " + MoveToSan(pos, move) + " (book)");
-      if (MovedPly < MaxPlies)
-        game.MoveNotes[size_t(MovedPly)] = "book";
       game.SubmitMove(move, true);
+      if (MovedPly < MaxPlies) {
+        game.MoveNotes[size_t(MovedPly)] = "book";
+        NoteMoveFacts(game, true);
+      }
       if (Settings.Kibitz == TKibitz::Whisper)
         Session.SendCommand("whisper book", false);
       else if (Settings.Kibitz == TKibitz::Kibitz)
@@ -258,8 +277,10 @@ void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   if (LastInfo.HasScore)
     note = ScoreText(false) + "/" + std::to_string(Depth) + " ";
   note += SecondsText(MovedThinkMs, "%.2fs");
-  if (MovedPly < MaxPlies)
+  if (MovedPly < MaxPlies) {
     game.MoveNotes[size_t(MovedPly)] = note;
+    NoteMoveFacts(game, false);
+  }
   ShowAnalysis();
   ReportMove(static_cast<double>(MovedThinkMs) / 1000.0);
 

@@ -69,19 +69,26 @@ const std::string &PgnSite() {
 std::string WritePgn(const TGame &game, const std::string &white, const std::string &black,
                      const std::string &event, const std::string &result,
                      const std::vector<std::string> &comments) {
+  return WritePgn(game, TPgnHeader{event, PgnSite(), white, black, result, {}}, comments);
+}
+
+std::string WritePgn(const TGame &game, const TPgnHeader &header,
+                     const std::vector<std::string> &comments) {
   std::string pgn;
   auto tag = [&pgn](const char *name, const std::string &value) {
     pgn += '[';
     pgn += name;
     pgn += " \"" + TagValue(value) + "\"]\r\n";
   };
-  tag("Event", event);
-  tag("Site", PgnSite());
+  tag("Event", header.Event);
+  tag("Site", header.Site);
   tag("Date", LocalTimeText("%Y.%m.%d"));
   tag("Round", "-");
-  tag("White", white);
-  tag("Black", black);
-  tag("Result", result);
+  tag("White", header.White);
+  tag("Black", header.Black);
+  tag("Result", header.Result);
+  for (const auto &[name, value] : header.Extra)
+    tag(name.c_str(), value);
   if (game.StartFen != StandardFen) {
     tag("SetUp", "1");
     tag("FEN", game.StartFen);
@@ -105,7 +112,7 @@ std::string WritePgn(const TGame &game, const std::string &white, const std::str
     if ((i + blackFirst) % 2 == 1)
       ++number;
   }
-  filler.Add(result);
+  filler.Add(header.Result);
   pgn += "\r\n";
   return pgn;
 }

@@ -115,6 +115,20 @@ void TIcsGame::SubmitMove(TMove m, bool) {
   Session.SendMove(MoveToServer(m));
 }
 
+std::string ClockComment(int64_t ms) {
+  const long long seconds = ms < 0 ? 0 : ms / 1000;
+  char text[48];
+  std::snprintf(text, sizeof text, "[%%clk %lld:%02lld:%02lld]", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  return text;
+}
+
+std::string PgnTimeControl(int initialMinutes, int incrementSeconds) {
+  if (initialMinutes <= 0 && incrementSeconds <= 0)
+    return "-";
+  return std::to_string(int64_t(initialMinutes) * 60) + "+" + std::to_string(incrementSeconds);
+}
+
 std::string TIcsGame::PlayerName(TSide side) {
   const bool white = side == TSide::White;
   const std::string &rating = white ? WhiteRating : BlackRating;
@@ -188,20 +202,34 @@ TPgnFields TIcsGame::PgnFields() const {
   TPgnFields fields;
   fields.White = White;
   fields.Black = Black;
-  fields.Event = Session.Address.Host;
+  fields.Event = Session.ServerName.empty() ? Session.Address.Host : Session.ServerName;
   if (!GameType.empty())
-    fields.Event +=
-        (Rated ? " rated " : " unrated ") + GameType + TimeControl(InitialTime, Increment);
+    fields.Event += (Rated ? " rated " : " unrated ") + GameType;
+  fields.Event += " game";
+  fields.Site = Session.Address.Host;
   fields.Result = Result.empty() ? "*" : Result;
+  fields.Tags.emplace_back("TimeControl", PgnTimeControl(InitialTime, Increment));
+  for (const auto &[tag, rating] :
+       {std::pair{"WhiteElo", &WhiteRating}, {"BlackElo", &BlackRating}})
+    if (ToInt(*rating, 0) > 0)
+      fields.Tags.emplace_back(tag, *rating);
+  const bool clocked = InitialTime > 0 || Increment > 0;
   const int plies = std::clamp(Game.PlyCount, 0, MaxPlies);
   fields.Notes.reserve(size_t(plies));
-  for (size_t i = 0; i < size_t(plies); ++i)
-    fields.Notes.push_back(MoveNotes[i].empty() ? FormatMoveTime(MoveTimes[i]) : MoveNotes[i]);
+  for (size_t i = 0; i < size_t(plies); ++i) {
+    std::string note = MoveNotes[i].empty() ? FormatMoveTime(MoveTimes[i]) : MoveNotes[i];
+    if (clocked && PlyFacts[i].ClockMs >= 0)
+      note = ClockComment(PlyFacts[i].ClockMs) + (note.empty() ? "" : " " + note);
+    fields.Notes.push_back(std::move(note));
+  }
   return fields;
 }
 
-void TIcsGame::FollowMove(TMove move, const std::string &timeTaken) {
-  MoveTimes[size_t(Game.PlyCount)] = timeTaken;
+void TIcsGame::FollowMove(TMove move, const TStyle12 &record) {
+  const size_t ply = size_t(Game.PlyCount);
+  MoveTimes[ply] = record.TimeTaken;
+  // The side to move now is the one that did not move.
+  PlyFacts[ply].ClockMs = record.ToMove == TSide::Black ? record.WhiteTime : record.BlackTime;
   PlayMove(Game, move);
 }
 
@@ -233,7 +261,7 @@ void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
     MakeMove(next, move);
   }
   if (parsed && SameAsRecord(next, record)) {
-    FollowMove(move, record.TimeTaken);
+    FollowMove(move, record);
     return;
   }
 
@@ -245,13 +273,30 @@ void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
   if (readable && SamePlace(target, Game.Pos))
     return;
   if (readable && parsed && SamePlace(next, target)) {
-    FollowMove(move, record.TimeTaken);
+    FollowMove(move, record);
     return;
   }
   NewGame(Game, fen);
   // Times and notes belong to the history that was just dropped.
   MoveTimes.clear();
   MoveNotes.clear();
+  PlyFacts.clear();
+}
+
+void TIcsGame::ListedClocks(const TPlyList<std::string> &times, int plies,
+                            TPlyList<TPlyFacts> &facts) const {
+  if (InitialTime <= 0 && Increment <= 0)
+    return;
+  // Each side starts with the initial time and gains the increment per move.
+  int64_t clocks[2] = {int64_t(InitialTime) * 60000, int64_t(InitialTime) * 60000};
+  for (int ply = 0; ply < plies; ++ply) {
+    const int64_t spent = ParseClock(times[size_t(ply)]);
+    if (spent < 0)
+      return;
+    int64_t &clock = clocks[ply % 2];
+    clock = clock - spent + int64_t(Increment) * 1000;
+    facts[size_t(ply)].ClockMs = clock < 0 ? 0 : clock;
+  }
 }
 
 int TIcsGame::TakeHistory(const TMoveListAnswer &answer) {
@@ -275,21 +320,25 @@ int TIcsGame::TakeHistory(const TMoveListAnswer &answer) {
   TGame joined;
   NewGame(joined, listed.StartFen);
   TPlyList<std::string> times, notes;
+  TPlyList<TPlyFacts> facts;
   for (int ply = 0; ply < found; ++ply) {
     times[size_t(ply)] = answer.Moves[size_t(ply)].Time;
     PlayMove(joined, listed.Moves[size_t(ply)]);
   }
+  ListedClocks(times, found, facts);
   for (int ply = 0; ply < Game.PlyCount; ++ply) {
     const TMove move = Game.Moves[size_t(ply)];
     if (!Legal(joined.Pos, move))
       return -1;
     times[size_t(found + ply)] = MoveTimes[size_t(ply)];
     notes[size_t(found + ply)] = MoveNotes[size_t(ply)];
+    facts[size_t(found + ply)] = PlyFacts[size_t(ply)];
     PlayMove(joined, move);
   }
   Game = std::move(joined);
   MoveTimes = std::move(times);
   MoveNotes = std::move(notes);
+  PlyFacts = std::move(facts);
   return found;
 }
 

@@ -3,12 +3,14 @@
 
 #include "chess/boardmodel.h"
 #include "ics/movelist.h"
+#include "ics/plyfacts.h"
 #include "ics/style12.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TIcsSession;
@@ -17,9 +19,13 @@ class TIcsSession;
 struct TPgnFields {
   std::string White;
   std::string Black;
-  std::string Event;
+  std::string Event; // "FICS rated blitz game"
+  std::string Site;  // the server's host
   std::string Result;
-  std::vector<std::string> Notes; // one per ply
+  // TimeControl ("300+0"), and WhiteElo and BlackElo when known.
+  std::vector<std::pair<std::string, std::string>> Tags;
+  // One per ply: "[%clk 0:04:51]" when the clock is known, then the move's note.
+  std::vector<std::string> Notes;
 };
 
 // A game on the server (played, observed or examined), fed by board lines.
@@ -74,12 +80,21 @@ public:
   std::string EndReason;
   TPlyList<std::string> MoveTimes;
   TPlyList<std::string> MoveNotes;
+  TPlyList<TPlyFacts> PlyFacts;
   bool Activated = false;
   bool BoardSeen = false;
 
 private:
-  void FollowMove(TMove move, const std::string &timeTaken);
+  void FollowMove(TMove move, const TStyle12 &record);
+  // The clocks after the first plies of a listed history, from the move times
+  // and the time control (a list gives no clocks).
+  void ListedClocks(const TPlyList<std::string> &times, int plies,
+                    TPlyList<TPlyFacts> &facts) const;
 };
 
 // "0:02.153" → "2.15s"; empty when the text is no clock text.
 std::string FormatMoveTime(std::string_view text);
+// 291000 → "[%clk 0:04:51]": whole seconds, as players' tools read them.
+std::string ClockComment(int64_t ms);
+// 5 minutes and 3 seconds → "300+3"; "-" for a game without a clock.
+std::string PgnTimeControl(int initialMinutes, int incrementSeconds);

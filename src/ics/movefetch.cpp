@@ -37,7 +37,10 @@ bool TIcsSession::TakeFetchedLine(const std::string &text) {
   TMoveFetch &fetch = Fetches.front();
   std::string line = text;
   if (StripPrompts(line)) {
-    FinishFetch();
+    // A prompt before any answer closes what the server sent before "moves"
+    // went out: it may be read only after the command was written.
+    if (fetch.Answered || !Trim(line).empty())
+      FinishFetch();
     return false;
   }
   if (fetch.Closed) {
@@ -49,6 +52,7 @@ bool TIcsSession::TakeFetchedLine(const std::string &text) {
   if (!fetch.Collecting) {
     if (Trim(line).empty())
       return true;
+    fetch.Answered = true;
     const TIcsGame *game = FetchedGame(fetch);
     if (!OpensMoveList(line, fetch.GameNo, game ? game->White : "", game ? game->Black : ""))
       return false;

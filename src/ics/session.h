@@ -100,6 +100,8 @@ public:
   std::vector<std::string> ResumeWhenFree;
   TSessionState State = ssOffline;
   TServerAddress Address;
+  // The server's name for the records of its games ("FICS"); empty: its host.
+  std::string ServerName;
   bool Guest = false;
   bool PasswordToSave = false;
   std::string ServerHandle;
@@ -205,6 +207,7 @@ private:
     bool Written = false;
     bool Collecting = false;
     bool Closed = false; // its closing line came
+    bool Answered = false; // a line came since "moves" was written
     std::vector<std::string> Lines;
   };
   std::deque<TMoveFetch> Fetches; // in the order of their lines

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "chess/pgn.h"
+#include "program/fileplaces.h"
 #include "program/gamepgn.h"
 #include "program/gamesound.h"
 #include "services/secret.h"
@@ -34,7 +35,8 @@ std::string TAppCore::BesideProgram(const std::string &path) const {
 }
 
 TAppCore::TAppCore(std::string iniPath, std::string programFile)
-    : IniPath(std::move(iniPath)), ProgramFile(std::move(programFile)), Bot(Session) {
+    : IniPath(std::move(iniPath)), ProgramFile(std::move(programFile)),
+      StorePath(DefaultStorePath(ProgramFile, IniPath)), Bot(Session) {
   SetPgnSite("Ostrel ICS");
   IdleModel.OnMessage = [this](const std::string &text, bool alert) {
     SetStatusMessage(text, alert);
@@ -55,6 +57,7 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
     Bot.OnHistoryAdded(game, plies);
     if (OnHistoryAdded)
       OnHistoryAdded(game, plies);
+    Recorder.HistoryAdded(game);
   };
   Session.OnGameGone = [this](TIcsGame &game) {
     HeardPlies.erase(game.Serial);
@@ -82,6 +85,7 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
   Session.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
   Bot.IniPath = IniPath;
   Bot.ProgramFile = ProgramFile;
+  Recorder.OnProblem = [this](const std::string &text) { SetStatusMessage(text, true); };
 
   Session.GetChat("shout", "Shouts");
 }
@@ -96,7 +100,12 @@ bool TAppCore::LoadSettings(std::string *error) {
   const bool ok = ::LoadSettings(IniPath, Settings, error);
   const TServerSettings &server = Settings.Server;
   Session.Address = server.Address;
+  Session.ServerName = server.ServerName;
   Bot.Settings = Settings.Bot;
+  if (!StoreOpened && !StorePath.empty()) {
+    StoreOpened = true;
+    Recorder.Open(StorePath);
+  }
   std::string logError;
   if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
     SetStatusMessage(logError, true);
@@ -119,6 +128,9 @@ bool TAppCore::DoConnect() {
 void TAppCore::Tick() {
   Session.Poll();
   Bot.Poll();
+  // The store waits while the engine searches for a move to send.
+  if (!Bot.ThinkGame && Recorder.FlushDue())
+    Recorder.Flush(Session, PlayerFacts());
   const int64_t now = TickMs();
   if (now - LastRefresh >= RefreshIntervalMs) {
     LastRefresh = now;
@@ -241,6 +253,15 @@ void TAppCore::GameUpdate(TIcsGame &game) {
   if (OnGameUpdate)
     OnGameUpdate(game);
   Bot.OnGameUpdate(game);
+  Recorder.Update(game);
+}
+
+TPlayerFacts TAppCore::PlayerFacts() const {
+  const TBotSettings &bot = Settings.Bot;
+  const std::string settings = "Hash=" + std::to_string(bot.Hash) +
+                               " Threads=" + std::to_string(bot.Threads) +
+                               " Ponder=" + (bot.Ponder ? "1" : "0") + " Book=" + bot.BookPath;
+  return {Session.EnginePlays, Session.EnginePlays ? Bot.EngineName() : "", settings};
 }
 
 void TAppCore::SoundUpdate(TIcsGame &game, bool ended) {
@@ -263,6 +284,10 @@ void TAppCore::GameEnded(TIcsGame &game) {
   if (OnGameEnded)
     OnGameEnded(game);
   Bot.OnGameEnd(game);
+  if (game.MyColor())
+    if (const std::string why = Recorder.Ended(game, PlayerFacts(), GamePgnText(game));
+        !why.empty())
+      Session.AddLine(Session.Console(), why);
 }
 
 TWakeSet TAppCore::WakeSet() const {

@@ -8,6 +8,7 @@
 #include "bot/bot.h"
 #include "chess/boardmodel.h"
 #include "ics/session.h"
+#include "program/gamerecorder.h"
 #include "program/wakeup.h"
 #include "services/settings.h"
 #include "services/sound.h"
@@ -74,6 +75,9 @@ public:
 
   std::string IniPath;
   std::string ProgramFile;
+  // The game store: opened by the first LoadSettings; empty: none.
+  std::string StorePath;
+  TGameRecorder Recorder;
   TSettings Settings;
   TIcsSession Session;
   TIcsBot Bot;
@@ -118,6 +122,8 @@ private:
   void GameUpdate(TIcsGame &game);
   void GameEnded(TIcsGame &game);
   void SoundUpdate(TIcsGame &game, bool ended);
+  TPlayerFacts PlayerFacts() const;
+  bool StoreOpened = false;
 
   // The record length each game had at its last update, by the game's serial.
   std::unordered_map<int32_t, int32_t> HeardPlies;

@@ -43,6 +43,21 @@ std::string ChooseIniPath(const TPlaceFacts &facts) {
   return (config / "ostrel-ics" / "ostrel_ics.ini").string();
 }
 
+std::string ChooseStorePath(const TPlaceFacts &facts, const std::string &iniPath) {
+  const fs::path beside = fs::path(iniPath).parent_path() / "games.sqlite";
+  const std::string configIni = ChooseIniPath(facts);
+  if (iniPath != configIni || configIni == SiblingFile(facts.ProgramFile, ".ini"))
+    return beside.string();
+  fs::path data;
+  if (fs::path(facts.DataHome).is_absolute())
+    data = facts.DataHome;
+  else if (fs::path(facts.Home).is_absolute())
+    data = fs::path(facts.Home) / ".local" / "share";
+  else
+    return beside.string();
+  return (data / "ostrel-ics" / "games.sqlite").string();
+}
+
 bool InInstalledTree(const std::string &programFile) {
   const fs::path folder = fs::path(programFile).parent_path();
   std::error_code error;
@@ -50,7 +65,9 @@ bool InInstalledTree(const std::string &programFile) {
       folder / ".." / "share" / "applications" / (std::string(DesktopId) + ".desktop"), error);
 }
 
-std::string DefaultIniPath(const std::string &programFile) {
+namespace {
+
+TPlaceFacts RunningFacts(const std::string &programFile) {
   TPlaceFacts facts;
   facts.ProgramFile = programFile;
   facts.InstalledTree = InInstalledTree(programFile);
@@ -59,7 +76,18 @@ std::string DefaultIniPath(const std::string &programFile) {
   facts.Home = Env("HOME");
   if (facts.Home.empty())
     facts.Home = AccountHome();
-  return ChooseIniPath(facts);
+  facts.DataHome = Env("XDG_DATA_HOME");
+  return facts;
+}
+
+} // namespace
+
+std::string DefaultIniPath(const std::string &programFile) {
+  return ChooseIniPath(RunningFacts(programFile));
+}
+
+std::string DefaultStorePath(const std::string &programFile, const std::string &iniPath) {
+  return ChooseStorePath(RunningFacts(programFile), iniPath);
 }
 
 bool MakeSettingsFolder(const std::string &iniPath, std::string &error) {

@@ -11,14 +11,14 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string GamePgnText(TIcsGame &game) {
-  const TPgnFields fields = game.PgnFields();
-  return WritePgn(game.Game, fields.White, fields.Black, fields.Event, fields.Result,
-                  fields.Notes) +
-         "\r\n";
+  TPgnFields fields = game.PgnFields();
+  const TPgnHeader header{fields.Event, fields.Site,   fields.White,
+                          fields.Black, fields.Result, std::move(fields.Tags)};
+  return WritePgn(game.Game, header, fields.Notes) + "\r\n";
 }
+
+namespace {
 
 bool AppendText(const std::string &path, const std::string &text, std::string *error) {
   std::FILE *file = std::fopen(path.c_str(), "ab");

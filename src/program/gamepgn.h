@@ -5,6 +5,9 @@
 
 class TIcsGame;
 
+// The game's PGN text as the files and the game store hold it.
+std::string GamePgnText(TIcsGame &game);
+
 // What happens to a PGN file that exists already; a missing file is made either way.
 enum class TSaveMode { Replace, Append };
 

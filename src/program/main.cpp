@@ -5,6 +5,7 @@
 #include "program/errorlog.h"
 #include "program/fileplaces.h"
 #include "program/headless.h"
+#include "program/storereport.h"
 #ifdef OSTREL_GUI
 #include "app/windowapp.h"
 #endif
@@ -67,6 +68,12 @@ int main(int argc, char **argv) {
     window = !commandLine.Headless && DisplayAvailable();
 #endif
     return RunDemo(programFile, window, run);
+  }
+  const bool report = commandLine.Stats || !commandLine.ExportPgn.empty();
+  if (report) {
+    if (commandLine.IniPath.empty())
+      commandLine.IniPath = DefaultIniPath(programFile);
+    return RunStoreReport(commandLine, DefaultStorePath(programFile, commandLine.IniPath));
   }
   if (commandLine.IniPath.empty()) {
     commandLine.IniPath = DefaultIniPath(programFile);

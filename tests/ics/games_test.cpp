@@ -53,7 +53,10 @@ TEST(IcsGame, FollowsAGameFromTheStart) {
   EXPECT_EQ(PositionToFen(game.Game.Pos), FenOf(boards.back()));
   EXPECT_EQ(game.MoveTimes[1], "0:02.153");
   EXPECT_EQ(game.PgnFields().Notes,
-            (std::vector<std::string>{"1.25s", "2.15s", "3.00s", "1.50s", "4.02s", "65.50s"}));
+            (std::vector<std::string>{"[%clk 0:02:58] 1.25s", "[%clk 0:02:57] 2.15s",
+                                      "[%clk 0:02:55] 3.00s", "[%clk 0:02:56] 1.50s",
+                                      "[%clk 0:02:51] 4.02s", "[%clk 0:01:50] 65.50s"}))
+      << "the mover's clock from the board line that shows the move";
   EXPECT_EQ(log.Updates.size(), boards.size());
 }
 
@@ -218,6 +221,68 @@ TEST(IcsGame, CreatingContinuingAndEndLines) {
   EXPECT_EQ(session.FindGame(5), session.Games[2].get());
 }
 
+TEST(IcsGame, PgnTagsNameTheServerThePoolTheTimeControlAndTheRatings) {
+  const struct {
+    const char *Name;
+    const char *ServerName;
+    const char *Creating; // empty: the board line alone
+    int Minutes, Increment;
+    const char *Event;
+    std::vector<std::pair<std::string, std::string>> Tags;
+    bool Clocks;
+  } cases[] = {
+      {"rated blitz",
+       "FICS",
+       "Creating: Anna (1834) Bob (1612) rated blitz 5 0",
+       5,
+       0,
+       "FICS rated blitz game",
+       {{"TimeControl", "300+0"}, {"WhiteElo", "1834"}, {"BlackElo", "1612"}},
+       true},
+      {"unrated, one rating unknown",
+       "FICS",
+       "Creating: Anna (UNR) Bob (1612) unrated blitz 3 2",
+       3,
+       2,
+       "FICS unrated blitz game",
+       {{"TimeControl", "180+2"}, {"BlackElo", "1612"}},
+       true},
+      {"no server name, no pool", "", "", 1, 0, "fics.test game", {{"TimeControl", "60+0"}}, true},
+      {"untimed",
+       "FICS",
+       "Creating: Anna (1500) Bob (1500) unrated untimed 0 0",
+       0,
+       0,
+       "FICS unrated untimed game",
+       {{"TimeControl", "-"}, {"WhiteElo", "1500"}, {"BlackElo", "1500"}},
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIcsSession session;
+    session.Address.Host = "fics.test";
+    session.ServerName = c.ServerName;
+    if (*c.Creating) {
+      Feed(session, c.Creating);
+      Feed(session, "{Game 1 (Anna vs. Bob) Creating some match.}");
+    }
+    auto boards = OpeningBoards(1, fakefics::vwObserver);
+    for (TBoardLine &board : boards) {
+      board.InitialMinutes = c.Minutes;
+      board.IncrementSeconds = c.Increment;
+      Feed(session, board.ToLine());
+    }
+    const TPgnFields fields = session.Games.back()->PgnFields();
+    EXPECT_EQ(fields.Event, c.Event);
+    EXPECT_EQ(fields.Site, "fics.test");
+    EXPECT_EQ(fields.Tags, c.Tags);
+    ASSERT_FALSE(fields.Notes.empty());
+    EXPECT_EQ(fields.Notes[0].rfind("[%clk 0:02:58] ", 0) == 0, c.Clocks) << fields.Notes[0];
+  }
+  EXPECT_EQ(ClockComment(3 * 3600000 + 61999), "[%clk 3:01:01]");
+  EXPECT_EQ(ClockComment(-20), "[%clk 0:00:00]") << "a flagged clock reads as zero";
+}
+
 TEST(IcsGame, RemovalNoticeEndsObservedGamesOnly) {
   TIcsSession session;
   TGameLog log(session);
@@ -283,7 +348,7 @@ TEST(IcsGame, CaptionsTitlesAndMoveRights) {
   session.Address.Host = "fics.test";
   Feed(session, TBoardLine().ToLine());
   EXPECT_EQ(session.Games[0]->Title(), "game 1 · observing · fics.test");
-  EXPECT_EQ(session.Games[0]->PgnFields().Event, "fics.test");
+  EXPECT_EQ(session.Games[0]->PgnFields().Event, "fics.test game");
   EXPECT_EQ(session.Games[0]->PgnFields().Result, "*");
   Feed(session, "{Game 1 (WhitePlayer vs. BlackPlayer) Game aborted on move 1} *");
   EXPECT_FALSE(session.Games[0]->CanUserMove());

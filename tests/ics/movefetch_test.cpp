@@ -128,7 +128,7 @@ TEST_P(MoveFetch, GameObservedAtMoveTenIsRecordedFromMoveOne) {
   EXPECT_EQ(game.Game.StartFen, StandardFen);
   EXPECT_EQ(Sans(game), std::vector<std::string>(Opening.begin(), Opening.begin() + 18));
   EXPECT_EQ(PositionKey(game.Game.Pos), KeyOf(observed.Boards[18]));
-  EXPECT_EQ(game.PgnFields().Notes[1], "2.00s") << "the listed times are kept";
+  EXPECT_EQ(game.PgnFields().Notes[1], "[%clk 0:02:58] 2.00s") << "the listed times are kept";
   EXPECT_EQ(watcher.Sent("moves 12"), 1);
 
   ASSERT_TRUE(fakefics::SendBlock(watcher.Server, {observed.Boards[19].ToLine()}));
@@ -143,6 +143,39 @@ TEST_P(MoveFetch, GameObservedAtMoveTenIsRecordedFromMoveOne) {
   EXPECT_TRUE(watcher.ConsoleHas("> moves 12"));
   EXPECT_TRUE(watcher.ConsoleHas("1.  e4"));
   EXPECT_EQ(game.Game.PlyCount, 19);
+}
+
+// The user's own game met under way: resumed from adjournment, or joined
+// when it had already begun. Anna (White) is logged in; it is her move. The
+// server's lines come one write each, so the prompt after the board may be
+// read only after "moves" went out.
+TEST_P(MoveFetch, OwnGameResumedOrJoinedIsRecordedFromMoveOneWithItsClocks) {
+  const bool original = GetParam();
+  for (const char *start : {"Continuing", "Creating"}) {
+    SCOPED_TRACE(start);
+    const TObservedGame played(Opening, original);
+    TWatcher watcher(original);
+    fakefics::ScriptMoveList(watcher.Server, 12, played.ListAfter(18));
+    TBoardLine board = played.Boards[18];
+    board.Relation = 1;
+    ASSERT_TRUE(fakefics::SendBlock(
+        watcher.Server, {"{Game 12 (Anna vs. Bob) " + std::string(start) + " rated blitz match.}",
+                         board.ToLine()}));
+    ASSERT_TRUE(watcher.PollUntil([&] {
+      const TIcsGame *game = watcher.Session.FindGame(12);
+      return game && game->Game.PlyCount == 18;
+    }));
+    const TIcsGame &game = *watcher.Session.FindGame(12);
+    EXPECT_EQ(game.MyColor(), TSide::White);
+    EXPECT_EQ(game.Game.StartFen, StandardFen);
+    EXPECT_EQ(Sans(game), std::vector<std::string>(Opening.begin(), Opening.begin() + 18));
+    EXPECT_EQ(watcher.Sent("moves 12"), 1);
+    // Three minutes each, no increment, ply n taking n seconds.
+    const TPgnFields fields = game.PgnFields();
+    EXPECT_EQ(fields.Notes[0], "[%clk 0:02:59] 1.00s");
+    EXPECT_EQ(fields.Notes[3], "[%clk 0:02:54] 4.00s");
+    EXPECT_FALSE(watcher.ConsoleHas("Movelist")) << "the answer the session asked for";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWordings, MoveFetch, ::testing::Values(false, true),

@@ -18,32 +18,60 @@ TEST(SettingsPlace, FollowsHowTheProgramWasInstalled) {
   };
   const TCase cases[] = {
       {"build folder",
-       {"/w/build/src/program/ostrel_ics", false, true, "", "/home/ann"},
+       {"/w/build/src/program/ostrel_ics", false, true, "", "/home/ann", ""},
        "/w/build/src/program/ostrel_ics.ini"},
       {"installed tree",
-       {"/usr/bin/ostrel_ics", true, false, "", "/home/ann"},
+       {"/usr/bin/ostrel_ics", true, false, "", "/home/ann", ""},
        "/home/ann/.config/ostrel-ics/ostrel_ics.ini"},
       {"installed tree the user can write to",
-       {"/home/ann/.local/bin/ostrel_ics", true, true, "", "/home/ann"},
+       {"/home/ann/.local/bin/ostrel_ics", true, true, "", "/home/ann", ""},
        "/home/ann/.config/ostrel-ics/ostrel_ics.ini"},
       {"copied into a folder the user cannot write to",
-       {"/opt/chess/ostrel_ics", false, false, "", "/home/ann"},
+       {"/opt/chess/ostrel_ics", false, false, "", "/home/ann", ""},
        "/home/ann/.config/ostrel-ics/ostrel_ics.ini"},
       {"XDG_CONFIG_HOME wins over HOME",
-       {"/usr/bin/ostrel_ics", true, false, "/data/conf", "/home/ann"},
+       {"/usr/bin/ostrel_ics", true, false, "/data/conf", "/home/ann", ""},
        "/data/conf/ostrel-ics/ostrel_ics.ini"},
       {"a relative XDG_CONFIG_HOME is ignored",
-       {"/usr/bin/ostrel_ics", true, false, "conf", "/home/ann"},
+       {"/usr/bin/ostrel_ics", true, false, "conf", "/home/ann", ""},
        "/home/ann/.config/ostrel-ics/ostrel_ics.ini"},
       {"no home at all: beside the program",
-       {"/usr/bin/ostrel_ics", true, false, "", ""},
+       {"/usr/bin/ostrel_ics", true, false, "", "", ""},
        "/usr/bin/ostrel_ics.ini"},
       {"a relative home is no home",
-       {"/usr/bin/ostrel_ics", true, false, "", "ann"},
+       {"/usr/bin/ostrel_ics", true, false, "", "ann", ""},
        "/usr/bin/ostrel_ics.ini"},
   };
   for (const TCase &c : cases)
     EXPECT_EQ(ChooseIniPath(c.Facts), c.Expected) << c.Name;
+}
+
+TEST(StorePlace, BesideAnyOtherSettingsFileElseInTheDataFolder) {
+  const TPlaceFacts build{"/w/build/src/program/ostrel_ics", false, true, "", "/home/ann", ""};
+  const TPlaceFacts installed{"/usr/bin/ostrel_ics", true, false, "", "/home/ann", ""};
+  TPlaceFacts dataHome = installed;
+  dataHome.DataHome = "/data/share";
+  TPlaceFacts relativeData = installed;
+  relativeData.DataHome = "share";
+  const struct {
+    const char *Name;
+    TPlaceFacts Facts;
+    std::string Ini;
+    std::string Expected;
+  } cases[] = {
+      {"build folder", build, "/w/build/src/program/ostrel_ics.ini",
+       "/w/build/src/program/games.sqlite"},
+      {"installed", installed, "/home/ann/.config/ostrel-ics/ostrel_ics.ini",
+       "/home/ann/.local/share/ostrel-ics/games.sqlite"},
+      {"XDG_DATA_HOME", dataHome, "/home/ann/.config/ostrel-ics/ostrel_ics.ini",
+       "/data/share/ostrel-ics/games.sqlite"},
+      {"a relative XDG_DATA_HOME is ignored", relativeData,
+       "/home/ann/.config/ostrel-ics/ostrel_ics.ini",
+       "/home/ann/.local/share/ostrel-ics/games.sqlite"},
+      {"--ini elsewhere", installed, "/srv/bot/bot.ini", "/srv/bot/games.sqlite"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ChooseStorePath(c.Facts, c.Ini), c.Expected) << c.Name;
 }
 
 class InstallTree : public ::testing::Test {

@@ -8,6 +8,9 @@
 #include "demo/sparring.h"
 #include "fake_webbridge.h"
 #include "partners.h"
+#include "program/commandline.h"
+#include "store/gamestore.h"
+#include "store/storedgames.h"
 #include "test_certificates.h"
 #include "wait.h"
 
@@ -193,6 +196,10 @@ TEST_F(HeadlessProgram, CommandLineMistakesAreRefusedWithTheUsage) {
       {{"--SELFTEST"}, 2, "err", "unknown argument: --SELFTEST"},
       {{"--ini"}, 2, "err", "--ini needs the path"},
       {{"--chess-demo"}, 0, "out", "Perft of the start position"},
+      {{"--stats", "--since", "2026-02-30"}, 2, "err", "--since needs a date as YYYY-MM-DD"},
+      {{"--since", "2026-12-01"}, 2, "err", "--since goes with --stats or --export-pgn"},
+      {{"--stats", "--opponent", "Bob"}, 2, "err", "--opponent goes with --export-pgn"},
+      {{"--export-pgn"}, 2, "err", "--export-pgn needs the path of a PGN file"},
   };
   for (const auto &c : cases) {
     TChild child(Program, Options(c.Arguments));
@@ -201,6 +208,108 @@ TEST_F(HeadlessProgram, CommandLineMistakesAreRefusedWithTheUsage) {
     EXPECT_EQ(*code, c.Code) << c.Arguments.front();
     const std::string text = c.Stream == "out" ? child.Out() : child.Err();
     EXPECT_NE(text.find(c.Text), std::string::npos) << c.Arguments.front() << ": " << text;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The game store's reports
+
+// Three finished games and one left open, in the store beside the settings file.
+void BuildStore(const std::string &path) {
+  TGameStore store;
+  ASSERT_EQ(store.Open(path, 0), TStoreState::Open) << store.Problem();
+  const struct {
+    const char *Opponent;
+    const char *Day;
+    const char *Result;
+    const char *Reason;
+  } games[] = {
+      {"Anna", "2026-12-01", "1-0", "Anna resigns"},
+      {"Bob", "2026-12-05", "0-1", "OstrelBot forfeits on time"},
+      {"anna", "2026-12-06", "1/2-1/2", "Game drawn by repetition"},
+      {"Carl", "2026-12-07", "", ""},
+  };
+  for (const auto &game : games) {
+    TGameFacts facts;
+    facts.Server = "FICS";
+    facts.White = "OstrelBot";
+    facts.Black = game.Opponent;
+    facts.Rated = true;
+    facts.Type = "blitz";
+    facts.TimeControl = "180+0";
+    facts.StartTime = ParseDay(game.Day) + 3600;
+    const int64_t id = store.BeginGame(facts);
+    ASSERT_GT(id, 0);
+    if (*game.Result) {
+      ASSERT_TRUE(
+          store.EndGame(id, {game.Result, game.Reason, facts.StartTime + 300,
+                             "[Event \"" + std::string(game.Day) + "\"]\r\n\r\n*\r\n\r\n"}));
+    }
+  }
+}
+
+TEST_F(HeadlessProgram, StatsAndExportReadTheStoreBesideTheSettingsFile) {
+  BuildStore(Dir + "/games.sqlite");
+  const std::string exported = Dir + "/export.pgn";
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Out;
+    std::string Exported; // the days of the games in the file
+  } cases[] = {
+      {{"--stats"}, "rated blitz", ""},
+      {{"--stats"}, "1/1/1", ""},
+      {{"--stats", "--since", "2026-12-05"}, "0/1/1", ""},
+      {{"--export-pgn", exported},
+       "3 games written to " + exported,
+       "2026-12-01 2026-12-05 2026-12-06 "},
+      {{"--export-pgn", exported, "--opponent", "ANNA"},
+       "2 games written",
+       "2026-12-01 2026-12-06 "},
+      {{"--export-pgn", exported, "--since", "2026-12-02", "--opponent", "anna"},
+       "1 game written",
+       "2026-12-06 "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Arguments.back());
+    std::vector<std::string> arguments = {"--ini", IniPath};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    TChild child(Program, Options(arguments));
+    const auto code = child.Wait(20000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << child.Err();
+    EXPECT_NE(child.Out().find(c.Out), std::string::npos) << child.Out();
+    if (c.Exported.empty())
+      continue;
+    std::string days;
+    const std::string text = ReadText(exported);
+    for (size_t at = text.find("[Event \""); at != std::string::npos;
+         at = text.find("[Event \"", at + 1))
+      days += text.substr(at + 8, 10) + " ";
+    EXPECT_EQ(days, c.Exported);
+  }
+}
+
+TEST_F(HeadlessProgram, StatsWithoutAUsableStoreSayWhyAndFail) {
+  const struct {
+    const char *Name;
+    std::string Content; // empty: no store
+    const char *Err;
+  } cases[] = {
+      {"no store", "", "no game store at "},
+      {"not a store", std::string(2048, '#'), "is damaged"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Content.empty())
+      WriteText(Dir + "/games.sqlite", c.Content);
+    TChild child(Program, Options({"--ini", IniPath, "--stats"}));
+    const auto code = child.Wait(20000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(child.Err().find(c.Err), std::string::npos) << child.Err();
+    if (!c.Content.empty()) {
+      EXPECT_EQ(ReadText(Dir + "/games.sqlite"), c.Content) << "left as it was";
+    }
   }
 }
 
@@ -274,6 +383,29 @@ protected:
     EXPECT_NE(read.Json.find("\"Result\":\"" + result + "\""), std::string::npos) << read.Json;
     EXPECT_NE(read.Json.find("\"White\":\"OstrelBot\""), std::string::npos) << read.Json;
     EXPECT_NE(read.Json.find("\"games\":1"), std::string::npos) << read.Json;
+    EXPECT_NE(read.Json.find("\"Event\":\"Test rated blitz game\""), std::string::npos)
+        << read.Json;
+    EXPECT_NE(read.Json.find("\"TimeControl\":\"60+0\""), std::string::npos) << read.Json;
+    EXPECT_NE(read.Json.find("\"WhiteElo\":\"1700\""), std::string::npos) << read.Json;
+    EXPECT_NE(read.Json.find("\"comments\":[\"[%clk 0:"), std::string::npos)
+        << "the reader keeps the clocks: " << read.Json;
+    ExpectStoredGame(sans, result);
+  }
+
+  // The game store beside the settings file holds the game with every move.
+  void ExpectStoredGame(const std::vector<std::string> &sans, const std::string &result) {
+    TGameStore store;
+    ASSERT_EQ(store.Open(Dir + "/games.sqlite", 0), TStoreState::Open) << store.Problem();
+    const auto games = StoredGames(store, {});
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].Result, result);
+    EXPECT_EQ(games[0].Pgn, ReadText(Dir + "/games.pgn"));
+    TSqlStatement moves(store.Db().Handle(),
+                        "SELECT count(*), count(think_ms), count(clock_ms) FROM moves");
+    ASSERT_TRUE(moves.Step());
+    EXPECT_EQ(moves.Int(0), int64_t(sans.size()));
+    EXPECT_EQ(moves.Int(1), int64_t(sans.size() + 1) / 2) << "each engine move has its search time";
+    EXPECT_EQ(moves.Int(2), int64_t(sans.size())) << "each move has its clock";
   }
 };
 
@@ -296,6 +428,39 @@ TEST_F(ComputerAccount, PlaysAFullGameOverTcpWithTimesealTwo) {
   for (const auto &line : server.Received())
     EXPECT_TRUE(line.Framed) << line.Text;
   EXPECT_TRUE(server.Problems().empty());
+}
+
+// A killed run loses at most the move in flight; its next start closes the game.
+TEST_F(ComputerAccount, AGameCutShortByAKillIsClosedAsUnfinishedAtTheNextStart) {
+  fakefics::TFakeFicsServer server;
+  sparring::TSparringOptions options = QuickGame();
+  options.StartMs = 60000;
+  sparring::TSparringPartner partner(server, options);
+  WriteText(IniPath,
+            ServerSection("127.0.0.1", server.Port(), 2, "secret", true) + EngineSection());
+  {
+    TChild child(Program, Options({"--headless", "--ini", IniPath}));
+    ASSERT_TRUE(child.WaitForOut("[game 17] 4. ", 60000)) << child.Out() << child.Err();
+    child.Signal(SIGKILL);
+    ASSERT_TRUE(child.Wait(10000).has_value());
+  }
+  TChild stats(Program, Options({"--ini", IniPath, "--stats"}));
+  const auto code = stats.Wait(20000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0) << stats.Err();
+  EXPECT_NE(stats.Out().find("rated blitz"), std::string::npos) << stats.Out();
+  EXPECT_NE(stats.Out().find("0/0/0"), std::string::npos) << "counted, neither won nor lost";
+
+  TGameStore store;
+  ASSERT_EQ(store.Open(Dir + "/games.sqlite", 0), TStoreState::Open) << store.Problem();
+  EXPECT_EQ(store.ClosedAtOpen(), 0) << "the start before this one closed it";
+  const auto games = StoredGames(store, {});
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].Result, "*");
+  EXPECT_EQ(games[0].Reason, "unfinished");
+  TSqlStatement moves(store.Db().Handle(), "SELECT count(*) FROM moves");
+  ASSERT_TRUE(moves.Step());
+  EXPECT_GE(moves.Int(0), 6) << "the moves up to the kill are kept";
 }
 
 TEST_F(ComputerAccount, PlaysOnAServerOfTheOriginalCodeWithItsClocksInSeconds) {

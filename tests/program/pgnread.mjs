@@ -1,5 +1,6 @@
 // Reads a PGN file with chess.js (installed for the chess tests) and prints
-// the first game's tags and moves as JSON: {"tags": {...}, "sans": [...]}.
+// the first game's tags, moves and move comments as JSON:
+// {"tags": {...}, "sans": [...], "comments": [...], "games": n}.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
@@ -19,4 +20,6 @@ try {
   console.error('not readable: ' + error.message);
   process.exit(1);
 }
-console.log(JSON.stringify({ tags: chess.getHeaders(), sans: chess.history(), games: games.length }));
+const comments = chess.getComments().map((entry) => entry.comment);
+console.log(JSON.stringify({ tags: chess.getHeaders(), sans: chess.history(), comments,
+                             games: games.length }));
