@@ -80,11 +80,11 @@ TEST(ChatRouting, IncomingLinesFindTheirChat) {
       {"Carl[43] says: gg", "", "Console", "Carl[43] says: gg", 0},
       {"Dan[77] says: who?", "", "Console", "Dan[77] says: who?", 0},
       {"Bob(1500)[99999999999999] kibitzes: hi", "tell:bob", "Bob", "Bob: hi", 3 * 256},
-      // Players' analysis goes to the analysis reader only; their talk stays.
+      // Players' kibitzes and whispers go to the analysis reader only.
       {"Bob(1500)[117] kibitzes: depth 20 score +0.35 pv e4", "-", "", "", 0},
-      {"anna(1500)[117] whispers: gg", "game:117", "game 117", "anna whispers: gg", 4 * 256},
+      {"anna(1500)[117] whispers: gg", "-", "", "", 0},
       {"Me(1500)[42] whispers: my own echo", "-", "", "", 0},
-      {"Carl(1400)[42] kibitzes: +0.1 hmm", "game:42", "game 42", "Carl: +0.1 hmm", 4 * 256},
+      {"Carl(1400)[42] kibitzes: +0.1 hmm", "-", "", "", 0},
   };
   TRoutingSession routing;
   TIcsSession &session = routing.Session;
@@ -114,11 +114,17 @@ TEST(ChatRouting, IncomingLinesFindTheirChat) {
   EXPECT_EQ(session.FindChat("TELL:ANNA")->Unread, 2);
 
   const int observed = session.FindGame(117)->Serial, played = session.FindGame(42)->Serial;
-  ASSERT_EQ(routing.Reports.size(), 1u) << "talk and the user's own whisper are no report";
+  ASSERT_EQ(routing.Reports.size(), 3u) << "the user's own whisper is no report";
   EXPECT_EQ(routing.Reports[0].Serial, observed);
   EXPECT_EQ(routing.Reports[0].Side, TSide::Black);
   EXPECT_EQ(routing.Reports[0].Text, "T: -  D: 20  S: +0.35  nps: -  e4");
   EXPECT_EQ(routing.Reports[0].Score, "+0.35");
+  EXPECT_EQ(routing.Reports[1].Side, TSide::White);
+  EXPECT_EQ(routing.Reports[1].Text, "gg");
+  EXPECT_EQ(routing.Reports[1].Score, "");
+  EXPECT_EQ(routing.Reports[2].Serial, played);
+  EXPECT_EQ(routing.Reports[2].Side, TSide::Black);
+  EXPECT_EQ(routing.Reports[2].Text, "+0.1 hmm") << "a score alone is no analysis";
 }
 
 TEST(ChatRouting, ServerLinesCollapseBlanks) {
