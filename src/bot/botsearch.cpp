@@ -54,6 +54,7 @@ void TIcsBot::Poll() {
   }
   if (!Active)
     return;
+  TendAccount();
   WatchSearch();
   if ((ThinkGame && !StillListed(ThinkGame, ThinkSerial)) ||
       (PonderGame && !StillListed(PonderGame, PonderSerial))) {
@@ -94,8 +95,9 @@ void TIcsBot::MoveSent(TIcsGame &game, const std::string &fen) {
 }
 
 bool TIcsBot::TryBookMove(TIcsGame &game) {
-  if (Settings.BookPath != BookLoaded) {
-    BookLoaded = Settings.BookPath;
+  const TEngineSetup setup = Setup();
+  if (setup.BookPath != BookLoaded) {
+    BookLoaded = setup.BookPath;
     NoBookGameId = -1;
     if (BookLoaded.empty())
       Book.Close();
@@ -114,9 +116,9 @@ bool TIcsBot::TryBookMove(TIcsGame &game) {
       if (MovedPly < MaxPlies)
         game.MoveNotes[size_t(MovedPly)] = "book";
       game.SubmitMove(move, true);
-      if (Settings.Kibitz == TKibitz::Whisper)
+      if (setup.Kibitz == TKibitz::Whisper)
         Session.SendCommand("whisper book", false);
-      else if (Settings.Kibitz == TKibitz::Kibitz)
+      else if (setup.Kibitz == TKibitz::Kibitz)
         Session.SendCommand("kibitz book", false);
       return true;
     }
@@ -251,6 +253,8 @@ void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   ThinkGame = nullptr;
   MovedThinkMs = TickMs() - SearchTick;
   MoveSent(game, ThinkFen);
+  if (LastInfo.HasScore)
+    LastScores[game.Serial] = LastInfo;
   game.SubmitMove(move, true);
 
   std::string note;
@@ -262,7 +266,7 @@ void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   ShowAnalysis();
   ReportMove(static_cast<double>(MovedThinkMs) / 1000.0);
 
-  if (!Settings.Ponder || ponderMove.empty())
+  if (!Setup().Ponder || ponderMove.empty())
     return;
   TPosition afterOwn = game.Game.Pos;
   MakeMove(afterOwn, move);
