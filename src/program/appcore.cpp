@@ -97,6 +97,8 @@ bool TAppCore::LoadSettings(std::string *error) {
   const TServerSettings &server = Settings.Server;
   Session.Address = server.Address;
   Bot.Settings = Settings.Bot;
+  for (const std::string &problem : Settings.Bot.PoolProblems)
+    SetStatusMessage("Settings: " + problem, true);
   std::string logError;
   if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
     SetStatusMessage(logError, true);
