@@ -184,6 +184,14 @@ protected:
 
   TIcsGame &Game() { return *Session.FindGame(Served.GameNo); }
 
+  // The line, then a line of our own that shows the session has read it.
+  void ServerSays(const std::string &line) {
+    const std::string sync = "sync " + std::to_string(++Syncs);
+    ASSERT_TRUE(Server.SendLine(line));
+    ASSERT_TRUE(Server.SendLine(sync));
+    ASSERT_TRUE(PumpUntil([&] { return Session.Console().Lines.back().Text == sync; })) << line;
+  }
+
   std::string LastStatus() const { return Statuses.empty() ? "" : Statuses.back().first; }
 
   fakefics::TFakeFicsServer Server;
@@ -200,6 +208,7 @@ protected:
   std::vector<std::string> Outputs;
   size_t EngineSeen = 0;
   int Marks = 0;
+  int Syncs = 0;
 };
 
 } // namespace bottest

@@ -11,17 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class BotChallenge : public BotFixture {
-protected:
-  // The line, then a line of our own that shows the session has read it.
-  void ServerSays(const std::string &line) {
-    const std::string sync = "sync " + std::to_string(++Syncs);
-    ASSERT_TRUE(Server.SendLine(line));
-    ASSERT_TRUE(Server.SendLine(sync));
-    ASSERT_TRUE(PumpUntil([&] { return Session.Console().Lines.back().Text == sync; })) << line;
-  }
-  int Syncs = 0;
-};
+using BotChallenge = BotFixture;
 
 TEST_F(BotChallenge, AnswersByTheRulesAndAlwaysTakesTournamentGames) {
   struct Case {
