@@ -92,7 +92,8 @@ void TIcsBot::OnGameEnd(TIcsGame &game) {
   Supervisor.Forget(game.Serial);
   GamePools.erase(game.Serial);
   LastScores.erase(game.Serial);
-  SeeksOut = false;
+  if (game.MyColor() >= 0)
+    SeeksOut = false;
   if (Active && !StopAfterGames && game.MyColor() >= 0 && !Settings.AfterGame.empty())
     Session.SendCommand(Settings.AfterGame, true);
 }

@@ -255,55 +255,53 @@ std::optional<TPool> ParsePool(const std::string &name,
 }
 
 std::vector<std::pair<std::string, std::string>> PoolKeys(const TPool &pool) {
+  static const TPool plain;
   std::vector<std::pair<std::string, std::string>> keys;
-  const auto add = [&keys](const std::string &key, const std::string &value) {
-    keys.emplace_back(key, value);
+  // Only what differs from a pool without keys, so the file stays short.
+  const auto add = [&keys](bool differs, const std::string &key, const std::string &value) {
+    if (differs)
+      keys.emplace_back(key, value);
   };
   std::string types;
   for (const std::string &type : pool.Types)
     types += (types.empty() ? "" : ",") + type;
-  add("Types", types);
-  add("Minutes", RangeText(pool.Minutes));
-  add("Increment", RangeText(pool.Increment));
+  add(!types.empty(), "Types", types);
+  add(pool.Minutes != plain.Minutes, "Minutes", RangeText(pool.Minutes));
+  add(pool.Increment != plain.Increment, "Increment", RangeText(pool.Increment));
   static const char *rated[] = {"any", "yes", "no"};
   static const char *opponent[] = {"any", "computer", "human"};
-  add("Rated", rated[static_cast<int>(pool.Rated)]);
-  add("Opponent", opponent[static_cast<int>(pool.Opponent)]);
-  add("RatingMin", std::to_string(pool.RatingMin));
-  add("RatingMax", std::to_string(pool.RatingMax));
-  add("RatingDiff", std::to_string(pool.RatingDiff));
-  add("MaxGamesPerDay", std::to_string(pool.MaxGamesPerDay));
-  if (pool.MaxRematches >= 0)
-    add("MaxRematches", std::to_string(pool.MaxRematches));
-  if (pool.MaxAbortsPerWeek >= 0)
-    add("MaxAbortsPerWeek", std::to_string(pool.MaxAbortsPerWeek));
-  if (pool.EnginePath)
-    add("Engine", *pool.EnginePath);
-  if (pool.BookPath)
-    add("Book", *pool.BookPath);
-  if (pool.Hash)
-    add("Hash", std::to_string(*pool.Hash));
-  if (pool.Threads)
-    add("Threads", std::to_string(*pool.Threads));
-  if (pool.Ponder)
-    add("Ponder", YesNo(*pool.Ponder));
-  if (pool.MoveOverhead)
-    add("MoveOverhead", std::to_string(*pool.MoveOverhead));
+  add(pool.Rated != plain.Rated, "Rated", rated[static_cast<int>(pool.Rated)]);
+  add(pool.Opponent != plain.Opponent, "Opponent", opponent[static_cast<int>(pool.Opponent)]);
+  add(pool.RatingMin != plain.RatingMin, "RatingMin", std::to_string(pool.RatingMin));
+  add(pool.RatingMax != plain.RatingMax, "RatingMax", std::to_string(pool.RatingMax));
+  add(pool.RatingDiff != plain.RatingDiff, "RatingDiff", std::to_string(pool.RatingDiff));
+  add(pool.EnginePath.has_value(), "Engine", pool.EnginePath.value_or(""));
+  add(pool.BookPath.has_value(), "Book", pool.BookPath.value_or(""));
+  add(pool.Hash.has_value(), "Hash", std::to_string(pool.Hash.value_or(0)));
+  add(pool.Threads.has_value(), "Threads", std::to_string(pool.Threads.value_or(0)));
+  add(pool.Ponder.has_value(), "Ponder", YesNo(pool.Ponder.value_or(false)));
+  add(pool.MoveOverhead.has_value(), "MoveOverhead", std::to_string(pool.MoveOverhead.value_or(0)));
   static const char *kibitz[] = {"no", "whisper", "kibitz"};
-  if (pool.Kibitz)
-    add("Kibitz", kibitz[static_cast<int>(*pool.Kibitz)]);
+  add(pool.Kibitz.has_value(), "Kibitz",
+      kibitz[static_cast<int>(pool.Kibitz.value_or(TKibitz::Nothing))]);
   for (const auto &[option, value] : pool.Options)
-    add(std::string(OptionPrefix) + option, value);
+    add(true, std::string(OptionPrefix) + option, value);
   std::string seeks;
   for (const std::string &seek : pool.Seeks)
     seeks += (seeks.empty() ? "" : "; ") + seek;
-  add("Seek", seeks);
-  add("AcceptDraw", YesNo(pool.AcceptDraw));
-  add("DrawAfterMove", std::to_string(pool.DrawAfterMove));
-  add("DrawScore", std::to_string(pool.DrawScore));
-  add("AcceptAbort", YesNo(pool.AcceptAbort));
-  add("AcceptAdjourn", YesNo(pool.AcceptAdjourn));
-  add("DeclineTell", pool.DeclineTell);
+  add(!seeks.empty(), "Seek", seeks);
+  add(pool.MaxGamesPerDay != plain.MaxGamesPerDay, "MaxGamesPerDay",
+      std::to_string(pool.MaxGamesPerDay));
+  add(pool.MaxRematches != plain.MaxRematches, "MaxRematches", std::to_string(pool.MaxRematches));
+  add(pool.MaxAbortsPerWeek != plain.MaxAbortsPerWeek, "MaxAbortsPerWeek",
+      std::to_string(pool.MaxAbortsPerWeek));
+  add(pool.AcceptDraw != plain.AcceptDraw, "AcceptDraw", YesNo(pool.AcceptDraw));
+  add(pool.DrawAfterMove != plain.DrawAfterMove, "DrawAfterMove",
+      std::to_string(pool.DrawAfterMove));
+  add(pool.DrawScore != plain.DrawScore, "DrawScore", std::to_string(pool.DrawScore));
+  add(pool.AcceptAbort != plain.AcceptAbort, "AcceptAbort", YesNo(pool.AcceptAbort));
+  add(pool.AcceptAdjourn != plain.AcceptAdjourn, "AcceptAdjourn", YesNo(pool.AcceptAdjourn));
+  add(!pool.DeclineTell.empty(), "DeclineTell", pool.DeclineTell);
   return keys;
 }
 

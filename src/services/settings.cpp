@@ -94,6 +94,25 @@ void ReadPools(const TIniDoc &doc, const std::string &settingsFolder, TBotSettin
   }
 }
 
+// Rewrites the pool sections only when the pools changed: hand-made
+// comments stay, and a malformed section is left for its author to mend.
+void WritePools(TIniDoc &doc, const std::string &settingsFolder, const std::vector<TPool> &pools) {
+  TBotSettings inFile;
+  ReadPools(doc, settingsFolder, inFile);
+  if (inFile.Pools == pools)
+    return;
+  for (const TPool &pool : inFile.Pools)
+    doc.EraseSection(PoolSection(pool.Name));
+  for (const TPool &pool : pools) {
+    const std::string section = PoolSection(pool.Name);
+    doc.EraseSection(section);
+    for (const auto &[key, value] : PoolKeys(pool))
+      doc.Set(section, key, value);
+    if (!doc.HasSection(section))
+      doc.Set(section, "Types", "");
+  }
+}
+
 // Writes the key when it has a value or had one.
 void WriteOptional(TIniDoc &doc, const char *section, const char *key, const std::string &value) {
   if (!value.empty() || doc.HasKey(section, key))
@@ -194,6 +213,7 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteOptional(doc, Engine, "Block", JoinHandles(bot.Block));
   WriteOptional(doc, Engine, "Allow", JoinHandles(bot.Allow));
   WriteOptional(doc, Engine, "Formula", bot.Formula);
+  WritePools(doc, std::filesystem::path(path).parent_path().string(), bot.Pools);
   return SaveIniFile(path, doc, error);
 }
 

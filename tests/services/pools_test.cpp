@@ -143,6 +143,34 @@ TEST(Pools, AFileWithoutPoolsHasNoneAndKeepsItsKeysWhenSaved) {
   EXPECT_EQ(reread.Bot.Formula, "rated");
 }
 
+TEST(Pools, SavingRewritesPoolsOnlyWhenTheyChangedAndKeepsMalformedOnes) {
+  TTempDir dir;
+  const std::string path = dir.File("ostrel_ics.ini");
+  TSettings settings = LoadFile(dir, "[Pool Blitz]\n; my favourite\nTypes=blitz\n"
+                                     "[Pool Broken]\nMinutes=9-1\n"
+                                     "[Pool Slow]\nTypes=standard\nOption.Skill Level=5\n");
+  std::string error;
+  ASSERT_TRUE(SaveSettings(path, settings, &error)) << error;
+  EXPECT_NE(ReadText(path).find("; my favourite"), std::string::npos);
+
+  settings.Bot.Pools[0].Minutes = {3, 5};
+  settings.Bot.Pools[0].Seeks = {"seek 3 0 r", "seek 5 0 r"};
+  std::swap(settings.Bot.Pools[0], settings.Bot.Pools[1]);
+  TPool bots{"Bots"};
+  bots.Opponent = TOpponentKind::Computer;
+  settings.Bot.Pools.push_back(bots);
+  ASSERT_TRUE(SaveSettings(path, settings, &error)) << error;
+  TSettings reread;
+  ASSERT_TRUE(LoadSettings(path, reread, &error)) << error;
+  EXPECT_EQ(reread.Bot.Pools, settings.Bot.Pools);
+  EXPECT_EQ(reread.Bot.PoolProblems.size(), 1u);
+  EXPECT_NE(ReadText(path).find("[Pool Broken]\nMinutes=9-1\n"), std::string::npos);
+  EXPECT_NE(ReadText(path).find("[Pool Blitz]\nTypes=blitz\nMinutes=3-5\n"
+                                "Seek=seek 3 0 r; seek 5 0 r\n"),
+            std::string::npos)
+      << ReadText(path);
+}
+
 TEST(Pools, TheFirstMatchingPoolIsTheGamesPool) {
   TPool blitz{"Blitz"};
   blitz.Types = {"blitz"};
