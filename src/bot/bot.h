@@ -199,6 +199,8 @@ private:
   void EngineHung();
   void Watchdog();
   void SearchStarted(TIcsGame &game);
+  // A console line: "-- " and the text.
+  void Note(const std::string &text);
   // A console line and an alert.
   void Alert(const std::string &text);
   // The game still belongs to the session: a closed game is freed by it.

@@ -52,7 +52,7 @@ void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
   const std::string fields = event.Text.substr(event.Text.find(' ') + 1);
   if (!ChallengeFieldsKnown(fields)) {
     Session.SendCommand("decline " + challenger, true);
-    Status("Challenge of " + challenger + " declined: the line has fields not understood", true);
+    Alert("Challenge of " + challenger + " declined: the line has fields not understood");
     return;
   }
   // The engine gave up earlier: each challenge tries it once more.
@@ -81,7 +81,7 @@ void TIcsBot::DeclineChallenge(const std::string &challenger, const TChallengeVe
   Session.SendCommand("decline " + challenger, true);
   if (!verdict.Tell.empty())
     Session.SendCommand("tell " + challenger + " " + verdict.Tell, false);
-  Status("Challenge of " + challenger + " declined: " + verdict.Reason, false);
+  Note("Challenge of " + challenger + " declined: " + verdict.Reason);
 }
 
 void TIcsBot::OnGameEnd(TIcsGame &game) {

@@ -80,7 +80,6 @@ void TIcsBot::AnswerOffer(const TIcsEvent &event) {
     return;
   }
   Session.SendCommand((accept ? "accept " : "decline ") + what, false);
-  Status(std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " +
-             event.Player + ": " + why,
-         false);
+  Note(std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " + event.Player +
+       ": " + why);
 }

@@ -55,7 +55,7 @@ void TIcsBot::PostSeeks() {
     Session.SendCommand(seek, false);
     shown += (shown.empty() ? "" : ", ") + SeekText(seek);
   }
-  Status("-- seeking: " + shown, false);
+  Note("seeking: " + shown);
 }
 
 void TIcsBot::WatchOwnSeeks(const TIcsEvent &event) {

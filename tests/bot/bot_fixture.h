@@ -12,6 +12,7 @@
 #include "script_engine.h"
 #include "wait.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -189,7 +190,14 @@ protected:
     const std::string sync = "sync " + std::to_string(++Syncs);
     ASSERT_TRUE(Server.SendLine(line));
     ASSERT_TRUE(Server.SendLine(sync));
-    ASSERT_TRUE(PumpUntil([&] { return Session.Console().Lines.back().Text == sync; })) << line;
+    // Notes of the bot may follow the sync line in the same pass.
+    ASSERT_TRUE(PumpUntil([&] { return ConsoleHas(sync); })) << line;
+  }
+
+  bool ConsoleHas(const std::string &text) {
+    const auto &lines = Session.Console().Lines;
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const TChatLine &line) { return line.Text == text; });
   }
 
   std::string LastStatus() const { return Statuses.empty() ? "" : Statuses.back().first; }

@@ -56,7 +56,8 @@ TEST_F(BotOffers, AnswersByThePoolTheMoveAndTheLastScore) {
   ASSERT_TRUE(Activate());
   int gameNo = 10;
   for (const Case &c : cases) {
-    TPool pool{"Any"};
+    TPool pool;
+    pool.Name = "Any";
     c.pool(pool);
     Bot.Settings.Pools = {pool};
     Served = TServerGame();
@@ -73,10 +74,9 @@ TEST_F(BotOffers, AnswersByThePoolTheMoveAndTheLastScore) {
       Board(moves[size_t(n)].second);
     }
     DrainCommands();
-    Statuses.clear();
     ServerSays(c.offer);
     EXPECT_THAT(DrainCommands(), ElementsAre(c.answer)) << c.status;
-    EXPECT_EQ(LastStatus(), c.status);
+    EXPECT_TRUE(ConsoleHas("-- " + c.status)) << c.status;
 
     ServerSays("{Game " + std::to_string(gameNo) +
                " (OstrelBot vs. Opponent) Opponent resigns} 1-0");

@@ -18,15 +18,18 @@ class BotPools : public BotFixture {
 protected:
   void SetUp() override {
     BotFixture::SetUp();
-    TPool blitz{"Blitz"};
+    TPool blitz;
+    blitz.Name = "Blitz";
     blitz.Types = {"blitz"};
     blitz.Hash = 64;
     blitz.Options = {{"Style", "Risky"}};
     blitz.DeclineTell = "I play blitz only";
-    TPool lightning{"Lightning"};
+    TPool lightning;
+    lightning.Name = "Lightning";
     lightning.Types = {"lightning"};
     lightning.Options = {{"Contempt", "10"}};
-    TPool slow{"Slow"};
+    TPool slow;
+    slow.Name = "Slow";
     slow.Types = {"standard"};
     slow.EnginePath = OSTREL_FAKE_ENGINE;
     Bot.Settings.Pools = {blitz, lightning, slow};
@@ -113,12 +116,12 @@ TEST_F(BotPools, DeclinesWithTheReasonAndThePoolsTell) {
 
   ServerSays("Challenge: Bob (1500) OstrelBot (1600) unrated untimed 0 0.");
   EXPECT_THAT(DrainCommands(), ElementsAre("decline Bob", "tell Bob I play blitz only"));
-  EXPECT_EQ(LastStatus(), "Challenge of Bob declined: no pool for this game");
+  EXPECT_TRUE(ConsoleHas("-- Challenge of Bob declined: no pool for this game"));
 
   history.ConsecutiveGames = 2;
   ServerSays("Challenge: Bob (1500) [white] OstrelBot (1600) rated blitz 5 0.");
   EXPECT_THAT(DrainCommands(), ElementsAre("decline Bob", "tell Bob I play blitz only"));
-  EXPECT_EQ(LastStatus(), "Challenge of Bob declined: 2 games in a row");
+  EXPECT_TRUE(ConsoleHas("-- Challenge of Bob declined: 2 games in a row"));
   history.ConsecutiveGames = 1;
   ServerSays("Challenge: Bob (1500) [white] OstrelBot (1600) rated blitz 5 0.");
   EXPECT_THAT(DrainCommands(), ElementsAre("accept Bob"));

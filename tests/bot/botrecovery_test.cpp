@@ -53,12 +53,6 @@ protected:
     return lines;
   }
 
-  bool ConsoleHas(const std::string &text) {
-    const auto &lines = Session.Console().Lines;
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const TChatLine &line) { return line.Text == text; });
-  }
-
   // The opponent resigns the served game, and the bot starts afresh.
   void EndGame() {
     const int gameNo = Served.GameNo;

@@ -15,10 +15,12 @@ class BotSeeks : public BotFixture {
 protected:
   void SetUp() override {
     BotFixture::SetUp();
-    TPool blitz{"Blitz"};
+    TPool blitz;
+    blitz.Name = "Blitz";
     blitz.Types = {"blitz"};
     blitz.Seeks = {"seek 3 0 r m", "seek 5 0 r m"};
-    TPool slow{"Slow"};
+    TPool slow;
+    slow.Name = "Slow";
     slow.Seeks = {"seek 15 5 u", "seek 3 0 r m", "seek 45 0"};
     Bot.Settings.Pools = {blitz, slow};
   }
@@ -43,7 +45,7 @@ TEST_F(BotSeeks, PostsUpToThreeSeeksOnceWhileIdle) {
   ASSERT_TRUE(Activate());
   Pump();
   EXPECT_EQ(DrainCommands(), Posted);
-  EXPECT_EQ(LastStatus(), "-- seeking: 3 0 rated, 5 0 rated, 15 5 unrated");
+  EXPECT_TRUE(ConsoleHas("-- seeking: 3 0 rated, 5 0 rated, 15 5 unrated"));
   Pump();
   EXPECT_THAT(DrainCommands(), IsEmpty());
 }

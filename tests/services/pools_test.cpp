@@ -89,7 +89,9 @@ TEST(Pools, EveryKeyIsReadInFileOrder) {
   EXPECT_TRUE(blitz.AcceptAdjourn);
   EXPECT_EQ(blitz.DeclineTell, "I play blitz 3-5 min only");
   // A pool without keys plays every plain game with the engine settings.
-  EXPECT_EQ(bot.Pools[1], TPool{"Anything"});
+  TPool anything;
+  anything.Name = "Anything";
+  EXPECT_EQ(bot.Pools[1], anything);
 
   std::string problem;
   EXPECT_EQ(ParsePool("Blitz", PoolKeys(blitz), dir.Path(), problem), blitz) << problem;
@@ -156,7 +158,8 @@ TEST(Pools, SavingRewritesPoolsOnlyWhenTheyChangedAndKeepsMalformedOnes) {
   settings.Bot.Pools[0].Minutes = {3, 5};
   settings.Bot.Pools[0].Seeks = {"seek 3 0 r", "seek 5 0 r"};
   std::swap(settings.Bot.Pools[0], settings.Bot.Pools[1]);
-  TPool bots{"Bots"};
+  TPool bots;
+  bots.Name = "Bots";
   bots.Opponent = TOpponentKind::Computer;
   settings.Bot.Pools.push_back(bots);
   ASSERT_TRUE(SaveSettings(path, settings, &error)) << error;
@@ -172,25 +175,30 @@ TEST(Pools, SavingRewritesPoolsOnlyWhenTheyChangedAndKeepsMalformedOnes) {
 }
 
 TEST(Pools, TheFirstMatchingPoolIsTheGamesPool) {
-  TPool blitz{"Blitz"};
+  TPool blitz;
+  blitz.Name = "Blitz";
   blitz.Types = {"blitz"};
   blitz.Minutes = {3, 5};
-  TPool rated{"Rated"};
+  TPool rated;
+  rated.Name = "Rated";
   rated.Rated = TRatedChoice::Yes;
-  TPool bots{"Bots"};
+  TPool bots;
+  bots.Name = "Bots";
   bots.Opponent = TOpponentKind::Computer;
   const std::vector<TPool> pools = {blitz, rated, bots};
   struct Case {
-    TGameKind game;
+    std::string type;
+    int minutes, increment;
+    bool rated, computer;
     std::string pool; // empty: none
   } cases[] = {
-      {{"blitz", 3, 0, false, false}, "Blitz"}, {{"blitz", 5, 12, true, true}, "Blitz"},
-      {{"blitz", 6, 0, true, false}, "Rated"},  {{"lightning", 1, 0, false, true}, "Bots"},
-      {{"standard", 15, 0, false, false}, ""},  {{"crazyhouse", 3, 0, true, true}, ""},
+      {"blitz", 3, 0, false, false, "Blitz"}, {"blitz", 5, 12, true, true, "Blitz"},
+      {"blitz", 6, 0, true, false, "Rated"},  {"lightning", 1, 0, false, true, "Bots"},
+      {"standard", 15, 0, false, false, ""},  {"crazyhouse", 3, 0, true, true, ""},
   };
   for (const Case &c : cases) {
-    const TPool *pool = FindPool(pools, c.game);
-    EXPECT_EQ(pool ? pool->Name : "", c.pool) << c.game.Type << " " << c.game.Minutes;
+    const TPool *pool = FindPool(pools, {c.type, c.minutes, c.increment, c.rated, c.computer});
+    EXPECT_EQ(pool ? pool->Name : "", c.pool) << c.type << " " << c.minutes;
   }
 }
 
