@@ -173,6 +173,8 @@ private:
   void AnswerChallenge(const TIcsEvent &event);
   void DeclineChallenge(const std::string &challenger, const TChallengeVerdict &verdict);
   TGameKind GameKindOf(const TIcsGame &game) const;
+  // The other player of a game the account plays; empty in any other game.
+  static std::string OpponentOf(const TIcsGame &game);
   // A game of the account's was seen for the first time: its pool, and the
   // engine set up for it unless another game is under way.
   void TakeGamePool(TIcsGame &game);

@@ -92,8 +92,8 @@ void TIcsBot::OnGameEnd(TIcsGame &game) {
   Supervisor.Forget(game.Serial);
   GamePools.erase(game.Serial);
   LastScores.erase(game.Serial);
-  if (game.MyColor() >= 0)
+  if (game.MyColor())
     SeeksOut = false;
-  if (Active && !StopAfterGames && game.MyColor() >= 0 && !Settings.AfterGame.empty())
+  if (Active && !StopAfterGames && game.MyColor() && !Settings.AfterGame.empty())
     Session.SendCommand(Settings.AfterGame, true);
 }

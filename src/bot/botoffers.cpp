@@ -11,16 +11,15 @@ namespace {
 // The account's moves made so far in the game.
 int OwnMovesMade(const TIcsGame &game) {
   const int plies = game.Game.PlyCount;
-  return game.MyColor() == 0 ? (plies + 1) / 2 : plies / 2;
+  return game.MyColor() == TSide::White ? (plies + 1) / 2 : plies / 2;
 }
 
 } // namespace
 
 TIcsGame *TIcsBot::GameAgainst(const std::string &opponent) const {
   for (const auto &game : Session.Games) {
-    const int mine = game->MyColor();
-    if (mine >= 0 && game->IsPlaying() &&
-        LowerAscii(mine == 0 ? game->Black : game->White) == LowerAscii(opponent))
+    if (game->IsPlaying() && game->MyColor() &&
+        LowerAscii(OpponentOf(*game)) == LowerAscii(opponent))
       return game.get();
   }
   return nullptr;
@@ -80,6 +79,6 @@ void TIcsBot::AnswerOffer(const TIcsEvent &event) {
     return;
   }
   Session.SendCommand((accept ? "accept " : "decline ") + what, false);
-  Note(std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " + event.Player +
-       ": " + why);
+  Note(std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " +
+       event.Player + ": " + why);
 }

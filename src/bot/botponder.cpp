@@ -53,7 +53,7 @@ void TIcsBot::OnGameUpdate(TIcsGame &game) {
   const auto sent = Unanswered.find(game.Serial);
   if (sent != Unanswered.end() && game.Game.PlyCount > sent->second.Ply)
     Unanswered.erase(sent);
-  if (Active && game.MyColor() >= 0 && game.IsPlaying() && !GamePools.count(game.Serial))
+  if (Active && game.MyColor() && game.IsPlaying() && !GamePools.count(game.Serial))
     TakeGamePool(game);
   if (!Active || !EngineProcess)
     return;

@@ -23,8 +23,15 @@ bool TIcsBot::IsComputer(const std::string &handle) const {
 }
 
 TGameKind TIcsBot::GameKindOf(const TIcsGame &game) const {
-  const std::string &opponent = game.MyColor() == 0 ? game.Black : game.White;
-  return {game.GameType, game.InitialTime, game.Increment, game.Rated, IsComputer(opponent)};
+  return {game.GameType, game.InitialTime, game.Increment, game.Rated,
+          IsComputer(OpponentOf(game))};
+}
+
+std::string TIcsBot::OpponentOf(const TIcsGame &game) {
+  const std::optional<TSide> mine = game.MyColor();
+  if (!mine)
+    return {};
+  return *mine == TSide::White ? game.Black : game.White;
 }
 
 const TPool &TIcsBot::GamePool(const TIcsGame &game) const {
@@ -40,7 +47,7 @@ void TIcsBot::TakeGamePool(TIcsGame &game) {
   ChallengeHeldUntil = -1;
   SeeksForGame();
   for (const auto &other : Session.Games)
-    if (other->Serial != game.Serial && other->MyColor() >= 0 && other->IsPlaying())
+    if (other->Serial != game.Serial && other->MyColor() && other->IsPlaying())
       return; // the engine is busy with another game and keeps its settings
   SetUpEngineFor(pool);
 }

@@ -40,5 +40,8 @@ TGameResult GameResultOf(const TGame &game);
 bool InsufficientMaterial(const TPosition &pos);
 std::string ResultCodeOf(TGameResult result);
 std::string ResultTextOf(TGameResult result);
+// Who made ply index `ply` of the record, and the number of its move.
+TSide SideOfPly(const TGame &game, int ply);
+int MoveNumberOfPly(const TGame &game, int ply);
 // The moves in coordinate form joined by blanks.
 std::string UciMoves(const TGame &game);

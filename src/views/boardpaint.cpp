@@ -96,7 +96,7 @@ void TBoardView::PaintSquares(QPainter &canvas) {
     last = Model->Game.Moves[Model->Game.PlyCount - 1];
   int checkedKing = 0;
   if (Model && InCheck(Model->Game.Pos))
-    checkedKing = Model->Game.Pos.SideToMove == 0 ? ptKing : -ptKing;
+    checkedKing = Model->Game.Pos.SideToMove == TSide::White ? ptKing : -ptKing;
   for (int rank = 0; rank < 8; ++rank)
     for (int file = 0; file < 8; ++file) {
       const TSquare square = MakeSquare(file, rank);
@@ -185,7 +185,7 @@ void TBoardView::PaintCursor(QPainter &canvas) {
 }
 
 void TBoardView::PaintChooser(QPainter &canvas) {
-  const bool blackToMove = Model && Model->Game.Pos.SideToMove == 1;
+  const bool blackToMove = Model && Model->Game.Pos.SideToMove == TSide::Black;
   for (int i = 0; i < PromotionCount; ++i) {
     const QRect cell = ChoiceRect(i);
     canvas.fillRect(cell, Qt::white);

@@ -41,7 +41,7 @@ const TBoardSettings &TSideView::Options() const {
   return Settings ? *Settings : defaults;
 }
 
-void TSideView::SelectClockFont(QPainter &canvas, int side) {
+void TSideView::SelectClockFont(QPainter &canvas, TSide side) {
   const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
   if (!active) {
     ApplyFont(canvas, "light", 22, ColDimText);
@@ -64,8 +64,8 @@ int TSideView::HeaderHeight(QPainter &canvas, int y) {
     return a + d;
   }
   int room = width() - 28;
-  QString names[2], clocks[2];
-  for (int side = 0; side < 2; ++side) {
+  TBySide<QString> names, clocks;
+  for (TSide side : {TSide::White, TSide::Black}) {
     names[side] = QString::fromStdString(Model->PlayerName(side));
     if (!showClocks)
       continue;
@@ -79,11 +79,11 @@ int TSideView::HeaderHeight(QPainter &canvas, int y) {
     d = std::max(d, TextHeight(canvas) - FontAscent(canvas));
   }
   ApplyFont(canvas, "bold", 18, ColText);
-  if (TextWidth(canvas, names[0]) + TextWidth(canvas, names[1]) > room)
-    for (QString &name : names)
+  if (TextWidth(canvas, names[TSide::White]) + TextWidth(canvas, names[TSide::Black]) > room)
+    for (QString &name : names.Of)
       name = FitText(canvas, name, room / 2);
   int x = 0;
-  for (int side = 0; side < 2; ++side) {
+  for (TSide side : {TSide::White, TSide::Black}) {
     ApplyFont(canvas, "bold", 18, ColText);
     TextOut(canvas, x, y + a - FontAscent(canvas), names[side]);
     x += TextWidth(canvas, names[side]);
@@ -127,7 +127,6 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   const TGame &game = Model->Game;
   const bool figurines = Options().ShowFigurines;
   const bool notes = Options().ShowEngineNotes;
-  const int blackFirst = game.StartPos.SideToMove == 1 ? 1 : 0;
   const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
               noteFont = FontOf("ui", 9, true);
   // Measuring is most of the cost of a paint, and the same texts come back
@@ -141,7 +140,7 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   tokens.reserve(game.PlyCount * (notes ? 2 : 1));
   for (int i = 0; i < game.PlyCount; ++i) {
     TMoveTok token;
-    const int number = (i + blackFirst) / 2 + game.StartPos.FullmoveNumber;
+    const int number = MoveNumberOfPly(game, i);
     if (Model->IsWhitePly(i))
       token.NumText = QString::number(number) + '.';
     else if (i == 0)

@@ -4,6 +4,7 @@
 // last one underlined, and the result or "Check". It follows the end of the
 // game as moves arrive; the mouse wheel scrolls back. Display only.
 
+#include "chess/position.h"
 #include "views/panelview.h"
 
 #include <QHash>
@@ -46,7 +47,7 @@ protected:
 
 private:
   const TBoardSettings &Options() const;
-  void SelectClockFont(QPainter &canvas, int side);
+  void SelectClockFont(QPainter &canvas, TSide side);
   int CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
                   const QString &text, bool figurines);
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.

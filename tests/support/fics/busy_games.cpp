@@ -49,19 +49,19 @@ std::vector<TBoardLine> ReplayBoards(int gameNo, int plies) {
   PlayRandomGame(record, plies);
   TGame game;
   NewGame(game, StandardFen);
-  int64_t clocks[2] = {180000, 180000};
+  TBySide<int64_t> clocks = {{180000, 180000}};
   std::vector<TBoardLine> boards;
   int64_t taken = 0;
   for (int ply = 0; ply <= record.PlyCount; ++ply) {
     if (ply > 0) {
-      const int side = game.Pos.SideToMove;
+      const TSide side = game.Pos.SideToMove;
       taken = 200 + (int64_t(ply) * 7919) % 2000;
       clocks[side] = std::max<int64_t>(clocks[side] - taken, 1000);
       PlayMove(game, record.Moves[size_t(ply - 1)]);
     }
     TBoardLine line =
         sparring::BoardLineOf(game, ply > 0 ? &record.Moves[size_t(ply - 1)] : nullptr, players,
-                              clocks[0], clocks[1], taken);
+                              clocks[TSide::White], clocks[TSide::Black], taken);
     line.Relation = 0;
     boards.push_back(line);
   }
