@@ -11,12 +11,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
 constexpr int EditChars = 28;
+constexpr int VisibleRows = 9;
 constexpr const char *OptionsField = "Options";
 constexpr std::string_view OptionPrefix = "Option.";
 
@@ -116,6 +118,12 @@ TPoolsPage::TPoolsPage(QWidget *form, const TBotSettings &bot, std::string setti
   auto *scroll = new QScrollArea;
   scroll->setWidget(formHolder);
   scroll->setWidgetResizable(true);
+  // The form scrolls up and down only, and keeps the dialog within a small screen.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(formHolder->sizeHint().width() +
+                          scroll->verticalScrollBar()->sizeHint().width() +
+                          2 * scroll->frameWidth());
+  scroll->setFixedHeight(VisibleRows * edName->sizeHint().height());
 
   auto *lists = new QFormLayout;
   lists->addRow(MakeLabel(form, "&Block", edBlock), edBlock);
