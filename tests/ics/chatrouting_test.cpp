@@ -65,20 +65,26 @@ TEST(ChatRouting, IncomingLinesFindTheirChat) {
       {"Me tells you: note to self", "tell:me", "Me", "Me: note to self", 2 * 256 + 1},
       {"Jo says: hello", "tell:jo", "Jo", "Jo: hello", 2 * 256},
       {"Dora(49): tourney starts", "ch:49", "ch 49", "Dora: tourney starts", 4 * 256},
-      {"--> Eve waves", "shout", "Shouts", "Eve: waves", 3 * 256},
+      {"--> Eve waves", "shout", "Shouts", "Eve waves", 3 * 256},
+      {"--> MAd> (ics-auto-salutes 'Mekk)", "shout", "Shouts", "MAd> (ics-auto-salutes 'Mekk)",
+       3 * 256},
+      {":mamer(TD) t-shouts: round 2 starts", "shout", "Shouts", "mamer: round 2 starts", 5 * 256},
       {"Fay(C) shouts: anyone?", "shout", "Shouts", "Fay: anyone?", 3 * 256},
       {"Gus c-shouts: hi all", "shout", "Shouts", "Gus: hi all", 3 * 256},
       {"Hal(1700)[117] kibitzes: nice", "game:117", "game 117", "Hal: nice", 3 * 256},
       {"Ivy(1600)[117] whispers: look", "game:117", "game 117", "Ivy whispers: look", 3 * 256},
       {"Carl[42] says: good luck", "game:42", "game 42", "Carl: good luck", 4 * 256},
+      {"GuestYYPT(U)[42] says: hello", "game:42", "game 42", "GuestYYPT: hello", 9 * 256},
+      {"MiloBot(C)( 958)[117] whispers: Hello from Crafty v22.7 !", "game:117", "game 117",
+       "MiloBot whispers: Hello from Crafty v22.7 !", 7 * 256},
       {"Carl[43] says: gg", "", "Console", "Carl[43] says: gg", 0},
       {"Dan[77] says: who?", "", "Console", "Dan[77] says: who?", 0},
       {"Bob(1500)[99999999999999] kibitzes: hi", "tell:bob", "Bob", "Bob: hi", 3 * 256},
-      // Players' kibitzes and whispers go to the analysis reader only.
+      // Players' analysis goes to the analysis reader only; their talk stays.
       {"Bob(1500)[117] kibitzes: depth 20 score +0.35 pv e4", "-", "", "", 0},
-      {"anna(1500)[117] whispers: gg", "-", "", "", 0},
+      {"anna(1500)[117] whispers: gg", "game:117", "game 117", "anna whispers: gg", 4 * 256},
       {"Me(1500)[42] whispers: my own echo", "-", "", "", 0},
-      {"Carl(1400)[42] kibitzes: +0.1 hmm", "-", "", "", 0},
+      {"Carl(1400)[42] kibitzes: +0.1 hmm", "game:42", "game 42", "Carl: +0.1 hmm", 4 * 256},
   };
   TRoutingSession routing;
   TIcsSession &session = routing.Session;
@@ -108,17 +114,11 @@ TEST(ChatRouting, IncomingLinesFindTheirChat) {
   EXPECT_EQ(session.FindChat("TELL:ANNA")->Unread, 2);
 
   const int observed = session.FindGame(117)->Serial, played = session.FindGame(42)->Serial;
-  ASSERT_EQ(routing.Reports.size(), 3u) << "the user's own whisper is no report";
+  ASSERT_EQ(routing.Reports.size(), 1u) << "talk and the user's own whisper are no report";
   EXPECT_EQ(routing.Reports[0].Serial, observed);
   EXPECT_EQ(routing.Reports[0].Side, TSide::Black);
   EXPECT_EQ(routing.Reports[0].Text, "T: -  D: 20  S: +0.35  nps: -  e4");
   EXPECT_EQ(routing.Reports[0].Score, "+0.35");
-  EXPECT_EQ(routing.Reports[1].Side, TSide::White);
-  EXPECT_EQ(routing.Reports[1].Text, "gg");
-  EXPECT_EQ(routing.Reports[1].Score, "");
-  EXPECT_EQ(routing.Reports[2].Serial, played);
-  EXPECT_EQ(routing.Reports[2].Side, TSide::Black);
-  EXPECT_EQ(routing.Reports[2].Text, "+0.1 hmm") << "a score alone is no analysis";
 }
 
 TEST(ChatRouting, ServerLinesCollapseBlanks) {

@@ -674,16 +674,42 @@ TEST_F(SessionTest, ChatsFromPlayersAndSpectatorsOverTheWire) {
       {boards[0].ToLine(), "Bob tells you: hi", "Eve(49): round 2", "Fay(C) shouts: hello all",
        "Hal(1700)[117] kibitzes: nice game", "Ivy(1600)[117] whispers: psst",
        "Carl(2100)[117] kibitzes: d12 +0.20 1.e4 e5", "Dora(2050)[117] whispers: resign please"}));
-  ASSERT_TRUE(PollUntil([&] { return reports.size() == 2; }));
-  EXPECT_EQ(reports, (std::vector<std::string>{"White T: -  D: 12  S: +0.20  nps: -  e4 e5",
-                                               "Black resign please"}));
+  ASSERT_TRUE(PollUntil([&] {
+    const TIcsChat *chat = Session.FindChat("game:117");
+    return chat && chat->Lines.size() == 3;
+  }));
+  EXPECT_EQ(reports, (std::vector<std::string>{"White T: -  D: 12  S: +0.20  nps: -  e4 e5"}));
   EXPECT_EQ(Session.FindChat("tell:bob")->Lines.back().Text, "Bob: hi");
   EXPECT_EQ(Session.FindChat("ch:49")->Lines.back().Text, "Eve: round 2");
   EXPECT_EQ(Session.FindChat("shout")->Lines.back().Text, "Fay: hello all");
   const auto &game = Session.FindChat("game:117")->Lines;
-  ASSERT_EQ(game.size(), 2u);
+  ASSERT_EQ(game.size(), 3u);
   EXPECT_EQ(game[0].Text, "Hal: nice game");
   EXPECT_EQ(game[1].Text, "Ivy whispers: psst");
+  EXPECT_EQ(game[2].Text, "Dora whispers: resign please") << "a player's talk is no analysis";
+}
+
+// The server only confirms the user's own kibitzes and whispers: the remark
+// itself is shown in the game's chat, the confirmation nowhere.
+TEST_F(SessionTest, OwnRemarksShowInTheGamesChatWhenConfirmed) {
+  LogInAs("Anna");
+  const auto boards = OpeningBoards(117, fakefics::vwObserver, "Carl", "Dora");
+  ASSERT_TRUE(fakefics::SendBlock(Server, {boards[0].ToLine()}));
+  ASSERT_TRUE(PollUntil([&] { return Session.FindGame(117) != nullptr; }));
+  Session.SendCommand("kibitz nice move", false);
+  Session.SendCommand("whisper psst", false);
+  ASSERT_TRUE(fakefics::SendBlock(Server, {"whispered to 2.", "kibitzed to 3.", "kibitzed to 3."}));
+  ASSERT_TRUE(PollUntil([&] { return ConsoleHas("kibitzed to 3."); }))
+      << "a confirmation without a remark waiting stays in the console";
+  const auto &game = Session.FindChat("game:117")->Lines;
+  ASSERT_EQ(game.size(), 2u);
+  EXPECT_EQ(game[0].Text, "Anna whispers: psst");
+  EXPECT_EQ(game[1].Text, "Anna: nice move");
+  EXPECT_EQ(game[1].Info, 4 * 256 + 1) << "marked as the user's own";
+  size_t confirmations = 0;
+  for (const TChatLine &line : Session.Console().Lines)
+    confirmations += line.Text == "kibitzed to 3." || line.Text == "whispered to 2.";
+  EXPECT_EQ(confirmations, 1u);
 }
 
 } // namespace
