@@ -9,6 +9,8 @@
 // runs on the caller's thread and only StartEngine waits (the handshakes).
 
 #include "bot/botrules.h"
+#include "bot/challengerules.h"
+#include "bot/enginesetup.h"
 #include "bot/supervisor.h"
 #include "engine/book.h"
 #include "engine/uciengine.h"
@@ -20,6 +22,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,18 @@ public:
   std::string ProgramFile;
   // Replaces the engine's child process (tests).
   TEngine::TStreamFactory EngineStreamFactory;
+  // The challenger's past games with the account; unset: none known.
+  std::function<TOpponentHistory(const std::string &handle)> OpponentHistory;
+  // A challenge the rules turned down, for the opponent's record.
+  std::function<void(const std::string &handle)> OnChallengeDeclined;
+
+  // The engine settings in force: the "Engine" settings under the pool the
+  // engine was last set up for.
+  TEngineSetup Setup() const;
+  // The pool of a game the account plays; the default pool when none matched.
+  const TPool &GamePool(const TIcsGame &game) const;
+  // On the server's computer list, or "(C)" in the handle as written.
+  bool IsComputer(const std::string &handle) const;
 
   TIcsSession &Session;
   TIcsGame *ThinkGame = nullptr;
@@ -134,10 +150,16 @@ public:
   static constexpr int64_t KeepAliveMs = 1'200'000;
   static constexpr int64_t FlagMarginMs = 300;
   static constexpr size_t MaxTourneyLines = 60;
+  static constexpr int64_t ComputerListMs = 3'600'000;
+  // How long an accepted challenge holds the seeks back when no game comes of it.
+  static constexpr int64_t ChallengeHoldMs = 30'000;
+  // The most seeks the servers keep for one player.
+  static constexpr size_t MaxSeeks = 3;
 
 private:
   bool FailStart(const std::string &message);
   void SyncPonder();
+  void SetOptions(const std::vector<std::pair<std::string, std::string>> &options);
   void ApplySavedOptions();
   bool TryBookMove(TIcsGame &game);
   void StartThinking(TIcsGame &game);
@@ -151,6 +173,28 @@ private:
   void AutoFlag();
   void RememberTourneyLine(const TIcsEvent &event);
   void AnswerChallenge(const TIcsEvent &event);
+  void DeclineChallenge(const std::string &challenger, const TChallengeVerdict &verdict);
+  TGameKind GameKindOf(const TIcsGame &game) const;
+  // The other player of a game the account plays; empty in any other game.
+  static std::string OpponentOf(const TIcsGame &game);
+  // A game of the account's was seen for the first time: its pool, and the
+  // engine set up for it unless another game is under way.
+  void TakeGamePool(TIcsGame &game);
+  void SetUpEngineFor(const TPool *pool);
+  // Each tick while active: what a login asks for, the hourly computer
+  // list and the seeks.
+  void TendAccount();
+  // Once per login: the formula, the computer list; then the list hourly.
+  void LoggedIn();
+  void ReadComputerList(const TIcsEvent &event);
+  void WatchOwnSeeks(const TIcsEvent &event);
+  // Posts the pools' seeks when the account is online, idle and not waiting
+  // for an accepted challenge's game.
+  void PostSeeks();
+  void SeeksForGame();
+  void AnswerOffer(const TIcsEvent &event);
+  bool DrawAcceptable(const TIcsGame &game, const TPool &pool, std::string &why) const;
+  TIcsGame *GameAgainst(const std::string &opponent) const;
   // The engine failed while the bot was active: a new one within the budget,
   // else the "When the engine fails" choice for the account's games.
   void RestartEngine(const std::string &reason);
@@ -159,6 +203,8 @@ private:
   void EngineHung();
   void Watchdog();
   void SearchStarted(TIcsGame &game);
+  // A console line: "-- " and the text.
+  void Note(const std::string &text);
   // A console line and an alert.
   void Alert(const std::string &text);
   // The game still belongs to the session: a closed game is freed by it.
@@ -197,4 +243,20 @@ private:
   std::map<int32_t, TSentMove> Unanswered;
   int32_t ThinkSerial = 0;
   int32_t PonderSerial = 0;
+
+  std::optional<TPool> EnginePool; // the pool the engine is set up for
+  TEngineSetup Running;            // what the running engine was given
+  std::map<int32_t, TPool> GamePools;
+  std::map<int32_t, TUciInfo> LastScores; // by game: the info of the last own move
+
+  bool WasOnline = false;
+  std::set<std::string> Computers; // lower case
+  bool ReadingComputers = false;
+  int64_t ComputerListDue = -1;
+
+  bool SeeksOut = false;    // this idle spell's seeks are posted (or there are none)
+  bool SeeksPosted = false; // seeks were sent and not taken back yet
+  bool OwnSeekSeen = false;
+  std::set<int> OwnSeeks;
+  int64_t ChallengeHeldUntil = -1;
 };

@@ -1,6 +1,7 @@
-// Around the games: tournament pairings, challenges, refused moves and the
-// after-game command.
+// Around the games: tournament pairings, challenges, offers, refused moves
+// and the after-game command.
 
+#include "base/clock.h"
 #include "base/text.h"
 #include "bot/bot.h"
 
@@ -14,7 +15,11 @@ void TIcsBot::OnServerEvent(const TIcsEvent &event) {
     MovedGameId = -1;
   } else if (event.Kind == ieChallenge) {
     AnswerChallenge(event);
+  } else if (event.Kind == ieOffer) {
+    AnswerOffer(event);
   }
+  ReadComputerList(event);
+  WatchOwnSeeks(event);
 }
 
 void TIcsBot::RememberTourneyLine(const TIcsEvent &event) {
@@ -44,18 +49,41 @@ void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
     Status("Stopping after this game: challenge of " + challenger + " declined", false);
     return;
   }
+  const std::string fields = event.Text.substr(event.Text.find(' ') + 1);
+  if (!ChallengeFieldsKnown(fields)) {
+    Session.SendCommand("decline " + challenger, true);
+    Alert("Challenge of " + challenger + " declined: the line has fields not understood");
+    return;
+  }
   // The engine gave up earlier: each challenge tries it once more.
   if (!EngineProcess && !StartEngine()) {
     Session.SendCommand("decline " + challenger, true);
     Alert("No engine runs: challenge of " + challenger + " declined");
     return;
   }
-  const TChallengeAnswer answer =
-      ::AnswerChallenge(event.GameType, event.Text, event.Rated, Settings.AcceptRated,
-                        Settings.AcceptUnrated, IsTourneyOpponent(challenger));
-  Session.SendCommand((answer.Accept ? "accept " : "decline ") + challenger, true);
-  if (answer.Tournament)
+  TChallenge challenge = ChallengeOf(event);
+  challenge.Kind.OpponentIsComputer = IsComputer(challenger);
+  challenge.Tournament = challenge.Tournament || IsTourneyOpponent(challenger);
+  const TOpponentHistory history =
+      OpponentHistory ? OpponentHistory(challenger) : TOpponentHistory{};
+  const TChallengeVerdict verdict = JudgeChallenge(challenge, Settings, history);
+  if (!verdict.Accept) {
+    DeclineChallenge(challenger, verdict);
+    return;
+  }
+  Session.SendCommand("accept " + challenger, true);
+  ChallengeHeldUntil = TickMs() + ChallengeHoldMs;
+  if (verdict.Tournament)
     Status("Tournament game: challenge of " + challenger + " accepted", false);
+}
+
+void TIcsBot::DeclineChallenge(const std::string &challenger, const TChallengeVerdict &verdict) {
+  Session.SendCommand("decline " + challenger, true);
+  if (!verdict.Tell.empty())
+    Session.SendCommand("tell " + challenger + " " + verdict.Tell, false);
+  Note("Challenge of " + challenger + " declined: " + verdict.Reason);
+  if (OnChallengeDeclined)
+    OnChallengeDeclined(challenger);
 }
 
 void TIcsBot::OnGameEnd(TIcsGame &game) {
@@ -64,6 +92,10 @@ void TIcsBot::OnGameEnd(TIcsGame &game) {
     StopSearch();
   Unanswered.erase(game.Serial);
   Supervisor.Forget(game.Serial);
+  GamePools.erase(game.Serial);
+  LastScores.erase(game.Serial);
+  if (game.MyColor())
+    SeeksOut = false;
   if (Active && !StopAfterGames && game.MyColor() && !Settings.AfterGame.empty())
     Session.SendCommand(Settings.AfterGame, true);
 }

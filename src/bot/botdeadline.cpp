@@ -38,7 +38,11 @@ int64_t TIcsBot::NextDeadlineMs() const {
     // The flag is claimed once the clock is below -FlagMarginMs.
     Earliest(next, now + std::max<int64_t>(0, game->ClockMs(Opponent(*mine)) + FlagMarginMs + 1));
   }
-  if (Session.State == ssOnline)
+  if (Session.State == ssOnline) {
     Earliest(next, Session.LastSendTick + KeepAliveMs + 1);
+    Earliest(next, ComputerListDue);
+    if (!SeeksOut)
+      Earliest(next, ChallengeHeldUntil);
+  }
   return next;
 }

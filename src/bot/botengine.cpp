@@ -51,6 +51,7 @@ void TIcsBot::StopAfterThisGame() {
 void TIcsBot::Deactivate() {
   StopSearch();
   Active = false;
+  WasOnline = false;
   Session.EnginePlays = false;
   SetComputer(false);
 }
@@ -66,8 +67,12 @@ std::string TIcsBot::ResolvePath(const std::string &path) const {
   return (std::filesystem::path(ProgramFile).parent_path() / path).string();
 }
 
+TEngineSetup TIcsBot::Setup() const {
+  return EngineSetupOf(Settings, EnginePool ? &*EnginePool : nullptr);
+}
+
 std::string TIcsBot::EngineProgram() const {
-  return FindEngineProgram(Settings.EnginePath);
+  return FindEngineProgram(Setup().EnginePath);
 }
 
 std::string TIcsBot::FindEngineProgram(const std::string &path) const {
@@ -78,7 +83,7 @@ std::string TIcsBot::FindEngineProgram(const std::string &path) const {
 std::string TIcsBot::EngineName() const {
   if (EngineProcess)
     return EngineProcess->Name();
-  std::string name = Settings.EnginePath;
+  std::string name = Setup().EnginePath;
   const size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos)
     name.erase(0, slash + 1);
@@ -102,13 +107,13 @@ bool TIcsBot::StartEngine() {
   if (EngineProcess && EngineProcess->Running())
     return true;
   StopEngine();
-  const std::string path = EngineProgram();
+  const TEngineSetup setup = Setup();
+  const std::string path = FindEngineProgram(setup.EnginePath);
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
-    Status(Settings.EnginePath.empty()
-               ? "No engine chosen yet (Engine > Engine settings)"
-               : "Engine program not found: " + ShortPath(Settings.EnginePath) +
-                     "  (Engine > Engine settings)",
+    Status(setup.EnginePath.empty() ? "No engine chosen yet (Engine > Engine settings)"
+                                    : "Engine program not found: " + ShortPath(setup.EnginePath) +
+                                          "  (Engine > Engine settings)",
            true);
     return false;
   }
@@ -119,19 +124,24 @@ bool TIcsBot::StartEngine() {
   if (EngineStreamFactory)
     EngineProcess->SetStreamFactory(EngineStreamFactory);
   if (!EngineProcess->Start(path))
-    return FailStart("Cannot start " + ShortPath(Settings.EnginePath));
+    return FailStart("Cannot start " + ShortPath(setup.EnginePath));
   if (!EngineProcess->WaitUciOk(UciOkTimeoutMs))
-    return FailStart("The program did not answer as a UCI engine: " +
-                     ShortPath(Settings.EnginePath));
+    return FailStart("The program did not answer as a UCI engine: " + ShortPath(setup.EnginePath));
   if (EngineProcess->HasOption("Hash"))
-    EngineProcess->SetOption("Hash", std::to_string(Settings.Hash));
+    EngineProcess->SetOption("Hash", std::to_string(setup.Hash));
   if (EngineProcess->HasOption("Threads"))
-    EngineProcess->SetOption("Threads", std::to_string(Settings.Threads));
+    EngineProcess->SetOption("Threads", std::to_string(setup.Threads));
   PonderSent = -1;
   SyncPonder();
   if (EngineProcess->HasOption("MultiPV"))
     EngineProcess->SetOption("MultiPV", "1");
   ApplySavedOptions();
+  // The pool's own options go last: they are meant for its games only.
+  TEngineSetup managedOnly = setup;
+  managedOnly.MoveOverhead = -1;
+  managedOnly.Options.clear();
+  SetOptions(OptionChanges(managedOnly, setup, nullptr));
+  Running = setup;
   if (!EngineProcess->WaitReady(ReadyTimeoutMs))
     return FailStart(EngineName() + " did not answer isready.");
   ThinkGame = PonderGame = nullptr;
@@ -157,11 +167,18 @@ void TIcsBot::ApplySavedOptions() {
   }
 }
 
+void TIcsBot::SetOptions(const std::vector<std::pair<std::string, std::string>> &options) {
+  for (const auto &[name, value] : options)
+    if (EngineProcess->HasOption(name))
+      EngineProcess->SetOption(name, value);
+}
+
 void TIcsBot::SyncPonder() {
-  const int wanted = Settings.Ponder ? 1 : 0;
+  const bool ponder = Setup().Ponder;
+  const int wanted = ponder ? 1 : 0;
   if (!EngineProcess || !EngineProcess->HasOption("Ponder") || PonderSent == wanted)
     return;
-  EngineProcess->SetOption("Ponder", Settings.Ponder ? "true" : "false");
+  EngineProcess->SetOption("Ponder", ponder ? "true" : "false");
   PonderSent = wanted;
 }
 

@@ -53,6 +53,8 @@ void TIcsBot::OnGameUpdate(TIcsGame &game) {
   const auto sent = Unanswered.find(game.Serial);
   if (sent != Unanswered.end() && game.Game.PlyCount > sent->second.Ply)
     Unanswered.erase(sent);
+  if (Active && game.MyColor() && game.IsPlaying() && !GamePools.count(game.Serial))
+    TakeGamePool(game);
   if (!Active || !EngineProcess)
     return;
   if (AwaitEcho && game.Serial == MovedGameId && game.Game.PlyCount > MovedPly) {

@@ -10,6 +10,10 @@
 #include "chess/movegen.h"
 #include "chess/notation.h"
 
+void TIcsBot::Note(const std::string &text) {
+  Session.AddChatLine(Session.Console(), "-- " + text, 0);
+}
+
 void TIcsBot::Alert(const std::string &text) {
   Session.AddChatLine(Session.Console(), "-- " + text, 0);
   Status(text, true);

@@ -31,7 +31,8 @@ std::string TIcsBot::StatusText() const {
 }
 
 void TIcsBot::ReportMove(double seconds) {
-  if (Settings.Kibitz == TKibitz::Nothing || !LastInfo.HasScore)
+  const TKibitz kibitz = Setup().Kibitz;
+  if (kibitz == TKibitz::Nothing || !LastInfo.HasScore)
     return;
   char head[96];
   std::snprintf(head, sizeof head, "%s/%d %.1fs", ScoreText(false).c_str(), Depth, seconds);
@@ -41,8 +42,7 @@ void TIcsBot::ReportMove(double seconds) {
   if (Nps > 0)
     report.append(" ").append(FormatCount(Nps)).append(" nps");
   report += " PV: " + PvText(150);
-  Session.SendCommand((Settings.Kibitz == TKibitz::Whisper ? "whisper " : "kibitz ") + report,
-                      false);
+  Session.SendCommand((kibitz == TKibitz::Whisper ? "whisper " : "kibitz ") + report, false);
 }
 
 void TIcsBot::AutoFlag() {

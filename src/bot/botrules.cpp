@@ -5,7 +5,6 @@
 #include "chess/notation.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -98,21 +97,4 @@ std::string EngineClockText(const TBySide<int64_t> &clockMs, int64_t incrementMs
 int64_t NextLagEstimate(int64_t lagMs, int64_t sampleMs) {
   const int64_t sample = std::clamp<int64_t>(sampleMs, 0, 3000);
   return lagMs < 0 ? sample : (sample + 3 * lagMs) / 4;
-}
-
-bool IsStandardGameType(std::string_view gameType) {
-  static constexpr std::array<std::string_view, 5> standard = {"lightning", "blitz", "standard",
-                                                               "untimed", "bullet"};
-  return std::find(standard.begin(), standard.end(), gameType) != standard.end();
-}
-
-TChallengeAnswer AnswerChallenge(std::string_view gameType, std::string_view text, bool rated,
-                                 bool acceptRated, bool acceptUnrated, bool tourneyOpponent) {
-  TChallengeAnswer answer;
-  if (!IsStandardGameType(gameType))
-    return answer;
-  answer.Tournament = tourneyOpponent || LowerAscii(text).find("tourn") != std::string::npos;
-  answer.Accept = answer.Tournament || text.find("(adjourned)") != std::string_view::npos ||
-                  (rated ? acceptRated : acceptUnrated);
-  return answer;
 }

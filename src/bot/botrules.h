@@ -1,7 +1,7 @@
 #pragma once
 // The engine player's rules that need no session or engine: text forms of the
-// engine's analysis, the clocks handed to the engine, the lag estimate and
-// the answer to a challenge. Pure functions, so they are tested on their own.
+// engine's analysis, the clocks handed to the engine and the lag estimate.
+// Pure functions, so they are tested on their own.
 
 #include "chess/position.h"
 #include "engine/uciengine.h"
@@ -37,17 +37,3 @@ std::string EngineClockText(const TBySide<int64_t> &clockMs, int64_t incrementMs
 // The new lag estimate after one sample (the server's time for the bot's move
 // less the engine's own thinking); the sample counts as 0..3000 ms.
 int64_t NextLagEstimate(int64_t lagMs, int64_t sampleMs);
-
-// "lightning", "blitz", "standard", "untimed", "bullet".
-bool IsStandardGameType(std::string_view gameType);
-
-struct TChallengeAnswer {
-  bool Accept = false;
-  bool Tournament = false;
-};
-
-// Plain chess only; tournament and adjourned games always, others by the
-// rated and unrated settings. tourneyOpponent: a remembered pairing names the
-// challenger and the user.
-TChallengeAnswer AnswerChallenge(std::string_view gameType, std::string_view text, bool rated,
-                                 bool acceptRated, bool acceptUnrated, bool tourneyOpponent);

@@ -55,6 +55,7 @@ void TIcsBot::Poll() {
   }
   if (!Active)
     return;
+  TendAccount();
   WatchSearch();
   if ((ThinkGame && !StillListed(ThinkGame, ThinkSerial)) ||
       (PonderGame && !StillListed(PonderGame, PonderSerial))) {
@@ -111,8 +112,9 @@ void TIcsBot::NoteMoveFacts(TIcsGame &game, bool book) const {
 }
 
 bool TIcsBot::TryBookMove(TIcsGame &game) {
-  if (Settings.BookPath != BookLoaded) {
-    BookLoaded = Settings.BookPath;
+  const TEngineSetup setup = Setup();
+  if (setup.BookPath != BookLoaded) {
+    BookLoaded = setup.BookPath;
     NoBookGameId = -1;
     if (BookLoaded.empty())
       Book.Close();
@@ -133,9 +135,9 @@ bool TIcsBot::TryBookMove(TIcsGame &game) {
         game.MoveNotes[size_t(MovedPly)] = "book";
         NoteMoveFacts(game, true);
       }
-      if (Settings.Kibitz == TKibitz::Whisper)
+      if (setup.Kibitz == TKibitz::Whisper)
         Session.SendCommand("whisper book", false);
-      else if (Settings.Kibitz == TKibitz::Kibitz)
+      else if (setup.Kibitz == TKibitz::Kibitz)
         Session.SendCommand("kibitz book", false);
       return true;
     }
@@ -271,6 +273,8 @@ void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   ThinkGame = nullptr;
   MovedThinkMs = TickMs() - SearchTick;
   MoveSent(game, ThinkFen);
+  if (LastInfo.HasScore)
+    LastScores[game.Serial] = LastInfo;
   game.SubmitMove(move, true);
 
   std::string note;
@@ -284,7 +288,7 @@ void TIcsBot::PlayEngineMove(TMove move, const std::string &ponderMove) {
   ShowAnalysis();
   ReportMove(static_cast<double>(MovedThinkMs) / 1000.0);
 
-  if (!Settings.Ponder || ponderMove.empty())
+  if (!Setup().Ponder || ponderMove.empty())
     return;
   TPosition afterOwn = game.Game.Pos;
   MakeMove(afterOwn, move);

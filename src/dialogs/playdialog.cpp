@@ -3,6 +3,7 @@
 #include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/pathchecks.h"
+#include "dialogs/poolspage.h"
 #include "views/textconvert.h"
 
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 
@@ -77,10 +80,25 @@ TPlayDialog::TPlayDialog(QWidget *parent, const TSettings &settings, std::string
   QPushButton *ok = AddButton("OK", QDialogButtonBox::AcceptRole, mrNone, {}, true);
   AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel);
   connect(ok, &QPushButton::clicked, this, &TPlayDialog::Confirm);
-  LayOut(form);
+  auto *general = new QWidget;
+  general->setLayout(form);
+  Pools =
+      Named(new TPoolsPage(this, bot, std::filesystem::path(ProgramFile).parent_path().string()),
+            "pgPools");
+  Tabs = Named(new QTabWidget(this), "tabPages");
+  Tabs->addTab(general, "General");
+  Tabs->addTab(Pools, "Pools");
+  auto *body = new QVBoxLayout;
+  body->addWidget(Tabs);
+  LayOut(body);
 }
 
 void TPlayDialog::Confirm() {
+  if (const QString problem = Pools->Check(); !problem.isEmpty()) {
+    Tabs->setCurrentWidget(Pools);
+    ShowMessageBox(this, "Play settings", problem, false);
+    return;
+  }
   const std::string pgn = edPgn->text().trimmed().toStdString();
   if (!pgn.empty()) {
     std::filesystem::path path(pgn);
@@ -108,6 +126,7 @@ TSettings TPlayDialog::Result() const {
   bot.Ponder = cbPonder->isChecked();
   bot.Kibitz = static_cast<TKibitz>(std::clamp(cbKibitz->currentIndex(), 0, 2));
   bot.AfterGame = edAfterGame->text().trimmed().toStdString();
+  Pools->Apply(bot);
   bot.WhenEngineFails =
       static_cast<TEngineFailure>(std::clamp(cbEngineFails->currentIndex(), 0, 1));
   result.PgnPath = edPgn->text().trimmed().toStdString();

@@ -2,7 +2,8 @@
 // The "Play settings" dialog: how the engine answers challenges, pondering,
 // the analysis it whispers or kibitzes, the command after each game, the
 // PGN file of the user's games and what the account does when the engine
-// fails for good. Edits a copy of the settings.
+// fails for good; and on a page of their own the pools and the block and
+// allow lists. Edits a copy of the settings.
 
 #include "dialogs/formdialog.h"
 #include "services/settings.h"
@@ -12,6 +13,8 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QTabWidget;
+class TPoolsPage;
 
 // The warning shown when an acceptance is switched off; empty when none was.
 QString DeclineWarning(const TBotSettings &before, bool acceptRated, bool acceptUnrated);
@@ -35,6 +38,8 @@ private:
   QLineEdit *edAfterGame = nullptr;
   QLineEdit *edPgn = nullptr;
   QComboBox *cbEngineFails = nullptr;
+  QTabWidget *Tabs = nullptr;
+  TPoolsPage *Pools = nullptr;
   TSettings Settings;
   std::string ProgramFile;
 };

@@ -82,6 +82,14 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
       OnEngineLine(text, score);
   };
   Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+  Bot.OpponentHistory = [this](const std::string &handle) {
+    const TOpponentRecord record = Recorder.Opponent(handle);
+    return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
+                            record.DisconnectsLastWeek};
+  };
+  Bot.OnChallengeDeclined = [this](const std::string &handle) {
+    Recorder.Store().NoteDeclinedChallenge(handle);
+  };
   Session.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
   Bot.IniPath = IniPath;
   Bot.ProgramFile = ProgramFile;
@@ -106,6 +114,8 @@ bool TAppCore::LoadSettings(std::string *error) {
     StoreOpened = true;
     Recorder.Open(StorePath);
   }
+  for (const std::string &problem : Settings.Bot.PoolProblems)
+    SetStatusMessage("Settings: " + problem, true);
   std::string logError;
   if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
     SetStatusMessage(logError, true);

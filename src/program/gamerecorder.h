@@ -7,6 +7,7 @@
 // never waits for the disk.
 
 #include "store/gamestore.h"
+#include "store/storedgames.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,10 @@ public:
   bool Open(const std::string &path);
   void Close();
   TGameStore &Store() { return Games; }
+  // The opponent's past games with the account, counted up to now.
+  TOpponentRecord Opponent(const std::string &handle) {
+    return OpponentRecord(Games, handle, Now());
+  }
 
   // After every change of a game: the account's games are marked for Flush.
   void Update(TIcsGame &game);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -74,9 +76,64 @@ void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
       ReadCoded(doc, Engine, "WhenEngineFails", TEngineFailure::GiveUp, TEngineFailure::Wait);
   bot.DrainMinutes = ReadClamped(doc, Engine, "DrainMinutes", 30, 0, 10080);
   pgnPath = doc.Get(Engine, "PGN", "ostrel_ics.pgn");
+  bot.Block = ReadHandles(doc.Get(Engine, "Block"));
+  bot.Allow = ReadHandles(doc.Get(Engine, "Allow"));
+  bot.Formula = std::string(Trim(doc.Get(Engine, "Formula")));
+}
+
+void ReadPools(const TIniDoc &doc, const std::string &settingsFolder, TBotSettings &bot) {
+  for (const std::string &section : doc.Sections()) {
+    if (section.compare(0, std::string_view(PoolSectionPrefix).size(), PoolSectionPrefix) != 0)
+      continue;
+    const std::string name = section.substr(std::string_view(PoolSectionPrefix).size());
+    std::string problem;
+    if (std::optional<TPool> pool = ParsePool(name, doc.Pairs(section), settingsFolder, problem))
+      bot.Pools.push_back(std::move(*pool));
+    else
+      bot.PoolProblems.push_back("[" + section + "] " + problem + ": the pool is left out");
+  }
+}
+
+// Rewrites the pool sections only when the pools changed: hand-made
+// comments stay, and a malformed section is left for its author to mend.
+void WritePools(TIniDoc &doc, const std::string &settingsFolder, const std::vector<TPool> &pools) {
+  TBotSettings inFile;
+  ReadPools(doc, settingsFolder, inFile);
+  if (inFile.Pools == pools)
+    return;
+  for (const TPool &pool : inFile.Pools)
+    doc.EraseSection(PoolSection(pool.Name));
+  for (const TPool &pool : pools) {
+    const std::string section = PoolSection(pool.Name);
+    doc.EraseSection(section);
+    for (const auto &[key, value] : PoolKeys(pool))
+      doc.Set(section, key, value);
+    if (!doc.HasSection(section))
+      doc.Set(section, "Types", "");
+  }
+}
+
+// Writes the key when it has a value or had one.
+void WriteOptional(TIniDoc &doc, const char *section, const char *key, const std::string &value) {
+  if (!value.empty() || doc.HasKey(section, key))
+    doc.Set(section, key, value);
 }
 
 } // namespace
+
+std::vector<std::string> ReadHandles(std::string_view text) {
+  std::vector<std::string> handles;
+  for (const std::string &word : SplitWords(text, ", \t"))
+    handles.push_back(LowerAscii(word));
+  return handles;
+}
+
+std::string JoinHandles(const std::vector<std::string> &handles) {
+  std::string text;
+  for (const std::string &handle : handles)
+    text += (text.empty() ? "" : ",") + handle;
+  return text;
+}
 
 const std::vector<TServerEntry> &BuiltInServers() {
   static const std::vector<TServerEntry> servers = {
@@ -108,6 +165,7 @@ bool LoadSettings(const std::string &path, TSettings &settings, std::string *err
   ReadServer(doc, settings.Server);
   ReadBoard(doc, settings.Board);
   ReadEngine(doc, settings.Bot, settings.PgnPath);
+  ReadPools(doc, std::filesystem::path(path).parent_path().string(), settings.Bot);
   for (const char *key : RecentKeys) {
     std::string command = doc.Get(Console, key);
     if (!command.empty())
@@ -152,6 +210,10 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteCoded(doc, Engine, "WhenEngineFails", bot.WhenEngineFails);
   WriteInteger(doc, Engine, "DrainMinutes", bot.DrainMinutes);
   doc.Set(Engine, "PGN", settings.PgnPath);
+  WriteOptional(doc, Engine, "Block", JoinHandles(bot.Block));
+  WriteOptional(doc, Engine, "Allow", JoinHandles(bot.Allow));
+  WriteOptional(doc, Engine, "Formula", bot.Formula);
+  WritePools(doc, std::filesystem::path(path).parent_path().string(), bot.Pools);
   return SaveIniFile(path, doc, error);
 }
 

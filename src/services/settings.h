@@ -6,10 +6,13 @@
 // their protected form.
 
 #include "base/serveraddress.h"
+#include "services/kibitz.h"
+#include "services/pools.h"
 #include "services/random.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,7 +33,7 @@ constexpr int BuiltInServerCount = 3;
 struct TServerSettings {
   std::string ServerName;
   TServerAddress Address = {"", 443, TTimeseal::None, "", ""};
-  std::string LogPath;  // connection log; empty: off
+  std::string LogPath; // connection log; empty: off
   bool EngineAccount = false;
 
   bool operator==(const TServerSettings &) const = default;
@@ -55,8 +58,6 @@ struct TBoardSettings {
   bool operator==(const TBoardSettings &) const = default;
 };
 
-// What the engine player tells about its search; the numbers are the settings file's.
-enum class TKibitz : int32_t { Nothing = 0, Whisper = 1, Kibitz = 2 };
 // When the engine fails for good: give up the game (abort it before the
 // second move, otherwise resign) or wait in it.
 enum class TEngineFailure : int32_t { GiveUp = 0, Wait = 1 };
@@ -76,6 +77,14 @@ struct TBotSettings {
   TEngineFailure WhenEngineFails = TEngineFailure::GiveUp;
   // The longest a stop waits for the account's game to end.
   int32_t DrainMinutes = 30;
+  // Handles in lower case; an empty allow list lets everyone not blocked play.
+  std::vector<std::string> Block;
+  std::vector<std::string> Allow;
+  std::string Formula; // sent as "set formula" at login; empty: none
+  // In file order; empty: the settings above form one pool for every game.
+  std::vector<TPool> Pools;
+  // One line per malformed pool, left out of Pools.
+  std::vector<std::string> PoolProblems;
 
   bool operator==(const TBotSettings &) const = default;
 };
@@ -108,6 +117,11 @@ struct TWindowSettings {
 // The engine a missing "Path" stands for: "stockfish" when it is installed
 // (on PATH or in the games folders), else none.
 std::string DefaultEnginePath();
+
+// "Bob, carl" as {"bob", "carl"}: a list of handles, any case, by commas or blanks.
+std::vector<std::string> ReadHandles(std::string_view text);
+// The handles by commas, for the file.
+std::string JoinHandles(const std::vector<std::string> &handles);
 
 // A design size in pixels at the screen's pixels per inch, halves away from zero.
 int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch);

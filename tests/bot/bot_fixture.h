@@ -12,6 +12,7 @@
 #include "script_engine.h"
 #include "wait.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -184,6 +185,21 @@ protected:
 
   TIcsGame &Game() { return *Session.FindGame(Served.GameNo); }
 
+  // The line, then a line of our own that shows the session has read it.
+  void ServerSays(const std::string &line) {
+    const std::string sync = "sync " + std::to_string(++Syncs);
+    ASSERT_TRUE(Server.SendLine(line));
+    ASSERT_TRUE(Server.SendLine(sync));
+    // Notes of the bot may follow the sync line in the same pass.
+    ASSERT_TRUE(PumpUntil([&] { return ConsoleHas(sync); })) << line;
+  }
+
+  bool ConsoleHas(const std::string &text) {
+    const auto &lines = Session.Console().Lines;
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const TChatLine &line) { return line.Text == text; });
+  }
+
   std::string LastStatus() const { return Statuses.empty() ? "" : Statuses.back().first; }
 
   fakefics::TFakeFicsServer Server;
@@ -200,6 +216,7 @@ protected:
   std::vector<std::string> Outputs;
   size_t EngineSeen = 0;
   int Marks = 0;
+  int Syncs = 0;
 };
 
 } // namespace bottest

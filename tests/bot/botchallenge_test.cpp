@@ -11,17 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class BotChallenge : public BotFixture {
-protected:
-  // The line, then a line of our own that shows the session has read it.
-  void ServerSays(const std::string &line) {
-    const std::string sync = "sync " + std::to_string(++Syncs);
-    ASSERT_TRUE(Server.SendLine(line));
-    ASSERT_TRUE(Server.SendLine(sync));
-    ASSERT_TRUE(PumpUntil([&] { return Session.Console().Lines.back().Text == sync; })) << line;
-  }
-  int Syncs = 0;
-};
+using BotChallenge = BotFixture;
 
 TEST_F(BotChallenge, AnswersByTheRulesAndAlwaysTakesTournamentGames) {
   struct Case {
@@ -29,55 +19,64 @@ TEST_F(BotChallenge, AnswersByTheRulesAndAlwaysTakesTournamentGames) {
     std::string challenge;
     bool acceptRated, acceptUnrated;
     std::string answer, status;
+    std::string note; // the console line after the answer
   } cases[] = {
       {{},
        "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.",
        false,
        true,
        "decline Bob",
-       ""},
+       "",
+       "Challenge of Bob declined: rated games are off"},
       {{},
        "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0 (adjourned).",
        false,
        true,
        "accept Bob",
+       "",
        ""},
       {{},
        "Challenge: Bob (1500) OstrelBot (1600) unrated lightning 1 0.",
        false,
        true,
        "accept Bob",
+       "",
        ""},
       {{},
        "Challenge: Bob (1500) OstrelBot (1600) unrated crazyhouse 3 0.",
        true,
        true,
        "decline Bob",
-       ""},
+       "",
+       "Challenge of Bob declined: variants are not played"},
       {{"TD(49): Round 2: OstrelBot vs Bob"},
        "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.",
        false,
        false,
        "accept Bob",
-       "Tournament game: challenge of Bob accepted"},
+       "Tournament game: challenge of Bob accepted",
+       ""},
       {{"mamer(TD) tells you: Please play bob, you are paired with ostrelbot."},
        "Challenge: Bob (1500) OstrelBot (1600) unrated standard 15 0.",
        false,
        false,
        "accept Bob",
-       "Tournament game: challenge of Bob accepted"},
+       "Tournament game: challenge of Bob accepted",
+       ""},
       {{"TD(49): Round 3: OstrelBot vs Bobby"},
        "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.",
        false,
        false,
        "decline Bob",
-       ""},
+       "",
+       "Challenge of Bob declined: rated games are off"},
       {{"TD(49): Round 4: OstrelBot vs Carl", "TD(49): Round 4: OstrelBot vs Bobby"},
        "Challenge: Carl (1500) OstrelBot (1600) rated blitz 5 0.",
        false,
        false,
        "accept Carl",
-       "Tournament game: challenge of Carl accepted"},
+       "Tournament game: challenge of Carl accepted",
+       ""},
   };
   ASSERT_TRUE(Activate());
   for (const Case &c : cases) {
@@ -95,7 +94,11 @@ TEST_F(BotChallenge, AnswersByTheRulesAndAlwaysTakesTournamentGames) {
       EXPECT_THAT(Statuses, ElementsAre(std::make_pair(c.status, false))) << c.challenge;
     }
     const auto &console = Session.Console().Lines;
-    EXPECT_EQ(console[console.size() - 2].Text, "> " + c.answer); // echoed before the sync line
+    const size_t echo = console.size() - (c.note.empty() ? 2 : 3); // before the sync line
+    EXPECT_EQ(console[echo].Text, "> " + c.answer);
+    if (!c.note.empty()) {
+      EXPECT_EQ(console[echo + 1].Text, "-- " + c.note);
+    }
   }
 }
 

@@ -53,20 +53,6 @@ protected:
     return lines;
   }
 
-  bool ConsoleHas(const std::string &text) {
-    const auto &lines = Session.Console().Lines;
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const TChatLine &line) { return line.Text == text; });
-  }
-
-  // The line, then a line of our own that shows the session has read it.
-  void ServerSays(const std::string &line) {
-    const std::string sync = "sync " + std::to_string(++Syncs);
-    ASSERT_TRUE(Server.SendLine(line));
-    ASSERT_TRUE(Server.SendLine(sync));
-    ASSERT_TRUE(PumpUntil([&] { return Session.Console().Lines.back().Text == sync; })) << line;
-  }
-
   // The opponent resigns the served game, and the bot starts afresh.
   void EndGame() {
     const int gameNo = Served.GameNo;
@@ -90,7 +76,6 @@ protected:
 
   int Starts = 0;
   bool RefuseStarts = false;
-  int Syncs = 0;
 };
 
 // After each crash the new engine is given the game's own position and its

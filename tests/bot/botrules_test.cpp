@@ -1,5 +1,5 @@
 // The engine player's rules on their own: score, variation and clock texts,
-// the lag estimate, whole-word handles and the answer to a challenge.
+// the lag estimate and whole-word handles.
 
 #include "bot/botrules.h"
 #include "chess/fen.h"
@@ -138,38 +138,6 @@ TEST(BotRules, LagEstimateStartsWithTheFirstSampleThenFollowsSlowly) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(NextLagEstimate(c.lag, c.sample), c.next) << c.lag << " + " << c.sample;
-}
-
-TEST(BotRules, ChallengesAcceptPlainChessByTheRulesOnly) {
-  struct Case {
-    std::string type, text;
-    bool rated, acceptRated, acceptUnrated, tourneyOpponent;
-    bool accept, tournament;
-  } cases[] = {
-      {"blitz", "Challenge: Bob (1500) me (1600) rated blitz 5 0.", true, true, true, false, true,
-       false},
-      {"blitz", "Challenge: Bob (1500) me (1600) rated blitz 5 0.", true, false, true, false, false,
-       false},
-      {"blitz", "Challenge: Bob (1500) me (1600) rated blitz 5 0 (adjourned).", true, false, false,
-       false, true, false},
-      {"lightning", "Challenge: Bob unrated lightning 1 0.", false, true, false, false, false,
-       false},
-      {"standard", "Challenge: Bob unrated standard 15 0.", false, false, true, false, true, false},
-      {"untimed", "x", false, true, true, false, true, false},
-      {"bullet", "x", true, true, true, false, true, false},
-      {"crazyhouse", "Challenge: Bob unrated crazyhouse 3 0 for the Tourney.", false, true, true,
-       true, false, false},
-      {"wild/fr", "x (adjourned)", true, true, true, false, false, false},
-      {"Blitz", "x", true, true, true, false, false, false},
-      {"blitz", "x", true, false, false, true, true, true},
-      {"blitz", "Issued by the TOURNAMENT manager", false, false, false, false, true, true},
-  };
-  for (const Case &c : cases) {
-    const TChallengeAnswer answer =
-        AnswerChallenge(c.type, c.text, c.rated, c.acceptRated, c.acceptUnrated, c.tourneyOpponent);
-    EXPECT_EQ(answer.Accept, c.accept) << c.type << " / " << c.text;
-    EXPECT_EQ(answer.Tournament, c.tournament) << c.type << " / " << c.text;
-  }
 }
 
 } // namespace

@@ -255,9 +255,23 @@ TSettings Changed() {
                      "conn.log",
                      true};
   settings.Board = {false, false, false, true, false, true, false, true, 1, TColorScheme::Gray};
-  settings.Bot = {"/opt/stockfish", 64,    3,     true, "book.bin",
-                  TKibitz::Whisper, false, false, true, " say gg ",
-                  TEngineFailure::Wait, 5};
+  settings.Bot = {"/opt/stockfish",
+                  64,
+                  3,
+                  true,
+                  "book.bin",
+                  TKibitz::Whisper,
+                  false,
+                  false,
+                  true,
+                  " say gg ",
+                  TEngineFailure::Wait,
+                  5,
+                  {},
+                  {},
+                  {},
+                  {},
+                  {}};
   settings.PgnPath = "";
   return settings;
 }

@@ -1,0 +1,80 @@
+// The pools' seeks: posted while the account is idle, posted again after
+// each game, and taken back when a game starts and the server kept them.
+
+#include "base/clock.h"
+#include "base/text.h"
+#include "bot/bot.h"
+
+#include <algorithm>
+
+namespace {
+
+// "seek 3 0 r m" as "3 0 rated".
+std::string SeekText(const std::string &command) {
+  std::vector<std::string> words = SplitWords(command);
+  if (!words.empty() && SameTextAscii(words[0], "seek"))
+    words.erase(words.begin());
+  std::string text;
+  int numbers = 0;
+  std::string rating;
+  for (const std::string &word : words) {
+    int32_t number = 0;
+    if (numbers < 2 && ParseInteger(word, number)) {
+      text += (numbers++ ? " " : "") + word;
+    } else if (word == "r" || word == "rated") {
+      rating = "rated";
+    } else if (word == "u" || word == "unrated") {
+      rating = "unrated";
+    }
+  }
+  if (!rating.empty())
+    text += (text.empty() ? "" : " ") + rating;
+  return text.empty() ? command : text;
+}
+
+} // namespace
+
+void TIcsBot::PostSeeks() {
+  if (SeeksOut || !Active || StopAfterGames || Session.State != ssOnline || Session.PlayingNow() ||
+      (ChallengeHeldUntil >= 0 && TickMs() < ChallengeHeldUntil))
+    return;
+  std::vector<std::string> seeks;
+  for (const TPool &pool : PoolsInForce(Settings))
+    for (const std::string &seek : pool.Seeks)
+      if (seeks.size() < MaxSeeks && std::find(seeks.begin(), seeks.end(), seek) == seeks.end())
+        seeks.push_back(seek);
+  ChallengeHeldUntil = -1;
+  SeeksOut = true;
+  if (seeks.empty())
+    return;
+  OwnSeekSeen = false;
+  OwnSeeks.clear();
+  SeeksPosted = true;
+  std::string shown;
+  for (const std::string &seek : seeks) {
+    Session.SendCommand(seek, false);
+    shown += (shown.empty() ? "" : ", ") + SeekText(seek);
+  }
+  Note("seeking: " + shown);
+}
+
+void TIcsBot::WatchOwnSeeks(const TIcsEvent &event) {
+  if (event.Kind == ieSeek && LowerAscii(event.Player) == LowerAscii(Session.ServerHandle)) {
+    OwnSeekSeen = true;
+    OwnSeeks.insert(event.SeekIndex);
+  } else if (event.Kind == ieSeekRemove) {
+    for (const int index : event.Removed)
+      OwnSeeks.erase(index);
+  } else if (event.Kind == ieSeekClear) {
+    OwnSeeks.clear();
+  }
+}
+
+void TIcsBot::SeeksForGame() {
+  // Without the server's seek lines nobody can tell whether it took them back.
+  const bool kept = !OwnSeeks.empty() || !OwnSeekSeen;
+  if (SeeksPosted && kept)
+    Session.SendCommand("unseek", false);
+  SeeksPosted = false;
+  OwnSeeks.clear();
+}

@@ -1,0 +1,140 @@
+#include "bot/challengerules.h"
+
+#include "base/text.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+bool Listed(const std::vector<std::string> &handles, const std::string &handle) {
+  const std::string lower = LowerAscii(handle);
+  return std::find(handles.begin(), handles.end(), lower) != handles.end();
+}
+
+TChallengeVerdict Declined(std::string reason, std::string tell = {}) {
+  TChallengeVerdict verdict;
+  verdict.Reason = std::move(reason);
+  verdict.Tell = std::move(tell);
+  return verdict;
+}
+
+// The first reason the pool's own rules give against the challenge; empty: none.
+std::string PoolObjection(const TPool &pool, const TChallenge &challenge,
+                          const TOpponentHistory &history) {
+  const int rating = challenge.OpponentRating;
+  const bool ranged =
+      pool.RatingMin > 0 || pool.RatingMax > 0 || (pool.RatingDiff > 0 && challenge.OwnRating >= 0);
+  if (ranged && rating < 0)
+    return "no rating";
+  if ((pool.RatingMin > 0 && rating < pool.RatingMin) ||
+      (pool.RatingMax > 0 && rating > pool.RatingMax))
+    return "rating " + std::to_string(rating) + " out of range";
+  if (pool.RatingDiff > 0 && challenge.OwnRating >= 0 &&
+      std::abs(rating - challenge.OwnRating) > pool.RatingDiff)
+    return "rating " + std::to_string(rating) + " too far from ours";
+  if (pool.MaxGamesPerDay > 0 && history.GamesLastDay >= pool.MaxGamesPerDay)
+    return std::to_string(history.GamesLastDay) + " games today";
+  if (pool.MaxRematches >= 0 && history.ConsecutiveGames > pool.MaxRematches)
+    return std::to_string(history.ConsecutiveGames) + " games in a row";
+  const int walkouts = history.AbortsLastWeek + history.DisconnectsLastWeek;
+  if (pool.MaxAbortsPerWeek >= 0 && walkouts > pool.MaxAbortsPerWeek)
+    return std::to_string(walkouts) + " aborts or disconnects this week";
+  return {};
+}
+
+std::string FirstDeclineTell(const std::vector<TPool> &pools) {
+  for (const TPool &pool : pools)
+    if (!pool.DeclineTell.empty())
+      return pool.DeclineTell;
+  return {};
+}
+
+bool IsRating(std::string_view word) {
+  if (word.size() < 3 || word.front() != '(' || word.back() != ')')
+    return false;
+  const std::string_view inside = word.substr(1, word.size() - 2);
+  return inside == "----" || inside == "++++" || inside == "UNR" || RatingNumber(inside) >= 0;
+}
+
+} // namespace
+
+TChallenge ChallengeOf(const TIcsEvent &event) {
+  TChallenge challenge;
+  challenge.Challenger = event.White;
+  challenge.Kind = {event.GameType, event.Time, event.Increment, event.Rated, false};
+  challenge.OpponentRating = RatingNumber(event.WhiteRating);
+  challenge.OwnRating = RatingNumber(event.BlackRating);
+  challenge.Adjourned = event.Text.find("(adjourned)") != std::string::npos;
+  challenge.Tournament = LowerAscii(event.Text).find("tourn") != std::string::npos;
+  return challenge;
+}
+
+std::vector<TPool> PoolsInForce(const TBotSettings &settings) {
+  if (!settings.Pools.empty())
+    return settings.Pools;
+  return {TPool{}};
+}
+
+TChallengeVerdict JudgeChallenge(const TChallenge &challenge, const TBotSettings &settings,
+                                 const TOpponentHistory &history) {
+  if (!IsStandardGameType(challenge.Kind.Type))
+    return Declined("variants are not played");
+  if (challenge.Tournament || challenge.Adjourned) {
+    TChallengeVerdict verdict;
+    verdict.Accept = true;
+    verdict.Tournament = challenge.Tournament;
+    return verdict;
+  }
+  if (challenge.Kind.Rated ? !settings.AcceptRated : !settings.AcceptUnrated)
+    return Declined(challenge.Kind.Rated ? "rated games are off" : "unrated games are off");
+  if (Listed(settings.Block, challenge.Challenger))
+    return Declined("blocked");
+  if (!settings.Allow.empty() && !Listed(settings.Allow, challenge.Challenger))
+    return Declined("not on the allow list");
+  const std::vector<TPool> pools = PoolsInForce(settings);
+  const TPool *pool = FindPool(pools, challenge.Kind);
+  if (!pool)
+    return Declined("no pool for this game", FirstDeclineTell(pools));
+  if (std::string objection = PoolObjection(*pool, challenge, history); !objection.empty())
+    return Declined(std::move(objection), pool->DeclineTell);
+  TChallengeVerdict verdict;
+  verdict.Accept = true;
+  return verdict;
+}
+
+bool ChallengeFieldsKnown(std::string_view line) {
+  std::vector<std::string_view> words;
+  SplitViews(line, words);
+  if (!words.empty() && words.back().size() > 1 && words.back().back() == '.')
+    words.back().remove_suffix(1);
+  size_t at = 0;
+  const auto take = [&](auto isKnown) { return at < words.size() && isKnown(words[at++]); };
+  const auto isHandle = [](std::string_view word) { return !word.empty() && word[0] != '('; };
+  const auto isNumber = [](std::string_view word) {
+    int32_t number = 0;
+    return ParseInteger(word, number) && number >= 0;
+  };
+  if (!take(isHandle) || !take(IsRating))
+    return false;
+  if (at < words.size() && (words[at] == "[white]" || words[at] == "[black]"))
+    ++at;
+  if (!take(isHandle) || !take(IsRating) ||
+      !take([](std::string_view word) { return word == "rated" || word == "unrated"; }) ||
+      !take(isHandle) || !take(isNumber) || !take(isNumber))
+    return false;
+  if (at < words.size() && words[at] == "(adjourned)")
+    ++at;
+  return at == words.size();
+}
+
+int RatingNumber(std::string_view rating) {
+  size_t digits = 0;
+  while (digits < rating.size() && rating[digits] >= '0' && rating[digits] <= '9')
+    ++digits;
+  const std::string_view rest = rating.substr(digits);
+  if (digits == 0 || digits > 5 || rest.size() > 1 ||
+      (rest.size() == 1 && (rest[0] < 'A' || rest[0] > 'Z')))
+    return -1;
+  return ToInt(rating.substr(0, digits), -1);
+}
