@@ -74,18 +74,28 @@ void FloorBoard(benchmark::State &state) {
 }
 BENCHMARK(FloorBoard);
 
+void ClickSquare(TBoardView &view, TSquare square) {
+  const QPoint at = view.SquareRect(square).center();
+  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), QPointF(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+  }
+}
+
 void BoardRepaint(benchmark::State &state) {
   TBoardSettings settings;
   settings.ShowFrame = state.range(0) != 0;
   TBenchModel model;
   PlayRandomGame(model.Game, 30);
   TBoardView view(nullptr, &model);
-  view.Settings = &settings;
+  view.SetSettings(&settings);
   view.resize(800, 800);
   view.UpdatePosition();
   view.RenderBuffer();
-  view.Selected = model.Game.Moves[model.Game.PlyCount - 2].To;
-  GenerateMoves(model.Game.Pos, view.Targets);
+  // A piece of the side to move picked up, its moves marked.
+  ClickSquare(view, model.Game.Moves[model.Game.PlyCount - 2].To);
   view.RenderBuffer();
   TimeFrames(state, [&] { benchmark::DoNotOptimize(view.RenderBuffer().constBits()); });
 }

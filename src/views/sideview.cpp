@@ -10,6 +10,8 @@
 #include "views/fonts.h"
 #include "views/palette.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
@@ -34,7 +36,9 @@ QString BottomText(TBoardModel &model) {
 
 } // namespace
 
-TSideView::TSideView(QWidget *owner, TBoardModel *model) : TPanelView(owner, model) {}
+TSideView::TSideView(QWidget *owner, TBoardModel *model) : TPanelView(owner, model) {
+  setFocusPolicy(Qt::ClickFocus);
+}
 
 const TBoardSettings &TSideView::Options() const {
   static const TBoardSettings defaults;
@@ -170,6 +174,7 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
       x = 0;
     }
     token.Row = row;
+    token.X = x;
     x += token.Width + space;
   }
   return tokens;
@@ -196,22 +201,21 @@ void TSideView::PanelRender(QPainter &canvas) {
   if (visible < 1)
     return;
   const int plies = Model->Game.PlyCount;
-  if (plies != SeenPlyCount) {
-    SeenPlyCount = plies;
-    ScrollOffset = 0;
-  }
-  ScrollOffset = std::max(0, std::min(ScrollOffset, RowCount - visible));
-  const int first = std::max(0, RowCount - visible - ScrollOffset);
+  const int shown = Model->ShownPlies();
+  const int first = FirstRow(tokens, visible);
+  ListTop = listTop;
+  RowStep = row;
 
   // The rows are drawn once into an image of their own and reused while the
   // same tokens fill the same rows (the header's clocks repaint far more often).
   const int imageTop = listTop - row / 2;
   const QSize imageSize(std::max(width(), 1), (visible + 1) * row);
   if (tokens != ListTokens || first != ListFirst || ListImage.size() != imageSize ||
-      plies != ListPlies || WidthKey != ListWidthKey) {
+      plies != ListPlies || shown != ListShown || WidthKey != ListWidthKey) {
     ListTokens = std::move(tokens);
     ListFirst = first;
     ListPlies = plies;
+    ListShown = shown;
     ListWidthKey = WidthKey;
     ListImage = QImage(imageSize, QImage::Format_RGB32);
     ListImage.setDotsPerMeterX(BackBuffer.dotsPerMeterX());
@@ -258,7 +262,7 @@ void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int 
       canvas.setPen(ColText);
       const int end =
           DrawMoveText(canvas, start, top + ascent - moveAscent, token.MoveText, figurines);
-      if (token.Ply == ListPlies - 1) {
+      if (token.Ply == ListShown - 1) {
         canvas.setPen(QPen(ColAccent, 2));
         canvas.drawLine(start, top + h + 2, end, top + h + 2);
         canvas.setPen(QPen(ColText, 1));
@@ -272,9 +276,85 @@ void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int 
   }
 }
 
-void TSideView::wheelEvent(QWheelEvent *event) {
-  ScrollOffset += event->angleDelta().y() > 0 ? 1 : -1;
-  ScrollOffset = std::clamp(ScrollOffset, 0, RowCount);
+int TSideView::FirstRow(const std::vector<TMoveTok> &tokens, int visible) {
+  const int plies = Model->Game.PlyCount;
+  if (plies != SeenPlyCount) {
+    SeenPlyCount = plies;
+    ScrollOffset = 0;
+  }
+  ScrollOffset = std::max(0, std::min(ScrollOffset, RowCount - visible));
+  int first = std::max(0, RowCount - visible - ScrollOffset);
+  const int shown = Model->ShownPlies();
+  if (shown < plies) {
+    const auto token = std::find_if(tokens.begin(), tokens.end(),
+                                    [shown](const TMoveTok &t) { return t.Ply == shown - 1; });
+    const int row = token == tokens.end() ? 0 : token->Row;
+    first = std::clamp(first, row - visible + 1, row);
+    ScrollOffset = std::max(0, RowCount - visible - first);
+  }
+  return first;
+}
+
+int TSideView::PlyAt(int x, int y) const {
+  if (y < ListTop)
+    return -1;
+  const int row = (y - ListTop) / RowStep + ListFirst;
+  for (const TMoveTok &token : ListTokens)
+    if (token.Ply >= 0 && token.Row == row && x >= token.X && x < token.X + token.Width)
+      return token.Ply;
+  return -1;
+}
+
+void TSideView::StepTo(int plies) {
+  if (!Model)
+    return;
+  Model->StepTo(plies);
   update();
+  if (OnStepped)
+    OnStepped();
+}
+
+void TSideView::wheelEvent(QWheelEvent *event) {
+  event->accept();
+  if (Model && event->angleDelta().y() != 0)
+    StepTo(Model->ShownPlies() + (event->angleDelta().y() > 0 ? -1 : 1));
+}
+
+void TSideView::mousePressEvent(QMouseEvent *event) {
+  QWidget::mousePressEvent(event);
+  setFocus(Qt::MouseFocusReason);
+  if (event->button() != Qt::LeftButton)
+    return;
+  const QPoint at = event->position().toPoint();
+  const int ply = PlyAt(at.x(), at.y());
+  if (ply >= 0)
+    StepTo(ply + 1);
+}
+
+void TSideView::keyPressEvent(QKeyEvent *event) {
+  if (!Model) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int shown = Model->ShownPlies();
+  switch (event->key()) {
+  case Qt::Key_Left:
+  case Qt::Key_Up:
+    StepTo(shown - 1);
+    break;
+  case Qt::Key_Right:
+  case Qt::Key_Down:
+    StepTo(shown + 1);
+    break;
+  case Qt::Key_Home:
+    StepTo(0);
+    break;
+  case Qt::Key_End:
+    StepTo(Model->Game.PlyCount);
+    break;
+  default:
+    QWidget::keyPressEvent(event);
+    return;
+  }
   event->accept();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The panel beside the board: players and clocks (or the model's headline),
 // the game's title, the moves flowing like the words of a paragraph with the
-// last one underlined, and the result or "Check". It follows the end of the
-// game as moves arrive; the mouse wheel scrolls back. Display only.
+// shown one underlined, and the result or "Check". A click on a move, the
+// arrow, Home and End keys and the mouse wheel step the board through the
+// record; while it shows the last move the list follows the game.
 
 #include "views/panelview.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct TBoardSettings;
@@ -21,6 +23,7 @@ struct TMoveTok {
   int Ply = -1; // -1 for a note
   int Width = 0;
   int Row = 0;
+  int X = 0; // left edge in its row
 
   bool operator==(const TMoveTok &) const = default;
 };
@@ -34,6 +37,12 @@ public:
   // The move list's tokens, wrapped into rows of the given width.
   std::vector<TMoveTok> MoveTokens(QPainter &canvas, int width);
 
+  // The ply whose move is drawn at (x, y) in the last paint, or -1.
+  int PlyAt(int x, int y) const;
+
+  // The user stepped through the record here.
+  std::function<void()> OnStepped;
+
   int ScrollOffset = 0;
   int SeenPlyCount = 0;
   int RowCount = 0;
@@ -43,6 +52,8 @@ public:
 protected:
   void PanelRender(QPainter &canvas) override;
   void wheelEvent(QWheelEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   const TBoardSettings &Options() const;
@@ -51,6 +62,10 @@ private:
                   const QString &text, bool figurines);
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
   void DrawRows(QPainter &canvas, int first, int visible, int row, int listTop);
+  // The first row in view: the end of the list, or as scrolled back, and
+  // always the row of the shown move.
+  int FirstRow(const std::vector<TMoveTok> &tokens, int visible);
+  void StepTo(int plies);
 
   // Widths of numbers, moves and notes, valid for the fonts of WidthKey.
   QHash<QString, int> Widths[3];
@@ -58,5 +73,6 @@ private:
   // The move rows as last drawn.
   QImage ListImage;
   std::vector<TMoveTok> ListTokens;
-  int ListFirst = -1, ListPlies = -1, ListWidthKey = -1;
+  int ListFirst = -1, ListPlies = -1, ListShown = -1, ListWidthKey = -1;
+  int ListTop = 0, RowStep = 1;
 };
