@@ -141,6 +141,7 @@ TMainForm::~TMainForm() {
   Core.OnStateShown = nullptr;
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
+  Core.IsSelectedGame = nullptr;
   Timer->SetEnabled(false);
   Core.Sound = nullptr;
   // The views point at the idle model and the games: they go before the core.
@@ -166,6 +167,7 @@ void TMainForm::WireCore() {
     SetStatusMessage(text, false);
   };
   Core.ShowsRunningClock = [this] { return ShowsRunningClock(); };
+  Core.IsSelectedGame = [this](const TIcsGame &game) { return &game == Games->Current(); };
   Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
     return OnPasswordPrompt(prompt, password);
   };

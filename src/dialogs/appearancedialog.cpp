@@ -70,6 +70,12 @@ TBoardDlg::TBoardDlg(QWidget *parent, const TBoardSettings &board)
   lblColors = new QLabel("Colo&rs");
   lblColors->setBuddy(cbColors);
   lists->addRow(lblColors, cbColors);
+  cbGameSounds =
+      MakeList({"Own game only", "Selected tab", "Off"}, static_cast<int>(board.GameSounds),
+               "Whose moves sound: your game only, also the game in view, or none");
+  lblGameSounds = new QLabel("&Game sounds");
+  lblGameSounds->setBuddy(cbGameSounds);
+  lists->addRow(lblGameSounds, cbGameSounds);
   layout->addSpacing(8);
   layout->addLayout(lists);
   btnOK = new QPushButton("OK");
@@ -111,6 +117,8 @@ TBoardSettings TBoardDlg::Result() const {
     result.FontFamily = cbFont->currentIndex();
   if (cbColors->currentIndex() >= 0)
     result.ColorScheme = static_cast<TColorScheme>(cbColors->currentIndex());
+  if (cbGameSounds->currentIndex() >= 0)
+    result.GameSounds = static_cast<TGameSounds>(cbGameSounds->currentIndex());
   return result;
 }
 

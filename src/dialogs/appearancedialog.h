@@ -35,6 +35,8 @@ public:
   QComboBox *cbFont = nullptr;
   QLabel *lblColors = nullptr;
   QComboBox *cbColors = nullptr;
+  QLabel *lblGameSounds = nullptr;
+  QComboBox *cbGameSounds = nullptr;
   QPushButton *btnOK = nullptr;
   QPushButton *btnCancel = nullptr;
   QLabel *lblHint = nullptr;

@@ -30,7 +30,7 @@ constexpr int BuiltInServerCount = 3;
 struct TServerSettings {
   std::string ServerName;
   TServerAddress Address = {"", 443, TTimeseal::None, "", ""};
-  std::string LogPath;  // connection log; empty: off
+  std::string LogPath; // connection log; empty: off
   bool EngineAccount = false;
 
   bool operator==(const TServerSettings &) const = default;
@@ -38,6 +38,9 @@ struct TServerSettings {
 
 // The board's colours; the numbers are the settings file's.
 enum class TColorScheme : int32_t { Gray = 0, Wood = 1, GreenAndCream = 2 };
+
+// Which games' moves sound; the numbers are the settings file's.
+enum class TGameSounds : int32_t { OwnGame = 0, SelectedTab = 1, Off = 2 };
 
 // Section "Board".
 struct TBoardSettings {
@@ -51,6 +54,7 @@ struct TBoardSettings {
   bool SoundOn = false;
   int32_t FontFamily = 0; // 0..1
   TColorScheme ColorScheme = TColorScheme::Wood;
+  TGameSounds GameSounds = TGameSounds::SelectedTab;
 
   bool operator==(const TBoardSettings &) const = default;
 };

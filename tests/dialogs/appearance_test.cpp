@@ -22,6 +22,7 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
       box->setChecked(!box->isChecked());
     board->cbFont->setCurrentIndex(1);
     board->cbColors->setCurrentIndex(2);
+    board->cbGameSounds->setCurrentIndex(0);
     Click(dialog, "OK");
   });
   TBoardSettings board;
@@ -40,6 +41,7 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
   expected.ShowFrame = expected.ShowEngineNotes = expected.SoundOn = true;
   expected.FontFamily = 1;
   expected.ColorScheme = TColorScheme::GreenAndCream;
+  expected.GameSounds = TGameSounds::OwnGame;
   EXPECT_EQ(board, expected);
   EXPECT_EQ(played, std::vector<TSound>{sndCheck});
   EXPECT_EQ(error, "no device");
