@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "chess/boardmodel.h"
+#include "chess/game.h"
 #include "chess/movegen.h"
 #include "services/settings.h"
 #include "views/canvas.h"
@@ -59,58 +60,77 @@ void TSideView::SelectClockFont(QPainter &canvas, int side) {
 int TSideView::HeaderHeight(QPainter &canvas, int y) {
   if (!Model)
     return 0;
-  const bool showClocks = Model->HasClocks() && Model->Headline.empty();
   ApplyFont(canvas, "bold", 18, ColText);
-  int a = FontAscent(canvas);
-  int d = TextHeight(canvas) - a;
   if (!Model->Headline.empty()) {
+    const int height = TextHeight(canvas);
     TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(Model->Headline), width()));
-    return a + d;
+    return height;
   }
-  int room = width() - 28;
-  QString names[2], clocks[2];
-  for (int side = 0; side < 2; ++side) {
-    names[side] = QString::fromStdString(Model->PlayerName(side));
-    if (!showClocks)
-      continue;
-    clocks[side] = QString::fromStdString(FormatClock(Model->ClockMs(side)));
+  const TPosition shown = Model->ShownPosition();
+  const int balance = MaterialBalance(shown);
+  // The player at the top of the board comes first, as on the board.
+  const int top = Model->Flipped ? 0 : 1;
+  int rowTop = y;
+  for (const int side : {top, 1 - top}) {
+    const int ahead = side == 0 ? balance : -balance;
+    rowTop += PlayerRow(canvas, side, rowTop, ahead > 0 ? ahead : 0);
+  }
+  return rowTop - y;
+}
+
+int TSideView::PlayerRow(QPainter &canvas, int side, int y, int materialAhead) {
+  const bool showClock = Model->HasClocks();
+  ApplyFont(canvas, "ui", 22, ColText);
+  const int clockAscent = showClock ? FontAscent(canvas) : 0;
+  const int clockHeight = showClock ? TextHeight(canvas) : 0;
+  ApplyFont(canvas, "bold", 18, ColText);
+  const int ascent = std::max(FontAscent(canvas), clockAscent);
+  const int height = std::max(TextHeight(canvas), clockHeight) + 2;
+
+  // The clock is measured and placed first: the name gives way, never the clock.
+  int nameRoom = width();
+  QRect clockRect;
+  const QString clock = QString::fromStdString(FormatClock(Model->ClockMs(side)));
+  if (showClock) {
     SelectClockFont(canvas, side);
-    room -= TextWidth(canvas, clocks[side]) + 14;
+    const int clockWidth = TextWidth(canvas, clock);
+    clockRect = QRect(std::max(width() - clockWidth - 6, 6), y + ascent - FontAscent(canvas),
+                      clockWidth, TextHeight(canvas));
+    nameRoom = clockRect.left() - 6 - 14;
   }
-  if (showClocks) {
-    ApplyFont(canvas, "ui", 22, ColText);
-    a = std::max(a, FontAscent(canvas));
-    d = std::max(d, TextHeight(canvas) - FontAscent(canvas));
+  QString material;
+  if (materialAhead > 0) {
+    material = QStringLiteral("+%1").arg(materialAhead);
+    ApplyFont(canvas, "ui", 12, ColDimText);
+    nameRoom -= TextWidth(canvas, material) + 8;
   }
   ApplyFont(canvas, "bold", 18, ColText);
-  if (TextWidth(canvas, names[0]) + TextWidth(canvas, names[1]) > room)
-    for (QString &name : names)
-      name = FitText(canvas, name, room / 2);
-  int x = 0;
-  for (int side = 0; side < 2; ++side) {
-    ApplyFont(canvas, "bold", 18, ColText);
-    TextOut(canvas, x, y + a - FontAscent(canvas), names[side]);
-    x += TextWidth(canvas, names[side]);
-    if (showClocks) {
-      x += 14;
-      SelectClockFont(canvas, side);
-      const int clockWidth = TextWidth(canvas, clocks[side]);
-      const int top = y + a - FontAscent(canvas);
-      const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
-      if (active) {
-        const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
-                          ColLightSquare.blue() >= 230;
-        canvas.fillRect(QRect(x - 6, top, clockWidth + 12, TextHeight(canvas)),
-                        pale ? QColor(218, 218, 218) : ColLightSquare);
-      }
-      const bool hidden = active && Model->LowTime(side) && (TickMs() / 500) % 2 == 1;
-      if (!hidden)
-        TextOut(canvas, x, top, clocks[side]);
-      x += clockWidth;
-    }
-    x += 28;
+  const QString name =
+      FitText(canvas, QString::fromStdString(Model->PlayerName(side)), std::max(nameRoom, 0));
+  TextOut(canvas, 0, y + ascent - FontAscent(canvas), name);
+  NameRects[side] = QRect(0, y, TextWidth(canvas, name), height);
+  if (!material.isEmpty()) {
+    const int x = TextWidth(canvas, name) + 8;
+    ApplyFont(canvas, "ui", 12, ColDimText);
+    TextOut(canvas, x, y + ascent - FontAscent(canvas), material);
   }
-  return a + d;
+  ClockRects[side] = clockRect;
+  if (showClock)
+    DrawClock(canvas, side, clockRect, clock);
+  return height;
+}
+
+void TSideView::DrawClock(QPainter &canvas, int side, const QRect &where, const QString &clock) {
+  SelectClockFont(canvas, side);
+  const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
+  if (active) {
+    const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
+                      ColLightSquare.blue() >= 230;
+    canvas.fillRect(where.adjusted(-6, 0, 6, 0), pale ? QColor(218, 218, 218) : ColLightSquare);
+  }
+  const bool hidden = active && Model->LowTime(side) && (TickMs() / 500) % 2 == 1;
+  if (!hidden)
+    TextOut(canvas, where.left(), where.top(), clock);
 }
 
 int TSideView::CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,

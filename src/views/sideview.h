@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -32,8 +33,13 @@ class TSideView : public TPanelView {
 public:
   TSideView(QWidget *owner, TBoardModel *model);
 
-  // Draws the header with its top at y; returns its height.
+  // Draws the header with its top at y; returns its height. One row per
+  // player, the one at the top of the board first: name (cut to make room,
+  // never the clock), material ahead, clock.
   int HeaderHeight(QPainter &canvas, int y);
+  // Where the last paint put a player's clock (empty without clocks) and name.
+  QRect ClockRect(int side) const { return ClockRects[side & 1]; }
+  QRect NameRect(int side) const { return NameRects[side & 1]; }
   // The move list's tokens, wrapped into rows of the given width.
   std::vector<TMoveTok> MoveTokens(QPainter &canvas, int width);
 
@@ -58,6 +64,8 @@ protected:
 private:
   const TBoardSettings &Options() const;
   void SelectClockFont(QPainter &canvas, int side);
+  int PlayerRow(QPainter &canvas, int side, int y, int materialAhead);
+  void DrawClock(QPainter &canvas, int side, const QRect &where, const QString &clock);
   int CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
                   const QString &text, bool figurines);
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
@@ -75,4 +83,5 @@ private:
   std::vector<TMoveTok> ListTokens;
   int ListFirst = -1, ListPlies = -1, ListShown = -1, ListWidthKey = -1;
   int ListTop = 0, RowStep = 1;
+  QRect ClockRects[2], NameRects[2];
 };

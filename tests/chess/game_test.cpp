@@ -320,3 +320,21 @@ TEST(BoardModel, SteppingShowsEarlierPositionsAndFollowsOnlyAtTheEnd) {
   Play(model.Game, "d4 d5 c4 c5");
   EXPECT_FALSE(model.SteppedBack()) << "and follows it, not the old step";
 }
+
+TEST(Game, MaterialBalanceCountsPawnsOfWhiteLessBlack) {
+  const struct {
+    std::string Fen;
+    int Balance;
+  } cases[] = {
+      {StandardFen, 0},
+      {"rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", 1},
+      {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 9},
+      {"r3k3/8/8/8/8/8/8/2B1K1N1 w - - 0 1", 1},
+      {"3qk3/pp6/8/8/8/8/8/4K2R w - - 0 1", -6},
+  };
+  for (const auto &c : cases) {
+    TPosition pos;
+    ASSERT_TRUE(ParseFen(c.Fen, pos)) << c.Fen;
+    EXPECT_EQ(MaterialBalance(pos), c.Balance) << c.Fen;
+  }
+}

@@ -1,6 +1,7 @@
 // The move list and clocks panel.
 
 #include "base/clock.h"
+#include "base/text.h"
 #include "chess/fen.h"
 #include "services/settings.h"
 #include "testmodel.h"
@@ -279,9 +280,13 @@ TEST_F(SideView, ResultOrCheckLine) {
       EXPECT_GT(firstResultRow, lowestMoveRow) << "the result comes after the moves";
     }
   }
-  View.resize(320, 60); // no row fits: header only, no result line
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  const int header = View.HeaderHeight(canvas, 0);
+  View.resize(320, header + 20); // no row fits: header only, no result line
   const QImage low = Render();
-  EXPECT_EQ(Count(low, 40, 60, [](const QColor &col) { return col != ColBackground; }), 0);
+  EXPECT_EQ(Count(low, header, header + 20, [](const QColor &col) { return col != ColBackground; }),
+            0);
 }
 
 TEST_F(SideView, NarrowPanelCutsBothNames) {
@@ -356,4 +361,53 @@ TEST_F(SideView, ReusedRowsMatchAFreshPaint) {
     EXPECT_EQ(reused, fresh()) << "after change " << i;
   }
   SetFontFamily(0);
+}
+
+TEST_F(SideView, PlayerRowsFollowTheFlipAndKeepTheClocksWhole) {
+  Model.Clocks = true;
+  Model.Names[0] = "AVeryLongHandleIndeed (2345)";
+  Model.Names[1] = "AnotherLongHandle (1999)";
+  Model.ClockValues[0] = 754'000;
+  Model.ClockValues[1] = 3'599'000;
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  for (const int width : {180, 260, 320, 480, 900})
+    for (const bool flipped : {false, true}) {
+      Model.Flipped = flipped;
+      View.resize(width, 300);
+      Render();
+      for (const int side : {0, 1}) {
+        ApplyFont(canvas, side == Model.Game.Pos.SideToMove ? "ui" : "light", 22, ColText);
+        const QString clock = QString::fromStdString(FormatClock(Model.ClockValues[side]));
+        const QRect where = View.ClockRect(side);
+        EXPECT_EQ(where.width(), TextWidth(canvas, clock)) << width << " side " << side;
+        EXPECT_TRUE(View.rect().contains(where)) << width << " side " << side;
+        EXPECT_LT(View.NameRect(side).right(), where.left()) << width << " side " << side;
+      }
+      const int topSide = flipped ? 0 : 1;
+      EXPECT_LT(View.ClockRect(topSide).top(), View.ClockRect(1 - topSide).top())
+          << "the board's top player comes first, flipped " << flipped;
+    }
+}
+
+TEST_F(SideView, MaterialAheadBesideThePlayersName) {
+  Model.Names[0] = "W";
+  Model.Names[1] = "B";
+  Model.Clocks = true;
+  View.resize(320, 300);
+  const auto inkAfterName = [&](int side) {
+    const QImage image = Render().copy();
+    const QRect name = View.NameRect(side);
+    int ink = 0;
+    for (int y = name.top(); y <= name.bottom(); ++y)
+      for (int x = name.right() + 2; x < View.ClockRect(side).left() - 8; ++x)
+        ink += image.pixelColor(x, y) != ColBackground ? 1 : 0;
+    return ink;
+  };
+  EXPECT_EQ(inkAfterName(0) + inkAfterName(1), 0) << "even material";
+  Model.Play({"e2e4", "d7d5", "e4d5"});
+  EXPECT_GT(inkAfterName(0), 10) << "White a pawn up";
+  EXPECT_EQ(inkAfterName(1), 0);
+  Model.StepTo(2);
+  EXPECT_EQ(inkAfterName(0), 0) << "the balance of the shown position";
 }
