@@ -85,13 +85,13 @@ TEST(Appearance, OutOfRangeChoicesShowNoSelectionAndKeepTheValue) {
 TEST(KeysHelp, ShowsTheWholeTextAndAnOkBelowIt) {
   const auto box = BuildKeysHelp(nullptr);
   const QStringList lines = KeysHelpText().split('\n');
-  EXPECT_EQ(lines.size(), 19);
+  EXPECT_EQ(lines.size(), 21);
   EXPECT_EQ(lines[6], "  F2        connect               Ctrl+F2   disconnect");
   EXPECT_FALSE(KeysHelpText().endsWith('\n'));
   EXPECT_EQ(box->width(), 78 * box->ColWidth);
   QPushButton *ok = FindButton(box.get(), "OK");
   ASSERT_NE(ok, nullptr);
-  EXPECT_GT(ok->y(), 19 * box->LineHeight);
+  EXPECT_GT(ok->y(), 21 * box->LineHeight);
   EXPECT_EQ(box->height(), box->HintLabel->y() + box->RowHeight);
 }
 
