@@ -166,6 +166,29 @@ void SideViewNewMove(benchmark::State &state) {
 }
 BENCHMARK(SideViewNewMove);
 
+// One step back or forward through a long game: the board and the move
+// list both drawn anew for the shown position.
+void StepThrough(benchmark::State &state) {
+  TBoardSettings settings;
+  TBenchModel model;
+  PlayRandomGame(model.Game, 300);
+  TBoardView board(nullptr, &model);
+  board.SetSettings(&settings);
+  board.resize(800, 800);
+  TSideView side(nullptr, &model);
+  side.Settings = &settings;
+  side.resize(320, 800);
+  int frame = 0;
+  TimeFrames(state, [&] {
+    ++frame;
+    model.StepTo(model.Game.PlyCount - 1 - frame % 200);
+    board.UpdatePosition();
+    benchmark::DoNotOptimize(board.RenderBuffer().constBits());
+    benchmark::DoNotOptimize(side.RenderBuffer().constBits());
+  });
+}
+BENCHMARK(StepThrough);
+
 void SideViewLayout(benchmark::State &state) {
   TBoardSettings settings;
   TBenchModel model;
