@@ -23,7 +23,7 @@ std::string BoardLine(const TPosition &pos, int gameNo, const std::string &san, 
       line += piece == 0 ? '-' : piece < 0 ? char(letter - 'A' + 'a') : letter;
     }
   }
-  line += pos.SideToMove == 0 ? " W " : " B ";
+  line += pos.SideToMove == TSide::White ? " W " : " B ";
   line += std::to_string((last.Flags & mfDoublePush) ? FileOf(last.To) : -1);
   for (int right : {crWhiteKingside, crWhiteQueenside, crBlackKingside, crBlackQueenside})
     line += (pos.Castling & right) ? " 1" : " 0";

@@ -27,8 +27,10 @@ class TBenchModel : public TBoardModel {
 public:
   bool CanUserMove() override { return true; }
   bool HasClocks() override { return true; }
-  int64_t ClockMs(int side) override { return side == 0 ? 183'400 : 95'200; }
-  std::string PlayerName(int side) override { return side == 0 ? "GuestQWER" : "stockfishbot"; }
+  int64_t ClockMs(TSide side) override { return side == TSide::White ? 183'400 : 95'200; }
+  std::string PlayerName(TSide side) override {
+    return side == TSide::White ? "GuestQWER" : "stockfishbot";
+  }
   std::string Title() override { return "Game 42: blitz 5 0 rated"; }
 };
 

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(ParseMove(pos, MoveToUci(m), parsed) && parsed == m);
     TPosition after = pos;
     MakeMove(after, m);
-    FUZZ_CHECK(!IsAttacked(after, after.KingSquare[1 - after.SideToMove], after.SideToMove));
+    FUZZ_CHECK(!IsAttacked(after, after.KingSquare[Opponent(after.SideToMove)], after.SideToMove));
     if (!OneKingEach(after))
       continue;
     TPosition reread;

@@ -62,9 +62,9 @@ void TEnginePanes::EngineLine(const std::string &engineName, const std::string &
   AppendToBox(MineText, ShownChatText(text));
 }
 
-void TEnginePanes::PlayerReport(TIcsGame &game, int side, const std::string &text,
+void TEnginePanes::PlayerReport(TIcsGame &game, TSide side, const std::string &text,
                                 const std::string &score, const std::string &engineName) {
-  const bool mine = game.MyColor() >= 0;
+  const bool mine = game.MyColor().has_value();
   QLabel *title = TheirsTitle;
   QPlainTextEdit *pane = TheirsText;
   if (mine) {
@@ -74,15 +74,15 @@ void TEnginePanes::PlayerReport(TIcsGame &game, int side, const std::string &tex
       Shown = &game;
       MineText->clear();
       TheirsText->clear();
-      MineTitle->setText(Q(game.PlayerName(0)));
-      TheirsTitle->setText(Q(game.PlayerName(1)));
+      MineTitle->setText(Q(game.PlayerName(TSide::White)));
+      TheirsTitle->setText(Q(game.PlayerName(TSide::Black)));
     }
-    if (side == 0) {
+    if (side == TSide::White) {
       title = MineTitle;
       pane = MineText;
     }
   }
-  const std::string name = game.PlayerName(side == 0 ? 0 : 1);
+  const std::string name = game.PlayerName(side);
   title->setText(Q(score.empty() ? name : name + "   " + score));
   if (mine)
     AppendToBox(pane, ShownChatText(text));

@@ -3,6 +3,8 @@
 // engine") and, for an observed game, what its two players' engines whisper
 // and kibitz (left White, right Black).
 
+#include "chess/position.h"
+
 #include <string>
 
 class QLabel;
@@ -26,7 +28,7 @@ public:
   void EngineLine(const std::string &engineName, const std::string &text, const std::string &score);
   // A report of a player's engine in game; the user's own games show it as
   // the user's engine.
-  void PlayerReport(TIcsGame &game, int side, const std::string &text, const std::string &score,
+  void PlayerReport(TIcsGame &game, TSide side, const std::string &text, const std::string &score,
                     const std::string &engineName);
   // Empties both panes (a game of the user's begins).
   void Clear();

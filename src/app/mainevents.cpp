@@ -179,11 +179,11 @@ void TMainForm::DoSavePGN() {
   SetStatusMessage("Saved in " + QFileInfo(fileName).fileName().toStdString(), false);
 }
 
-void TMainForm::OnEngineReport(TIcsGame &game, int side, const std::string &text,
+void TMainForm::OnEngineReport(TIcsGame &game, TSide side, const std::string &text,
                                const std::string &score) {
   // An observed game's players show only while it is the game in view and
   // the user plays none.
-  if (game.MyColor() < 0 && (&game != Games->Current() || Games->AnyPlaying()))
+  if (!game.MyColor() && (&game != Games->Current() || Games->AnyPlaying()))
     return;
   Engines->PlayerReport(game, side, text, score, Core.Bot.EngineName());
 }

@@ -193,7 +193,7 @@ void TMainForm::WireCore() {
   Core.OnEngineLine = [this](const std::string &text, const std::string &score) {
     Engines->EngineLine(Core.Bot.EngineName(), text, score);
   };
-  Core.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
+  Core.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
                                const std::string &score) {
     OnEngineReport(game, side, text, score);
   };

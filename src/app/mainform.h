@@ -117,7 +117,8 @@ private:
   void OnGameEnded(TIcsGame &game);
   void OnGameTabClosed(TIcsGame &game);
   void OnChatLine(TIcsChat &chat, const std::string &text);
-  void OnEngineReport(TIcsGame &game, int side, const std::string &text, const std::string &score);
+  void OnEngineReport(TIcsGame &game, TSide side, const std::string &text,
+                      const std::string &score);
   void OnTyped(QLineEdit *edit, const std::string &text);
   bool OnPasswordPrompt(const std::string &prompt, std::string &password);
   // True when the user agrees to leave running games of theirs (or there are none).

@@ -64,6 +64,6 @@ void TIcsBot::OnGameEnd(TIcsGame &game) {
     StopSearch();
   Unanswered.erase(game.Serial);
   Supervisor.Forget(game.Serial);
-  if (Active && !StopAfterGames && game.MyColor() >= 0 && !Settings.AfterGame.empty())
+  if (Active && !StopAfterGames && game.MyColor() && !Settings.AfterGame.empty())
     Session.SendCommand(Settings.AfterGame, true);
 }

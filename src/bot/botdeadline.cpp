@@ -30,13 +30,13 @@ int64_t TIcsBot::NextDeadlineMs() const {
   Earliest(next, Supervisor.NextDeadlineMs());
   const int64_t now = TickMs();
   for (const auto &game : Session.Games) {
-    const int mine = game->MyColor();
-    if (mine < 0 || !game->IsPlaying() || !game->ClockRunning || game->Game.Pos.SideToMove == mine)
+    const std::optional<TSide> mine = game->MyColor();
+    if (!mine || !game->IsPlaying() || !game->ClockRunning || game->Game.Pos.SideToMove == *mine)
       continue;
     if (game->Serial == FlagGameId && game->Game.PlyCount == FlagPly)
       continue;
     // The flag is claimed once the clock is below -FlagMarginMs.
-    Earliest(next, now + std::max<int64_t>(0, game->ClockMs(1 - mine) + FlagMarginMs + 1));
+    Earliest(next, now + std::max<int64_t>(0, game->ClockMs(Opponent(*mine)) + FlagMarginMs + 1));
   }
   if (Session.State == ssOnline)
     Earliest(next, Session.LastSendTick + KeepAliveMs + 1);

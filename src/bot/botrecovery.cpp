@@ -36,7 +36,7 @@ void TIcsBot::GiveUpEngine(const std::string &why) {
   StopEngine();
   Alert(why);
   for (const auto &game : Session.Games) {
-    if (!game->IsPlaying() || game->MyColor() < 0)
+    if (!game->IsPlaying() || !game->MyColor())
       continue;
     const std::string number = std::to_string(game->GameNo);
     if (Settings.WhenEngineFails == TEngineFailure::Wait) {
@@ -54,7 +54,8 @@ void TIcsBot::GiveUpEngine(const std::string &why) {
 void TIcsBot::SearchStarted(TIcsGame &game) {
   const bool timed = game.ClockRunning && (game.InitialTime > 0 || game.Increment > 0);
   // An untimed game, or a clock that does not run yet, has no floor to reach.
-  const int64_t own = timed ? game.ClockMs(game.MyColor()) : int64_t(1) << 50;
+  const std::optional<TSide> mine = game.MyColor();
+  const int64_t own = timed && mine ? game.ClockMs(*mine) : int64_t(1) << 50;
   Supervisor.SearchStarted(TickMs(), own, int64_t(game.InitialTime) * 60'000);
 }
 

@@ -47,9 +47,9 @@ void TIcsBot::ReportMove(double seconds) {
 
 void TIcsBot::AutoFlag() {
   for (const auto &game : Session.Games) {
-    const int mine = game->MyColor();
-    if (mine < 0 || !game->IsPlaying() || !game->ClockRunning ||
-        game->Game.Pos.SideToMove == mine || game->ClockMs(1 - mine) >= -FlagMarginMs)
+    const std::optional<TSide> mine = game->MyColor();
+    if (!mine || !game->IsPlaying() || !game->ClockRunning || game->Game.Pos.SideToMove == *mine ||
+        game->ClockMs(Opponent(*mine)) >= -FlagMarginMs)
       continue;
     if (game->Serial == FlagGameId && game->Game.PlyCount == FlagPly)
       continue;

@@ -37,14 +37,14 @@ std::string ShortPath(const std::string &path) {
 }
 
 std::string MoveNumberText(const TPosition &pos) {
-  return std::to_string(pos.FullmoveNumber) + (pos.SideToMove == 0 ? "." : "...");
+  return std::to_string(pos.FullmoveNumber) + (pos.SideToMove == TSide::White ? "." : "...");
 }
 
 std::string EngineScoreText(const TUciInfo &info, const TPosition &pos, bool whiteView) {
   if (!info.HasScore)
     return {};
   int64_t v = info.Score;
-  if (whiteView && pos.SideToMove == 1)
+  if (whiteView && pos.SideToMove == TSide::Black)
     v = -v;
   const int64_t magnitude = std::llabs(v);
   if (info.ScoreIsMate)
@@ -72,12 +72,12 @@ std::string EnginePvText(const TPosition &pos, std::string_view pv, size_t limit
   return text;
 }
 
-std::string EngineClockText(const int64_t clockMs[2], int64_t incrementMs, int engineSide,
+std::string EngineClockText(const TBySide<int64_t> &clockMs, int64_t incrementMs, TSide engineSide,
                             int64_t lagMs) {
   const int64_t lag = std::max<int64_t>(lagMs, 0);
-  int64_t time[2];
-  int64_t increment[2];
-  for (int side = 0; side < 2; ++side) {
+  TBySide<int64_t> time;
+  TBySide<int64_t> increment;
+  for (TSide side : {TSide::White, TSide::Black}) {
     time[side] = std::max<int64_t>(clockMs[side], 1);
     increment[side] = incrementMs;
     if (side == engineSide) {
@@ -88,8 +88,10 @@ std::string EngineClockText(const int64_t clockMs[2], int64_t incrementMs, int e
   }
   char text[128];
   std::snprintf(text, sizeof text, "wtime %lld btime %lld winc %lld binc %lld",
-                static_cast<long long>(time[0]), static_cast<long long>(time[1]),
-                static_cast<long long>(increment[0]), static_cast<long long>(increment[1]));
+                static_cast<long long>(time[TSide::White]),
+                static_cast<long long>(time[TSide::Black]),
+                static_cast<long long>(increment[TSide::White]),
+                static_cast<long long>(increment[TSide::Black]));
   return text;
 }
 

@@ -31,7 +31,7 @@ std::string EnginePvText(const TPosition &pos, std::string_view pv, size_t limit
 // "wtime .. btime .. winc .. binc ..": the engine's own side (engineSide)
 // loses 40 lags of its clock (at most half of it) and one lag of its
 // increment; lagMs < 0 is not measured yet and changes nothing.
-std::string EngineClockText(const int64_t clockMs[2], int64_t incrementMs, int engineSide,
+std::string EngineClockText(const TBySide<int64_t> &clockMs, int64_t incrementMs, TSide engineSide,
                             int64_t lagMs);
 
 // The new lag estimate after one sample (the server's time for the bot's move

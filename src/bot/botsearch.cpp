@@ -165,8 +165,9 @@ std::string TIcsBot::PositionCommand(TIcsGame &game, const std::string &extraMov
 }
 
 std::string TIcsBot::ClockText(TIcsGame &game) const {
-  const int64_t clocks[2] = {game.ClockMs(0), game.ClockMs(1)};
-  return EngineClockText(clocks, int64_t(game.Increment) * 1000, game.MyColor(), Lag);
+  const TBySide<int64_t> clocks = {{game.ClockMs(TSide::White), game.ClockMs(TSide::Black)}};
+  return EngineClockText(clocks, int64_t(game.Increment) * 1000,
+                         game.MyColor().value_or(TSide::White), Lag);
 }
 
 void TIcsBot::StopSearch() {

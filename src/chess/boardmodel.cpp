@@ -15,8 +15,8 @@ bool TBoardModel::CanUserMove() {
 
 void TBoardModel::SubmitMove(TMove, bool) {}
 
-std::string TBoardModel::PlayerName(int side) {
-  return side == 0 ? "White" : "Black";
+std::string TBoardModel::PlayerName(TSide side) {
+  return std::string(SideName(side));
 }
 
 std::string TBoardModel::Title() {
@@ -27,11 +27,11 @@ bool TBoardModel::HasClocks() {
   return false;
 }
 
-int64_t TBoardModel::ClockMs(int) {
+int64_t TBoardModel::ClockMs(TSide) {
   return 0;
 }
 
-bool TBoardModel::LowTime(int) {
+bool TBoardModel::LowTime(TSide) {
   return false;
 }
 
@@ -59,8 +59,7 @@ void TBoardModel::SetMessage(const std::string &text, bool alert) {
 }
 
 bool TBoardModel::IsWhitePly(int ply) const {
-  const int blackFirst = Game.StartPos.SideToMove == 1 ? 1 : 0;
-  return (ply + blackFirst) % 2 == 0;
+  return SideOfPly(Game, ply) == TSide::White;
 }
 
 void TBoardModel::StepTo(int plies) {

@@ -19,11 +19,11 @@ public:
 
   virtual bool CanUserMove();
   virtual void SubmitMove(TMove m, bool byEngine);
-  virtual std::string PlayerName(int side);
+  virtual std::string PlayerName(TSide side);
   virtual std::string Title();
   virtual bool HasClocks();
-  virtual int64_t ClockMs(int side);
-  virtual bool LowTime(int side);
+  virtual int64_t ClockMs(TSide side);
+  virtual bool LowTime(TSide side);
   virtual bool IsOver();
   virtual std::string ResultText();
   virtual std::string ResultCode();

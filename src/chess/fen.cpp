@@ -29,7 +29,7 @@ bool ParsePlacement(std::string_view placement, TPosition &pos) {
       const TSquare s = MakeSquare(file, rank);
       pos.Board[s] = int8_t(black ? -int(kind) : int(kind));
       if (kind == ptKing)
-        pos.KingSquare[black ? 1 : 0] = s;
+        pos.KingSquare[black ? TSide::Black : TSide::White] = s;
       ++file;
     }
   }
@@ -39,11 +39,11 @@ bool ParsePlacement(std::string_view placement, TPosition &pos) {
 void ParseCastling(std::string_view word, TPosition &pos) {
   int found[4] = {-1, -1, -1, -1};
   for (char c : word) {
-    int side;
+    TSide side;
     if ((c >= 'A' && c <= 'H') || c == 'K' || c == 'Q')
-      side = 0;
+      side = TSide::White;
     else if ((c >= 'a' && c <= 'h') || c == 'k' || c == 'q')
-      side = 1;
+      side = TSide::Black;
     else
       continue;
     const TSquare king = pos.KingSquare[side];
@@ -51,7 +51,7 @@ void ParseCastling(std::string_view word, TPosition &pos) {
     if (RankOf(king) != home)
       continue;
     const int kingFile = FileOf(king);
-    const int8_t ownRook = int8_t(side == 0 ? ptRook : -ptRook);
+    const int8_t ownRook = int8_t(side == TSide::White ? ptRook : -ptRook);
     const char upper = char(std::toupper(static_cast<unsigned char>(c)));
     int rookFile = -1;
     if (upper == 'K') {
@@ -69,13 +69,13 @@ void ParseCastling(std::string_view word, TPosition &pos) {
     if (rookFile < 0 || rookFile == kingFile)
       continue;
     if (pos.Board[MakeSquare(rookFile, home)] == ownRook)
-      found[2 * side + (kingFile >= rookFile ? 1 : 0)] = rookFile;
+      found[2 * Index(side) + (kingFile >= rookFile ? 1 : 0)] = rookFile;
   }
   for (int right = 0; right < 4; ++right) {
     if (found[right] < 0)
       continue;
     const bool kingSide = right % 2 == 0;
-    if (FileOf(pos.KingSquare[right / 2]) != 4 || found[right] != (kingSide ? 7 : 0))
+    if (FileOf(pos.KingSquare[SideOfIndex(right / 2)]) != 4 || found[right] != (kingSide ? 7 : 0))
       pos.Chess960 = true;
     pos.Castling |= 1 << right;
     pos.RookFile[right] = uint8_t(found[right]);
@@ -88,10 +88,10 @@ void ParseCastling(std::string_view word, TPosition &pos) {
 TSquare CheckedEpSquare(const TPosition &pos, TSquare ep) {
   if (!OnBoard(ep))
     return NoSquare;
-  const int side = pos.SideToMove;
-  const int sign = side == 0 ? 1 : -1;
-  const int pawnFrom = side == 0 ? -16 : 16;
-  if (RankOf(ep) != (side == 0 ? 5 : 2) || pos.Board[ep] != 0 ||
+  const bool white = pos.SideToMove == TSide::White;
+  const int sign = white ? 1 : -1;
+  const int pawnFrom = white ? -16 : 16;
+  if (RankOf(ep) != (white ? 5 : 2) || pos.Board[ep] != 0 ||
       pos.Board[ep + pawnFrom] != -sign * ptPawn)
     return NoSquare;
   for (int sideStep : {-1, 1}) {
@@ -109,16 +109,16 @@ bool ParseFen(std::string_view text, TPosition &pos) {
   const std::string placement = NthWord(text, 1);
   if (placement.empty() || !ParsePlacement(placement, pos))
     return false;
-  if (pos.KingSquare[0] < 0 || pos.KingSquare[1] < 0)
+  if (pos.KingSquare[TSide::White] < 0 || pos.KingSquare[TSide::Black] < 0)
     return false;
-  pos.SideToMove = NthWord(text, 2) == "b" ? 1 : 0;
+  pos.SideToMove = NthWord(text, 2) == "b" ? TSide::Black : TSide::White;
   ParseCastling(NthWord(text, 3), pos);
   pos.EpSquare = CheckedEpSquare(pos, ParseSquare(NthWord(text, 4)));
   if (!ParseInteger(NthWord(text, 5), pos.HalfmoveClock))
     pos.HalfmoveClock = 0;
   if (!ParseInteger(NthWord(text, 6), pos.FullmoveNumber) || pos.FullmoveNumber < 1)
     pos.FullmoveNumber = 1;
-  return !IsAttacked(pos, pos.KingSquare[1 - pos.SideToMove], pos.SideToMove);
+  return !IsAttacked(pos, pos.KingSquare[Opponent(pos.SideToMove)], pos.SideToMove);
 }
 
 std::string PositionKey(const TPosition &pos) {
@@ -144,7 +144,7 @@ std::string PositionKey(const TPosition &pos) {
     if (rank > 0)
       key += '/';
   }
-  key += pos.SideToMove == 1 ? " b " : " w ";
+  key += pos.SideToMove == TSide::Black ? " b " : " w ";
   if (pos.Castling == 0) {
     key += '-';
   } else {

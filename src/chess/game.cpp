@@ -39,7 +39,7 @@ TGameResult GameResultOf(const TGame &game) {
   if (!HasLegalMoves(pos)) {
     if (!InCheck(pos))
       return grStalemate;
-    return pos.SideToMove == 1 ? grWhiteMates : grBlackMates;
+    return pos.SideToMove == TSide::Black ? grWhiteMates : grBlackMates;
   }
   if (pos.HalfmoveClock >= 100)
     return grFiftyMoves;
@@ -134,4 +134,12 @@ std::string UciMoves(const TGame &game) {
     text += MoveToUci(game.Moves[i]);
   }
   return text;
+}
+
+TSide SideOfPly(const TGame &game, int ply) {
+  return SideOfIndex((Index(game.StartPos.SideToMove) + ply) % 2);
+}
+
+int MoveNumberOfPly(const TGame &game, int ply) {
+  return game.StartPos.FullmoveNumber + (Index(game.StartPos.SideToMove) + ply) / 2;
 }

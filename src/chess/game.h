@@ -42,5 +42,8 @@ bool InsufficientMaterial(const TPosition &pos);
 int MaterialBalance(const TPosition &pos);
 std::string ResultCodeOf(TGameResult result);
 std::string ResultTextOf(TGameResult result);
+// Who made ply index `ply` of the record, and the number of its move.
+TSide SideOfPly(const TGame &game, int ply);
+int MoveNumberOfPly(const TGame &game, int ply);
 // The moves in coordinate form joined by blanks.
 std::string UciMoves(const TGame &game);

@@ -44,12 +44,12 @@ void AddPawnMove(TMoveList &list, TSquare from, TSquare to, uint8_t flags) {
   }
 }
 
-void AddPawnMoves(const TPosition &pos, TSquare from, int side, TMoveList &list) {
-  const int forward = side == 0 ? 16 : -16;
+void AddPawnMoves(const TPosition &pos, TSquare from, TSide side, TMoveList &list) {
+  const int forward = side == TSide::White ? 16 : -16;
   const TSquare ahead = from + forward;
   if (OnBoard(ahead) && pos.Board[ahead] == 0) {
     AddPawnMove(list, from, ahead, 0);
-    const int secondRank = side == 0 ? 1 : 6;
+    const int secondRank = side == TSide::White ? 1 : 6;
     const TSquare twoAhead = ahead + forward;
     if (RankOf(from) == secondRank && OnBoard(twoAhead) && pos.Board[twoAhead] == 0)
       list.Add({uint8_t(from), uint8_t(twoAhead), 0, mfDoublePush});
@@ -59,14 +59,14 @@ void AddPawnMoves(const TPosition &pos, TSquare from, int side, TMoveList &list)
     if (!OnBoard(target))
       continue;
     const int piece = pos.Board[target];
-    if (piece != 0 && (piece < 0) != (side == 1))
+    if (piece != 0 && (piece < 0) != (side == TSide::Black))
       AddPawnMove(list, from, target, mfCapture);
     else if (target == pos.EpSquare)
       list.Add({uint8_t(from), uint8_t(target), 0, mfCapture | mfEnPassant});
   }
 }
 
-void AddStepMoves(const TPosition &pos, TSquare from, int side, const int (&offsets)[8],
+void AddStepMoves(const TPosition &pos, TSquare from, TSide side, const int (&offsets)[8],
                   TMoveList &list) {
   for (int offset : offsets) {
     const TSquare to = from + offset;
@@ -75,13 +75,13 @@ void AddStepMoves(const TPosition &pos, TSquare from, int side, const int (&offs
     const int piece = pos.Board[to];
     if (piece == 0)
       list.Add({uint8_t(from), uint8_t(to), 0, 0});
-    else if ((piece < 0) != (side == 1))
+    else if ((piece < 0) != (side == TSide::Black))
       list.Add({uint8_t(from), uint8_t(to), 0, mfCapture});
   }
 }
 
 template <size_t N>
-void AddRayMoves(const TPosition &pos, TSquare from, int side, const int (&rays)[N],
+void AddRayMoves(const TPosition &pos, TSquare from, TSide side, const int (&rays)[N],
                  TMoveList &list) {
   for (int dir : rays) {
     for (TSquare to = from + dir; OnBoard(to); to += dir) {
@@ -90,7 +90,7 @@ void AddRayMoves(const TPosition &pos, TSquare from, int side, const int (&rays)
         list.Add({uint8_t(from), uint8_t(to), 0, 0});
         continue;
       }
-      if ((piece < 0) != (side == 1))
+      if ((piece < 0) != (side == TSide::Black))
         list.Add({uint8_t(from), uint8_t(to), 0, mfCapture});
       break;
     }
@@ -104,18 +104,18 @@ bool SquaresEmpty(const TPosition &pos, std::initializer_list<TSquare> squares) 
   return true;
 }
 
-bool SquaresSafe(const TPosition &pos, std::initializer_list<TSquare> squares, int enemy) {
+bool SquaresSafe(const TPosition &pos, std::initializer_list<TSquare> squares, TSide enemy) {
   for (TSquare s : squares)
     if (IsAttacked(pos, s, enemy))
       return false;
   return true;
 }
 
-void AddStandardCastles(const TPosition &pos, int side, TMoveList &list) {
-  const int enemy = 1 - side;
+void AddStandardCastles(const TPosition &pos, TSide side, TMoveList &list) {
+  const TSide enemy = Opponent(side);
   const TSquare e = MakeSquare(4, HomeRank(side));
-  const int kingRight = side == 0 ? crWhiteKingside : crBlackKingside;
-  const int queenRight = side == 0 ? crWhiteQueenside : crBlackQueenside;
+  const int kingRight = side == TSide::White ? crWhiteKingside : crBlackKingside;
+  const int queenRight = side == TSide::White ? crWhiteQueenside : crBlackQueenside;
   if ((pos.Castling & kingRight) && SquaresEmpty(pos, {e + 1, e + 2}) &&
       SquaresSafe(pos, {e, e + 1, e + 2}, enemy))
     list.Add({uint8_t(e), uint8_t(e + 2), 0, mfCastle});
@@ -124,14 +124,14 @@ void AddStandardCastles(const TPosition &pos, int side, TMoveList &list) {
     list.Add({uint8_t(e), uint8_t(e - 2), 0, mfCastle});
 }
 
-void AddChess960Castles(const TPosition &pos, int side, TMoveList &list) {
+void AddChess960Castles(const TPosition &pos, TSide side, TMoveList &list) {
   const TSquare king = pos.KingSquare[side];
   const int home = HomeRank(side);
   if (!OnBoard(king) || RankOf(king) != home)
     return;
-  const int ownRook = side == 0 ? ptRook : -ptRook;
+  const int ownRook = side == TSide::White ? ptRook : -ptRook;
   for (int wing = 0; wing < 2; ++wing) {
-    const int right = 2 * side + wing;
+    const int right = 2 * Index(side) + wing;
     if (!(pos.Castling & (1 << right)))
       continue;
     const TSquare rook = MakeSquare(pos.RookFile[right] & 7, home);
@@ -148,7 +148,7 @@ void AddChess960Castles(const TPosition &pos, int side, TMoveList &list) {
       continue;
     bool safe = true;
     for (TSquare s = std::min(king, kingTo); s <= std::max(king, kingTo) && safe; ++s)
-      safe = !IsAttacked(pos, s, 1 - side);
+      safe = !IsAttacked(pos, s, Opponent(side));
     if (safe)
       list.Add({uint8_t(king), uint8_t(rook), 0, mfCastle});
   }
@@ -156,7 +156,7 @@ void AddChess960Castles(const TPosition &pos, int side, TMoveList &list) {
 
 // The king of the side that just moved is safe in the position after it.
 bool MoverKingSafe(const TPosition &after) {
-  const int mover = 1 - after.SideToMove;
+  const TSide mover = Opponent(after.SideToMove);
   return !IsAttacked(after, after.KingSquare[mover], after.SideToMove);
 }
 
@@ -174,12 +174,12 @@ TSquare ParseSquare(std::string_view text) {
   return MakeSquare(text[0] - 'a', text[1] - '1');
 }
 
-bool IsAttacked(const TPosition &pos, TSquare s, int by) {
+bool IsAttacked(const TPosition &pos, TSquare s, TSide by) {
   if (!OnBoard(s))
     return false;
   const auto &board = pos.Board;
-  const int sign = by == 0 ? 1 : -1;
-  const int pawnFrom = by == 0 ? -16 : 16;
+  const int sign = by == TSide::White ? 1 : -1;
+  const int pawnFrom = by == TSide::White ? -16 : 16;
   for (int sideStep : {-1, 1}) {
     const TSquare from = s + pawnFrom + sideStep;
     if (OnBoard(from) && board[from] == sign * ptPawn)
@@ -211,18 +211,18 @@ bool IsAttacked(const TPosition &pos, TSquare s, int by) {
 }
 
 bool InCheck(const TPosition &pos) {
-  const int side = pos.SideToMove & 1;
-  return IsAttacked(pos, pos.KingSquare[side], 1 - side);
+  const TSide side = pos.SideToMove;
+  return IsAttacked(pos, pos.KingSquare[side], Opponent(side));
 }
 
 void GeneratePseudoMoves(const TPosition &pos, TMoveList &list) {
   list.Count = 0;
-  const int side = pos.SideToMove & 1;
+  const TSide side = pos.SideToMove;
   for (int rank = 0; rank < 8; ++rank) {
     for (int file = 0; file < 8; ++file) {
       const TSquare from = MakeSquare(file, rank);
       const int piece = pos.Board[from];
-      if (piece == 0 || (piece < 0) != (side == 1))
+      if (piece == 0 || (piece < 0) != (side == TSide::Black))
         continue;
       switch (std::abs(piece)) {
       case ptPawn:
@@ -271,8 +271,8 @@ void GenerateMovesByCopy(const TPosition &pos, TMoveList &list) {
 // castles and en passant, which move two pieces, get the full copy-make test.
 void GenerateMoves(const TPosition &pos, TMoveList &list) {
   GeneratePseudoMoves(pos, list);
-  const int side = pos.SideToMove & 1;
-  const int enemy = 1 - side;
+  const TSide side = pos.SideToMove;
+  const TSide enemy = Opponent(side);
   const TSquare king = pos.KingSquare[side];
   const bool kingOnBoard = OnBoard(king);
   const bool inCheck = kingOnBoard && IsAttacked(pos, king, enemy);
@@ -314,8 +314,8 @@ bool HasLegalMoves(const TPosition &pos) {
 }
 
 void MakeMove(TPosition &pos, TMove m) {
-  const int side = pos.SideToMove & 1;
-  const int forward = side == 0 ? 16 : -16;
+  const TSide side = pos.SideToMove;
+  const int forward = side == TSide::White ? 16 : -16;
   const int piece = pos.Board[m.From];
   if (std::abs(piece) == ptPawn || (m.Flags & mfCapture))
     pos.HalfmoveClock = 0;
@@ -333,11 +333,11 @@ void MakeMove(TPosition &pos, TMove m) {
     pos.Board[kingTo] = king;
     pos.Board[MakeSquare(queenSide ? 3 : 5, home)] = rook;
     pos.KingSquare[side] = kingTo;
-    pos.Castling &= ~(3 << (2 * side));
+    pos.Castling &= ~(3 << (2 * Index(side)));
     pos.EpSquare = NoSquare;
-    if (side == 1)
+    if (side == TSide::Black)
       Increment(pos.FullmoveNumber);
-    pos.SideToMove = 1 - side;
+    pos.SideToMove = Opponent(side);
     return;
   }
 
@@ -346,7 +346,7 @@ void MakeMove(TPosition &pos, TMove m) {
   if (m.Flags & mfEnPassant)
     pos.Board[m.To - forward] = 0;
   if (m.Promotion != 0)
-    pos.Board[m.To] = int8_t(side == 0 ? m.Promotion : -m.Promotion);
+    pos.Board[m.To] = int8_t(side == TSide::White ? m.Promotion : -m.Promotion);
   if (!pos.Chess960 && (m.Flags & mfCastle)) {
     const TSquare rookFrom = m.From < m.To ? m.From + 3 : m.From - 4;
     const TSquare rookTo = m.From < m.To ? m.From + 1 : m.From - 1;
@@ -356,13 +356,13 @@ void MakeMove(TPosition &pos, TMove m) {
   if (std::abs(piece) == ptKing) {
     pos.KingSquare[side] = m.To;
     if (pos.Chess960)
-      pos.Castling &= ~(3 << (2 * side));
+      pos.Castling &= ~(3 << (2 * Index(side)));
   }
 
   if (pos.Castling != 0) {
     if (pos.Chess960) {
       for (int right = 0; right < 4; ++right) {
-        const TSquare rook = MakeSquare(pos.RookFile[right] & 7, HomeRank(right / 2));
+        const TSquare rook = MakeSquare(pos.RookFile[right] & 7, HomeRank(SideOfIndex(right / 2)));
         if (rook == m.From || rook == m.To)
           pos.Castling &= ~(1 << right);
       }
@@ -394,16 +394,16 @@ void MakeMove(TPosition &pos, TMove m) {
 
   pos.EpSquare = NoSquare;
   if (m.Flags & mfDoublePush) {
-    const int enemyPawn = side == 0 ? -ptPawn : ptPawn;
+    const int enemyPawn = side == TSide::White ? -ptPawn : ptPawn;
     for (int sideStep : {-1, 1}) {
       const TSquare beside = m.To + sideStep;
       if (OnBoard(beside) && pos.Board[beside] == enemyPawn)
         pos.EpSquare = m.From + forward;
     }
   }
-  if (side == 1)
+  if (side == TSide::Black)
     Increment(pos.FullmoveNumber);
-  pos.SideToMove = 1 - side;
+  pos.SideToMove = Opponent(side);
 }
 
 uint64_t Perft(const TPosition &pos, int depth) {

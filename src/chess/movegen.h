@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Whether `by` attacks s; pins are ignored.
-bool IsAttacked(const TPosition &pos, TSquare s, int by);
+bool IsAttacked(const TPosition &pos, TSquare s, TSide by);
 // The king of the side to move is attacked.
 bool InCheck(const TPosition &pos);
 void GeneratePseudoMoves(const TPosition &pos, TMoveList &list);

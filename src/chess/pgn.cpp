@@ -90,7 +90,7 @@ std::string WritePgn(const TGame &game, const std::string &white, const std::str
 
   TLineFiller filler(pgn);
   int64_t number = game.StartPos.FullmoveNumber;
-  const int blackFirst = game.StartPos.SideToMove == 1 ? 1 : 0;
+  const int blackFirst = game.StartPos.SideToMove == TSide::Black ? 1 : 0;
   const int plies = std::clamp(game.PlyCount, 0, MaxPlies);
   for (int i = 0; i < plies; ++i) {
     std::string token;

@@ -8,8 +8,36 @@
 
 // A square is file + 16 * rank (0x88 layout): a1 = 0, h1 = 7, a8 = 112. -1 is
 // no square. Pieces are signed codes 1..6 (pawn, knight, bishop, rook, queen,
-// king), positive for White. Sides: 0 White, 1 Black.
+// king), positive for White.
 using TSquare = int;
+
+enum class TSide : int8_t { White, Black };
+
+constexpr TSide Opponent(TSide side) {
+  return side == TSide::White ? TSide::Black : TSide::White;
+}
+// Tables kept per side (clocks, names, king squares) store White first.
+constexpr int Index(TSide side) {
+  return static_cast<int>(side);
+}
+constexpr TSide SideOfIndex(int index) {
+  return index == 0 ? TSide::White : TSide::Black;
+}
+constexpr TSide OwnerOf(int piece) {
+  return piece > 0 ? TSide::White : TSide::Black;
+}
+constexpr std::string_view SideName(TSide side) {
+  return side == TSide::White ? "White" : "Black";
+}
+
+// A value for each side, indexed by the side itself.
+template <class T> struct TBySide {
+  T Of[2] = {};
+
+  constexpr T &operator[](TSide side) { return Of[Index(side)]; }
+  constexpr const T &operator[](TSide side) const { return Of[Index(side)]; }
+  bool operator==(const TBySide &) const = default;
+};
 
 constexpr TSquare NoSquare = -1;
 constexpr int ptPawn = 1, ptKnight = 2, ptBishop = 3, ptRook = 4, ptQueen = 5, ptKing = 6;
@@ -28,8 +56,8 @@ constexpr TSquare MakeSquare(int file, int rank) {
 constexpr bool OnBoard(TSquare s) {
   return s >= 0 && s < 128 && (s & 0x88) == 0;
 }
-constexpr int HomeRank(int side) {
-  return side == 0 ? 0 : 7;
+constexpr int HomeRank(TSide side) {
+  return side == TSide::White ? 0 : 7;
 }
 std::string SquareName(TSquare s);
 // The square named by the first two characters, or -1.
@@ -43,17 +71,17 @@ enum TCastleRight : int32_t {
 };
 
 // A position as a plain value: copying it is how a move is tried.
-// Castling bit i belongs to side i / 2 and is the king side when i is even;
+// Castling bit i belongs to side index i / 2 and is the king side when i is even;
 // RookFile[i] is the file of that right's rook. EpSquare is set only when an
 // en-passant capture is possible at all.
 struct TPosition {
   int8_t Board[128] = {};
-  int32_t SideToMove = 0;
+  TSide SideToMove = TSide::White;
   int32_t Castling = 0;
   int32_t EpSquare = NoSquare;
   int32_t HalfmoveClock = 0;
   int32_t FullmoveNumber = 1;
-  int32_t KingSquare[2] = {NoSquare, NoSquare};
+  TBySide<int32_t> KingSquare = {{NoSquare, NoSquare}};
   bool Chess960 = false;
   uint8_t RookFile[4] = {7, 0, 7, 0};
 };

@@ -53,7 +53,7 @@ fakefics::TBoardLine BoardLineOf(const TGame &game, const TMove *lastMove,
     }
     line.Ranks[7 - rank] = text;
   }
-  line.ToMove = pos.SideToMove == 0 ? 'W' : 'B';
+  line.ToMove = pos.SideToMove == TSide::White ? 'W' : 'B';
   line.DoublePawn = lastMove && (lastMove->Flags & mfDoublePush) ? FileOf(lastMove->To) : -1;
   line.Castling = pos.Castling;
   line.Irreversible = pos.HalfmoveClock;
@@ -67,7 +67,7 @@ fakefics::TBoardLine BoardLineOf(const TGame &game, const TMove *lastMove,
   line.BlackMs = players.SecondsClocks ? blackMs / 1000 : blackMs;
   line.OldServer = players.SecondsClocks;
   line.MoveNo = pos.FullmoveNumber;
-  line.Flip = players.ViewerSide == 1;
+  line.Flip = players.ViewerSide == TSide::Black;
   if (lastMove && game.PlyCount > 0) {
     line.PrettyMove = game.Sans[size_t(game.PlyCount - 1)];
     line.VerboseMove = VerboseText(pos, *lastMove);
@@ -102,7 +102,7 @@ std::vector<std::string> MoveListLines(const TGame &game, const TBoardPlayers &p
     lines.push_back("Move  " + Padded(players.White, 23) + " " + players.Black);
     lines.push_back("----  ---------------------   ---------------------");
   }
-  const int firstSide = game.StartPos.SideToMove;
+  const int firstSide = Index(game.StartPos.SideToMove);
   std::string row;
   for (int ply = 0; ply < game.PlyCount; ++ply) {
     const int64_t taken = size_t(ply) < takenMs.size() ? takenMs[size_t(ply)] : 0;
@@ -111,10 +111,10 @@ std::vector<std::string> MoveListLines(const TGame &game, const TBoardPlayers &p
       char number[16];
       std::snprintf(number, sizeof number, "%3d.  ", (ply + firstSide) / 2 + 1);
       row = number;
-      if ((ply + firstSide) % 2 == 1)
+      if (SideOfPly(game, ply) == TSide::Black)
         row += Padded("...", 16) + "   ";
     }
-    if ((ply + firstSide) % 2 == 0) {
+    if (SideOfPly(game, ply) == TSide::White) {
       row += Padded(cell, 16) + "   ";
     } else {
       lines.push_back(row + cell);

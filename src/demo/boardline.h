@@ -17,9 +17,9 @@ struct TBoardPlayers {
   int GameNo = 1;
   std::string White = "WhitePlayer";
   std::string Black = "BlackPlayer";
-  int ViewerSide = 0; // the side of the player the line is written for
-  int Minutes = 1;    // announced time control
-  int Increment = 0;  // seconds
+  TSide ViewerSide = TSide::White; // the side of the player the line is written for
+  int Minutes = 1;                 // announced time control
+  int Increment = 0;               // seconds
   // A server on the original FICS code: clocks and move times in whole seconds.
   bool SecondsClocks = false;
 };

@@ -47,7 +47,7 @@ TBoardPlayers PlayersOf(const TSparringOptions &options) {
   players.GameNo = options.GameNo;
   players.White = options.AccountWhite ? options.Account : options.Name;
   players.Black = options.AccountWhite ? options.Name : options.Account;
-  players.ViewerSide = options.AccountWhite ? 0 : 1;
+  players.ViewerSide = options.AccountWhite ? TSide::White : TSide::Black;
   players.Minutes = options.Minutes;
   players.Increment = options.Increment;
   players.SecondsClocks = options.OriginalServer;
@@ -153,7 +153,7 @@ void TSparringPartner::Loop() {
 }
 
 bool TSparringPartner::AccountToMove() const {
-  return Record.Pos.SideToMove == (Options.AccountWhite ? 0 : 1);
+  return Record.Pos.SideToMove == (Options.AccountWhite ? TSide::White : TSide::Black);
 }
 
 void TSparringPartner::Send(const std::string &line) {

@@ -93,13 +93,13 @@ bool TIcsSession::PlayersAnalysis(const TIcsEvent &event) {
   const bool fromUser = SameTextAscii(event.Player, ServerHandle);
   const bool fromPlayer =
       SameTextAscii(event.Player, game->White) || SameTextAscii(event.Player, game->Black);
-  if (!fromPlayer && !(game->MyColor() >= 0 && fromUser))
+  if (!fromPlayer && !(game->MyColor() && fromUser))
     return false;
   if (!fromUser && OnEngineReport) {
     TAnalysis analysis = ParseAnalysis(game->Game, event.Message);
     if (analysis.Line.empty())
       analysis.Line = event.Message;
-    const int side = SameTextAscii(event.Player, game->White) ? 0 : 1;
+    const TSide side = SameTextAscii(event.Player, game->White) ? TSide::White : TSide::Black;
     OnEngineReport(*game, side, analysis.Line, analysis.Score);
   }
   return true;
@@ -188,7 +188,7 @@ void TIcsSession::EchoOutgoing(const std::string &command) {
   } else if (verb == "say") {
     TIcsGame *chosen = nullptr;
     for (auto game = Games.rbegin(); game != Games.rend(); ++game) {
-      if ((*game)->MyColor() < 0)
+      if (!(*game)->MyColor())
         continue;
       if ((*game)->IsPlaying()) {
         chosen = game->get();

@@ -41,7 +41,7 @@ bool SameAsRecord(const TPosition &pos, const TStyle12 &record) {
 }
 
 int PlyNumber(const TPosition &pos) {
-  return (pos.FullmoveNumber - 1) * 2 + pos.SideToMove;
+  return (pos.FullmoveNumber - 1) * 2 + Index(pos.SideToMove);
 }
 
 bool Legal(const TPosition &pos, TMove move) {
@@ -55,7 +55,7 @@ bool Legal(const TPosition &pos, TMove move) {
 bool UnderWay(const TStyle12 &record) {
   static const char *const start[8] = {"rnbqkbnr", "pppppppp", "--------", "--------",
                                        "--------", "--------", "PPPPPPPP", "RNBQKBNR"};
-  if (record.MoveNo > 1 || record.ToMove != 0)
+  if (record.MoveNo > 1 || record.ToMove != TSide::White)
     return true;
   for (int rank = 0; rank < 8; ++rank)
     if (record.Ranks[rank] != start[rank])
@@ -88,12 +88,12 @@ bool TIcsGame::IsPlaying() const {
   return (Relation == 1 || Relation == -1) && !Ended;
 }
 
-int TIcsGame::MyColor() const {
+std::optional<TSide> TIcsGame::MyColor() const {
   if (Relation == 1)
     return Game.Pos.SideToMove;
   if (Relation == -1)
-    return 1 - Game.Pos.SideToMove;
-  return -1;
+    return Opponent(Game.Pos.SideToMove);
+  return std::nullopt;
 }
 
 bool TIcsGame::CanUserMove() {
@@ -115,9 +115,10 @@ void TIcsGame::SubmitMove(TMove m, bool) {
   Session.SendMove(MoveToServer(m));
 }
 
-std::string TIcsGame::PlayerName(int side) {
-  const std::string &rating = side == 0 ? WhiteRating : BlackRating;
-  std::string name = side == 0 ? White : Black;
+std::string TIcsGame::PlayerName(TSide side) {
+  const bool white = side == TSide::White;
+  const std::string &rating = white ? WhiteRating : BlackRating;
+  std::string name = white ? White : Black;
   if (!rating.empty() && rating != "0")
     name += " (" + rating + ")";
   return name;
@@ -140,14 +141,14 @@ bool TIcsGame::HasClocks() {
   return true;
 }
 
-int64_t TIcsGame::ClockMs(int side) {
-  int64_t ms = side == 0 ? WhiteTime : BlackTime;
+int64_t TIcsGame::ClockMs(TSide side) {
+  int64_t ms = side == TSide::White ? WhiteTime : BlackTime;
   if (ClockRunning && !Ended && side == Game.Pos.SideToMove)
     ms -= TickMs() - ClockStamp;
   return ms;
 }
 
-bool TIcsGame::LowTime(int side) {
+bool TIcsGame::LowTime(TSide side) {
   if (InitialTime <= 0 && Increment <= 0)
     return false;
   // Longer games leave more to do in the last seconds: they warn earlier.
@@ -217,7 +218,7 @@ void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
   ClockStamp = TickMs();
   ClockRunning = record.ClockTicking;
   if (Relation == 1 || Relation == -1)
-    Flipped = (Relation == 1) == (record.ToMove == 1);
+    Flipped = (Relation == 1) == (record.ToMove == TSide::Black);
   else if (Game.PlyCount == 0)
     Flipped = record.Flip;
 

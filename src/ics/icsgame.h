@@ -6,6 +6,7 @@
 #include "ics/style12.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,11 @@ public:
 
   bool CanUserMove() override;
   void SubmitMove(TMove m, bool byEngine) override;
-  std::string PlayerName(int side) override;
+  std::string PlayerName(TSide side) override;
   std::string Title() override;
   bool HasClocks() override;
-  int64_t ClockMs(int side) override;
-  bool LowTime(int side) override;
+  int64_t ClockMs(TSide side) override;
+  bool LowTime(TSide side) override;
   bool IsOver() override;
   std::string ResultText() override;
   std::string ResultCode() override;
@@ -47,8 +48,8 @@ public:
   // lead there.
   int TakeHistory(const TMoveListAnswer &answer);
   bool IsPlaying() const;
-  // 0 White, 1 Black, -1 when the user does not play this game.
-  int MyColor() const;
+  // Empty when the user does not play this game.
+  std::optional<TSide> MyColor() const;
   std::string TabCaption() const;
   TPgnFields PgnFields() const;
 

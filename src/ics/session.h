@@ -132,7 +132,7 @@ public:
   std::function<void(const std::string &text)> OnAlert;
   // A player of a game whispered or kibitzed; text is the analysis line (or
   // the bare message when it is no analysis), score may be empty.
-  std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
+  std::function<void(TIcsGame &game, TSide side, const std::string &text, const std::string &score)>
       OnEngineReport;
 
   static constexpr const char *SetupCommands[8] = {

@@ -18,7 +18,7 @@ bool ParseStyle12(std::string_view line, TStyle12 &record) {
   TStyle12 parsed;
   for (int rank = 0; rank < 8; ++rank)
     parsed.Ranks[rank] = tokens[1 + rank];
-  parsed.ToMove = tokens[9] == "B" ? 1 : 0;
+  parsed.ToMove = tokens[9] == "B" ? TSide::Black : TSide::White;
   parsed.DoublePawn = ToInt(tokens[10], -1);
   const int castlingBits[4] = {1, 2, 4, 8};
   for (int i = 0; i < 4; ++i)
@@ -72,7 +72,7 @@ std::string Style12ToFen(const TStyle12 &record) {
     if (empty > 0)
       fen += std::to_string(empty);
   }
-  fen += record.ToMove == 0 ? " w " : " b ";
+  fen += record.ToMove == TSide::White ? " w " : " b ";
   const char castlingLetters[4] = {'K', 'Q', 'k', 'q'};
   bool anyCastling = false;
   for (int i = 0; i < 4; ++i)
@@ -85,7 +85,7 @@ std::string Style12ToFen(const TStyle12 &record) {
   fen += ' ';
   if (record.DoublePawn >= 0 && record.DoublePawn <= 7) {
     fen += static_cast<char>('a' + record.DoublePawn);
-    fen += record.ToMove == 1 ? '3' : '6';
+    fen += record.ToMove == TSide::Black ? '3' : '6';
   } else {
     fen += '-';
   }

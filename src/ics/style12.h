@@ -2,6 +2,8 @@
 // Style-12 board lines as plain records. Bad input gives false or a default,
 // never an exception.
 
+#include "chess/position.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@
 // queen side, 4 Black king side, 8 Black queen side. Times in milliseconds.
 struct TStyle12 {
   std::string Ranks[8];
-  int ToMove = 0; // 0 White, 1 Black
+  TSide ToMove = TSide::White;
   int DoublePawn = -1;
   int Castling = 0;
   int Irreversible = 0;

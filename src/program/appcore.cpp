@@ -67,7 +67,7 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
   Session.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
     return OnLoginPrompt && OnLoginPrompt(prompt, name);
   };
-  Session.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
+  Session.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
                                   const std::string &score) {
     if (OnEngineReport)
       OnEngineReport(game, side, text, score);
@@ -217,16 +217,17 @@ void TAppCore::SessionState() {
 
 void TAppCore::GameUpdate(TIcsGame &game) {
   game.OnMessage = [this](const std::string &text, bool alert) { SetStatusMessage(text, alert); };
-  if (game.MyColor() == 0 && !game.WhiteRating.empty() && game.WhiteRating != "0")
+  const std::optional<TSide> mine = game.MyColor();
+  if (mine == TSide::White && !game.WhiteRating.empty() && game.WhiteRating != "0")
     MyRating = game.WhiteRating;
-  else if (game.MyColor() == 1 && !game.BlackRating.empty() && game.BlackRating != "0")
+  else if (mine == TSide::Black && !game.BlackRating.empty() && game.BlackRating != "0")
     MyRating = game.BlackRating;
   if (game.IsPlaying() && !game.Activated) {
     game.Activated = true;
     // The user's finished games make way for the new one, as their tabs do.
     for (size_t i = Session.Games.size(); i-- > 0;) {
       TIcsGame *other = Session.Games[i].get();
-      if (other != &game && other->Ended && other->MyColor() >= 0) {
+      if (other != &game && other->Ended && other->MyColor()) {
         // A window lets the game go by its own way first; closing again is harmless.
         if (OnGameGone)
           OnGameGone(*other);
@@ -250,22 +251,22 @@ void TAppCore::SoundUpdate(TIcsGame &game, bool ended) {
   if (!Sound || !IsHeard(game))
     return;
   // After the engine's move the opponent is to move: the mover is the user's side.
-  const bool engineMoved =
-      Session.EnginePlays && game.IsPlaying() && game.MyColor() == 1 - game.Game.Pos.SideToMove;
+  const bool engineMoved = Session.EnginePlays && game.IsPlaying() &&
+                           game.MyColor() == Opponent(game.Game.Pos.SideToMove);
   if (const auto sound = SoundForUpdate({game.Game, before, ended, engineMoved}))
     Sound->RequestSound(*sound);
 }
 
 bool TAppCore::IsHeard(const TIcsGame &game) const {
   const bool selected = !IsSelectedGame || IsSelectedGame(game);
-  return GameIsHeard(Settings.Board.GameSounds, game.MyColor() >= 0, selected);
+  return GameIsHeard(Settings.Board.GameSounds, game.MyColor().has_value(), selected);
 }
 
 void TAppCore::LowTimeTick() {
   int second = -1;
   for (const auto &game : Session.Games)
     if (game->Relation == 1 && game->ClockRunning && !game->IsOver() && IsHeard(*game)) {
-      second = LowTimeSecond(game->ClockMs(game->MyColor()));
+      second = LowTimeSecond(game->ClockMs(*game->MyColor()));
       break;
     }
   if (second >= 0 && second != LowTimeTicked && Sound)
@@ -275,7 +276,7 @@ void TAppCore::LowTimeTick() {
 
 void TAppCore::GameEnded(TIcsGame &game) {
   SoundUpdate(game, true);
-  if (game.MyColor() >= 0)
+  if (game.MyColor())
     AppendPgn(game);
   if (OnGameEnded)
     OnGameEnded(game);

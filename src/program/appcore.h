@@ -102,7 +102,7 @@ public:
   std::function<void(TIcsGame &game)> OnGameGone;
   // Earlier moves were put in front of the game's record (plies of them).
   std::function<void(TIcsGame &game, int plies)> OnHistoryAdded;
-  std::function<void(TIcsGame &game, int side, const std::string &text, const std::string &score)>
+  std::function<void(TIcsGame &game, TSide side, const std::string &text, const std::string &score)>
       OnEngineReport;
   std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
   std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;

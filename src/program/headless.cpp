@@ -31,11 +31,9 @@ void Err(const std::string &line) {
 }
 
 std::string MoveLabel(const TGame &game, int ply) {
-  // Ply 0 of a game that starts with Black to move is a Black move.
-  const int firstSide = game.StartPos.SideToMove;
-  const int side = (firstSide + ply) % 2;
-  const int number = game.StartPos.FullmoveNumber + (firstSide + ply) / 2;
-  return std::to_string(number) + (side == 0 ? ". " : "... ") + game.Sans[size_t(ply)];
+  const bool white = SideOfPly(game, ply) == TSide::White;
+  return std::to_string(MoveNumberOfPly(game, ply)) + (white ? ". " : "... ") +
+         game.Sans[size_t(ply)];
 }
 
 // Score and variation of an analysis line ("T: ..  D: ..  S: +0.35  nps: ..

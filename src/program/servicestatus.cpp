@@ -21,7 +21,7 @@ std::string AccountStateText(const TAppCore &core, bool draining) {
     return "finishing " + std::to_string(running) + (running == 1 ? " game" : " games");
   if (!shown)
     return "waiting for challenges";
-  const std::string &opponent = shown->MyColor() == 0 ? shown->Black : shown->White;
+  const std::string &opponent = shown->MyColor() == TSide::White ? shown->Black : shown->White;
   return "playing " + opponent + ", game " + std::to_string(shown->GameNo);
 }
 

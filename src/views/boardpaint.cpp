@@ -98,7 +98,7 @@ void TBoardView::PaintSquares(QPainter &canvas) {
     last = Source->Game.Moves[ShownPlies - 1];
   int checkedKing = 0;
   if (Source && InCheck(Pos))
-    checkedKing = Pos.SideToMove == 0 ? ptKing : -ptKing;
+    checkedKing = Pos.SideToMove == TSide::White ? ptKing : -ptKing;
   for (int rank = 0; rank < 8; ++rank)
     for (int file = 0; file < 8; ++file) {
       const TSquare square = MakeSquare(file, rank);
@@ -187,7 +187,7 @@ void TBoardView::PaintCursor(QPainter &canvas) {
 }
 
 void TBoardView::PaintChooser(QPainter &canvas) {
-  const bool blackToMove = Source && Pos.SideToMove == 1;
+  const bool blackToMove = Source && Pos.SideToMove == TSide::Black;
   for (int i = 0; i < PromotionCount; ++i) {
     const QRect cell = ChoiceRect(i);
     canvas.fillRect(cell, Qt::white);

@@ -209,7 +209,7 @@ void TBoardView::ClickSquare(TSquare square, bool byMouse) {
   }
   const TPosition &pos = Pos;
   const int piece = pos.Board[square];
-  const bool own = piece != 0 && (piece > 0) == (pos.SideToMove == 0);
+  const bool own = piece != 0 && OwnerOf(piece) == pos.SideToMove;
   if (!own) {
     if (Selected != NoSquare)
       ClearSelection();

@@ -46,7 +46,7 @@ const TBoardSettings &TSideView::Options() const {
   return Settings ? *Settings : defaults;
 }
 
-void TSideView::SelectClockFont(QPainter &canvas, int side) {
+void TSideView::SelectClockFont(QPainter &canvas, TSide side) {
   const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
   if (!active) {
     ApplyFont(canvas, "light", 22, ColDimText);
@@ -69,16 +69,16 @@ int TSideView::HeaderHeight(QPainter &canvas, int y) {
   const TPosition shown = Model->ShownPosition();
   const int balance = MaterialBalance(shown);
   // The player at the top of the board comes first, as on the board.
-  const int top = Model->Flipped ? 0 : 1;
+  const TSide top = Model->Flipped ? TSide::White : TSide::Black;
   int rowTop = y;
-  for (const int side : {top, 1 - top}) {
-    const int ahead = side == 0 ? balance : -balance;
+  for (const TSide side : {top, Opponent(top)}) {
+    const int ahead = side == TSide::White ? balance : -balance;
     rowTop += PlayerRow(canvas, side, rowTop, ahead > 0 ? ahead : 0);
   }
   return rowTop - y;
 }
 
-int TSideView::PlayerRow(QPainter &canvas, int side, int y, int materialAhead) {
+int TSideView::PlayerRow(QPainter &canvas, TSide side, int y, int materialAhead) {
   const bool showClock = Model->HasClocks();
   ApplyFont(canvas, "ui", 22, ColText);
   const int clockAscent = showClock ? FontAscent(canvas) : 0;
@@ -120,7 +120,7 @@ int TSideView::PlayerRow(QPainter &canvas, int side, int y, int materialAhead) {
   return height;
 }
 
-void TSideView::DrawClock(QPainter &canvas, int side, const QRect &where, const QString &clock) {
+void TSideView::DrawClock(QPainter &canvas, TSide side, const QRect &where, const QString &clock) {
   SelectClockFont(canvas, side);
   const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
   if (active) {
@@ -151,7 +151,6 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   const TGame &game = Model->Game;
   const bool figurines = Options().ShowFigurines;
   const bool notes = Options().ShowEngineNotes;
-  const int blackFirst = game.StartPos.SideToMove == 1 ? 1 : 0;
   const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
               noteFont = FontOf("ui", 9, true);
   // Measuring is most of the cost of a paint, and the same texts come back
@@ -165,7 +164,7 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   tokens.reserve(game.PlyCount * (notes ? 2 : 1));
   for (int i = 0; i < game.PlyCount; ++i) {
     TMoveTok token;
-    const int number = (i + blackFirst) / 2 + game.StartPos.FullmoveNumber;
+    const int number = MoveNumberOfPly(game, i);
     if (Model->IsWhitePly(i))
       token.NumText = QString::number(number) + '.';
     else if (i == 0)

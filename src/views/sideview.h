@@ -5,6 +5,7 @@
 // arrow, Home and End keys and the mouse wheel step the board through the
 // record; while it shows the last move the list follows the game.
 
+#include "chess/position.h"
 #include "views/panelview.h"
 
 #include <QHash>
@@ -38,8 +39,8 @@ public:
   // never the clock), material ahead, clock.
   int HeaderHeight(QPainter &canvas, int y);
   // Where the last paint put a player's clock (empty without clocks) and name.
-  QRect ClockRect(int side) const { return ClockRects[side & 1]; }
-  QRect NameRect(int side) const { return NameRects[side & 1]; }
+  QRect ClockRect(TSide side) const { return ClockRects[side]; }
+  QRect NameRect(TSide side) const { return NameRects[side]; }
   // The move list's tokens, wrapped into rows of the given width.
   std::vector<TMoveTok> MoveTokens(QPainter &canvas, int width);
 
@@ -63,9 +64,9 @@ protected:
 
 private:
   const TBoardSettings &Options() const;
-  void SelectClockFont(QPainter &canvas, int side);
-  int PlayerRow(QPainter &canvas, int side, int y, int materialAhead);
-  void DrawClock(QPainter &canvas, int side, const QRect &where, const QString &clock);
+  void SelectClockFont(QPainter &canvas, TSide side);
+  int PlayerRow(QPainter &canvas, TSide side, int y, int materialAhead);
+  void DrawClock(QPainter &canvas, TSide side, const QRect &where, const QString &clock);
   int CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
                   const QString &text, bool figurines);
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
@@ -83,5 +84,5 @@ private:
   std::vector<TMoveTok> ListTokens;
   int ListFirst = -1, ListPlies = -1, ListShown = -1, ListWidthKey = -1;
   int ListTop = 0, RowStep = 1;
-  QRect ClockRects[2], NameRects[2];
+  TBySide<QRect> ClockRects, NameRects;
 };

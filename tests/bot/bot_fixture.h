@@ -44,7 +44,7 @@ inline const char *TypicalOptions = "id name Engine8\n"
 struct TServerGame {
   TGame Record;
   int GameNo = 7;
-  int UserSide = 0;
+  TSide UserSide = TSide::White;
   std::string Opponent = "Opponent";
   int InitialMinutes = 1;
   int IncrementSeconds = 0;
@@ -59,8 +59,8 @@ struct TServerGame {
   fakefics::TBoardLine Line(bool moved, int64_t takenMs) const {
     sparring::TBoardPlayers players;
     players.GameNo = GameNo;
-    players.White = UserSide == 0 ? UserHandle : Opponent;
-    players.Black = UserSide == 1 ? UserHandle : Opponent;
+    players.White = UserSide == TSide::White ? UserHandle : Opponent;
+    players.Black = UserSide == TSide::Black ? UserHandle : Opponent;
     players.ViewerSide = UserSide;
     players.Minutes = InitialMinutes;
     players.Increment = IncrementSeconds;

@@ -290,7 +290,7 @@ TEST_F(BotPlay, ClocksInSecondsReachTheEngineInMillisecondsAndMeasureNoLag) {
   EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves g1f3 d7d5",
                                          "go wtime 58000 btime 60000 winc 0 binc 0"));
   EXPECT_EQ(Bot.Lag, -1) << "no sample taken";
-  EXPECT_EQ(Game().ClockMs(0), 58000);
+  EXPECT_EQ(Game().ClockMs(TSide::White), 58000);
 }
 
 TEST_F(BotMidGame, TakesTheLagOffTheEnginesOwnIncrementOnly) {

@@ -99,7 +99,7 @@ TEST_F(BotGames, StartsOneSearchPerPollInListOrder) {
 TEST_F(BotGames, SendsASetUpGameAsItsStartPositionAndTheMovesSince) {
   const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1";
   NewGame(Served.Record, start);
-  Served.UserSide = 1;
+  Served.UserSide = TSide::Black;
   ASSERT_TRUE(Activate());
   Board();
   Board("d4");

@@ -249,7 +249,7 @@ TEST_F(BotRecovery, ASearchThatTalksOnIsStoppedBeforeItsClockReachesTheFloor) {
   EXPECT_THAT(EngineLines(), ElementsAre("stop"));
   EngineSays("bestmove e2e4");
   EXPECT_THAT(DrainCommands(), ElementsAre("e2e4"));
-  EXPECT_GE(Game().ClockMs(0), 1800);
+  EXPECT_GE(Game().ClockMs(TSide::White), 1800);
   EXPECT_EQ(Starts, 1);
 }
 

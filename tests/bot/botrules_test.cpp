@@ -110,21 +110,21 @@ TEST(BotRules, PvTextStopsAtAnIllegalMoveAndAfterTheLimit) {
 TEST(BotRules, ClockTextTakesTheLagOffTheEnginesOwnClockOnly) {
   struct Case {
     int64_t white, black, increment;
-    int engineSide;
+    TSide engineSide;
     int64_t lag;
     std::string text;
   } cases[] = {
-      {60000, 60000, 0, 0, 100, "wtime 56000 btime 60000 winc 0 binc 0"},
-      {6000, 60000, 0, 0, 100, "wtime 3000 btime 60000 winc 0 binc 0"},
-      {60000, 60000, 2000, 1, 100, "wtime 60000 btime 56000 winc 2000 binc 1900"},
-      {60000, 60000, 50, 1, 100, "wtime 60000 btime 56000 winc 50 binc 0"},
-      {60000, 6000, 2000, 1, -1, "wtime 60000 btime 6000 winc 2000 binc 2000"},
-      {60000, 6000, 2000, 0, 0, "wtime 60000 btime 6000 winc 2000 binc 2000"},
-      {-500, 0, 0, 1, -1, "wtime 1 btime 1 winc 0 binc 0"},
-      {-500, 0, 0, 1, 100, "wtime 1 btime 1 winc 0 binc 0"},
+      {60000, 60000, 0, TSide::White, 100, "wtime 56000 btime 60000 winc 0 binc 0"},
+      {6000, 60000, 0, TSide::White, 100, "wtime 3000 btime 60000 winc 0 binc 0"},
+      {60000, 60000, 2000, TSide::Black, 100, "wtime 60000 btime 56000 winc 2000 binc 1900"},
+      {60000, 60000, 50, TSide::Black, 100, "wtime 60000 btime 56000 winc 50 binc 0"},
+      {60000, 6000, 2000, TSide::Black, -1, "wtime 60000 btime 6000 winc 2000 binc 2000"},
+      {60000, 6000, 2000, TSide::White, 0, "wtime 60000 btime 6000 winc 2000 binc 2000"},
+      {-500, 0, 0, TSide::Black, -1, "wtime 1 btime 1 winc 0 binc 0"},
+      {-500, 0, 0, TSide::Black, 100, "wtime 1 btime 1 winc 0 binc 0"},
   };
   for (const Case &c : cases) {
-    const int64_t clocks[2] = {c.white, c.black};
+    const TBySide<int64_t> clocks = {{c.white, c.black}};
     EXPECT_EQ(EngineClockText(clocks, c.increment, c.engineSide, c.lag), c.text) << c.text;
   }
 }

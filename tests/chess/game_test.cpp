@@ -245,12 +245,12 @@ TEST(BoardModel, BaseHooksDescribeTheRecord) {
   TBoardModel model;
   EXPECT_EQ(model.Game.StartFen, StandardFen);
   EXPECT_FALSE(model.CanUserMove());
-  EXPECT_EQ(model.PlayerName(0), "White");
-  EXPECT_EQ(model.PlayerName(1), "Black");
+  EXPECT_EQ(model.PlayerName(TSide::White), "White");
+  EXPECT_EQ(model.PlayerName(TSide::Black), "Black");
   EXPECT_EQ(model.Title(), "");
   EXPECT_FALSE(model.HasClocks());
-  EXPECT_EQ(model.ClockMs(0), 0);
-  EXPECT_FALSE(model.LowTime(1));
+  EXPECT_EQ(model.ClockMs(TSide::White), 0);
+  EXPECT_FALSE(model.LowTime(TSide::Black));
   EXPECT_EQ(model.MoveNote(0), "");
   EXPECT_FALSE(model.IsOver());
   EXPECT_EQ(model.ResultCode(), "*");

@@ -93,7 +93,7 @@ TEST(MoveGen, CastlingNeedsEmptyAndSafeSquares) {
   for (const TCase &c : cases) {
     const TPosition pos = PositionOf(c.Fen);
     const std::vector<std::string> moves = LegalUci(pos);
-    const std::string rank = pos.SideToMove == 0 ? "1" : "8";
+    const std::string rank = pos.SideToMove == TSide::White ? "1" : "8";
     EXPECT_EQ(Contains(moves, "e" + rank + "g" + rank), c.KingSide) << c.Fen;
     EXPECT_EQ(Contains(moves, "e" + rank + "c" + rank), c.QueenSide) << c.Fen;
   }
@@ -106,8 +106,8 @@ TEST(MoveGen, StandardCastlingMovesTheRook) {
   MakeMove(pos, kingSide);
   MakeMove(pos, LegalMove(pos, "e8c8"));
   EXPECT_EQ(PositionToFen(pos), "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2");
-  EXPECT_EQ(pos.KingSquare[0], MakeSquare(6, 0));
-  EXPECT_EQ(pos.KingSquare[1], MakeSquare(2, 7));
+  EXPECT_EQ(pos.KingSquare[TSide::White], MakeSquare(6, 0));
+  EXPECT_EQ(pos.KingSquare[TSide::Black], MakeSquare(2, 7));
 }
 
 TEST(MoveGen, Chess960CastlingTakesTheOwnRook) {
@@ -132,8 +132,8 @@ TEST(MoveGen, Chess960CastlingTakesTheOwnRook) {
     ASSERT_EQ(m.Flags, mfCastle) << c.Fen;
     MakeMove(pos, m);
     EXPECT_EQ(PositionToFen(pos), c.After) << c.Fen;
-    EXPECT_EQ(pos.Board[pos.KingSquare[1 - pos.SideToMove]],
-              pos.SideToMove == 1 ? ptKing : -ptKing);
+    EXPECT_EQ(pos.Board[pos.KingSquare[Opponent(pos.SideToMove)]],
+              pos.SideToMove == TSide::Black ? ptKing : -ptKing);
   }
 }
 
@@ -177,8 +177,8 @@ TEST(MoveGen, PinnedPieceMovesArePseudoLegalOnly) {
   EXPECT_TRUE(Contains(UciList(pseudo), "e2c3"));
   EXPECT_EQ(LegalUci(pos), (std::vector<std::string>{"e1f1", "e1d1", "e1d2", "e1f2"}));
   // The pinned knight still attacks its squares.
-  EXPECT_TRUE(IsAttacked(pos, MakeSquare(2, 2), 0));
-  EXPECT_FALSE(IsAttacked(pos, MakeSquare(4, 3), 0));
+  EXPECT_TRUE(IsAttacked(pos, MakeSquare(2, 2), TSide::White));
+  EXPECT_FALSE(IsAttacked(pos, MakeSquare(4, 3), TSide::White));
 }
 
 TEST(MoveGen, IsAttackedByEachPieceKind) {
@@ -193,8 +193,8 @@ TEST(MoveGen, IsAttackedByEachPieceKind) {
                          {"h1", true},  {"e2", true},  {"a8", true},  {"f8", true}, {"e7", true},
                          {"h8", false}, {"b7", false}, {"e3", false}, {"c6", false}};
   for (const TCase &c : cases)
-    EXPECT_EQ(IsAttacked(pos, ParseSquare(c.Square), 1), c.Attacked) << c.Square;
-  EXPECT_FALSE(IsAttacked(pos, NoSquare, 1));
+    EXPECT_EQ(IsAttacked(pos, ParseSquare(c.Square), TSide::Black), c.Attacked) << c.Square;
+  EXPECT_FALSE(IsAttacked(pos, NoSquare, TSide::Black));
 }
 
 TEST(MoveGen, FastLegalityFilterMatchesCopyMake) {

@@ -35,7 +35,7 @@ TEST(BoardLine, ReadsBackAsTheRecordsPosition) {
     players.GameNo = 42;
     players.White = "Anna";
     players.Black = "Bob";
-    players.ViewerSide = 1;
+    players.ViewerSide = TSide::Black;
     TStyle12 record;
     ASSERT_TRUE(ParseStyle12(
         sparring::BoardLineOf(game, &move, players, 61'000, 59'500, 1'250).ToLine(), record));
@@ -46,7 +46,7 @@ TEST(BoardLine, ReadsBackAsTheRecordsPosition) {
     EXPECT_EQ(record.VerboseMove, c.verbose);
     EXPECT_EQ(record.DoublePawn, c.doublePawn);
     EXPECT_EQ(record.TimeTaken, "0:01.250");
-    EXPECT_EQ(record.Relation, game.Pos.SideToMove == 1 ? 1 : -1);
+    EXPECT_EQ(record.Relation, game.Pos.SideToMove == TSide::Black ? 1 : -1);
     EXPECT_TRUE(record.Flip);
     EXPECT_TRUE(record.ClockTicking);
     EXPECT_EQ(record.GameNo, 42);

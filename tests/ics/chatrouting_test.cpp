@@ -17,7 +17,7 @@ void Feed(TIcsSession &session, const std::string &line) {
 
 struct TReport {
   int Serial;
-  int Side;
+  TSide Side;
   std::string Text, Score;
 };
 
@@ -27,7 +27,7 @@ struct TRoutingSession {
   TRoutingSession() {
     Session.ServerHandle = "Me";
     Session.OnChatAdded = [this](TIcsChat &chat) { Added.push_back(chat.Key); };
-    Session.OnEngineReport = [this](TIcsGame &game, int side, const std::string &text,
+    Session.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
                                     const std::string &score) {
       Reports.push_back({game.Serial, side, text, score});
     };
@@ -110,14 +110,14 @@ TEST(ChatRouting, IncomingLinesFindTheirChat) {
   const int observed = session.FindGame(117)->Serial, played = session.FindGame(42)->Serial;
   ASSERT_EQ(routing.Reports.size(), 3u) << "the user's own whisper is no report";
   EXPECT_EQ(routing.Reports[0].Serial, observed);
-  EXPECT_EQ(routing.Reports[0].Side, 1);
+  EXPECT_EQ(routing.Reports[0].Side, TSide::Black);
   EXPECT_EQ(routing.Reports[0].Text, "T: -  D: 20  S: +0.35  nps: -  e4");
   EXPECT_EQ(routing.Reports[0].Score, "+0.35");
-  EXPECT_EQ(routing.Reports[1].Side, 0);
+  EXPECT_EQ(routing.Reports[1].Side, TSide::White);
   EXPECT_EQ(routing.Reports[1].Text, "gg");
   EXPECT_EQ(routing.Reports[1].Score, "");
   EXPECT_EQ(routing.Reports[2].Serial, played);
-  EXPECT_EQ(routing.Reports[2].Side, 1);
+  EXPECT_EQ(routing.Reports[2].Side, TSide::Black);
   EXPECT_EQ(routing.Reports[2].Text, "+0.1 hmm") << "a score alone is no analysis";
 }
 

@@ -143,19 +143,19 @@ TEST(IcsGame, ClockRunsOnlyForTheSideToMoveWhileTicking) {
   TIcsGame &game = *session.Games[0];
   const int64_t white = boards[1].WhiteMs, black = boards[1].BlackMs;
   clock.Advance(1500);
-  EXPECT_EQ(game.ClockMs(0), white);
-  EXPECT_EQ(game.ClockMs(1), black - 1500);
+  EXPECT_EQ(game.ClockMs(TSide::White), white);
+  EXPECT_EQ(game.ClockMs(TSide::Black), black - 1500);
 
   TBoardLine stopped = boards[1];
   stopped.ClockTicking = false;
   Feed(session, stopped.ToLine());
   clock.Advance(4000);
-  EXPECT_EQ(game.ClockMs(1), black);
+  EXPECT_EQ(game.ClockMs(TSide::Black), black);
 
   Feed(session, boards[1].ToLine());
   Feed(session, "{Game 7 (Anna vs. Bob) Bob forfeits on time} 1-0");
   clock.Advance(4000);
-  EXPECT_EQ(game.ClockMs(1), black);
+  EXPECT_EQ(game.ClockMs(TSide::Black), black);
 }
 
 TEST(IcsGame, LowTimeUnderTenSecondsOrTwentyFromThreeMinutes) {
@@ -174,7 +174,7 @@ TEST(IcsGame, LowTimeUnderTenSecondsOrTwentyFromThreeMinutes) {
     board.IncrementSeconds = c.Increment;
     board.BlackMs = c.BlackMs;
     Feed(session, board.ToLine());
-    EXPECT_EQ(session.Games[0]->LowTime(1), c.Low) << c.Minutes << " " << c.BlackMs;
+    EXPECT_EQ(session.Games[0]->LowTime(TSide::Black), c.Low) << c.Minutes << " " << c.BlackMs;
   }
 }
 
@@ -185,8 +185,8 @@ TEST(IcsGame, CreatingContinuingAndEndLines) {
   Feed(session, "{Game 5 (Anna vs. Bob) Creating rated blitz match.}");
   ASSERT_EQ(session.Games.size(), 1u);
   TIcsGame &first = *session.Games[0];
-  EXPECT_EQ(first.PlayerName(0), "Anna (1500)");
-  EXPECT_EQ(first.PlayerName(1), "Bob (1612)");
+  EXPECT_EQ(first.PlayerName(TSide::White), "Anna (1500)");
+  EXPECT_EQ(first.PlayerName(TSide::Black), "Bob (1612)");
   EXPECT_TRUE(first.Rated);
   EXPECT_EQ(first.GameType, "blitz");
   EXPECT_EQ(session.PendingCreate.Kind, ieLine) << "the Creating line is used once";
@@ -203,7 +203,7 @@ TEST(IcsGame, CreatingContinuingAndEndLines) {
   EXPECT_EQ(log.Ended, std::vector<int>{first.Serial});
   TIcsGame &second = *session.Games[1];
   EXPECT_NE(second.Serial, first.Serial);
-  EXPECT_EQ(second.PlayerName(1), "Carl") << "no Creating line: no rating";
+  EXPECT_EQ(second.PlayerName(TSide::Black), "Carl") << "no Creating line: no rating";
 
   Feed(session, "{Game 5 (Anna vs. Carl) Carl resigns} 1-0");
   EXPECT_TRUE(second.Ended);
@@ -278,7 +278,7 @@ TEST(IcsGame, CaptionsTitlesAndMoveRights) {
     TIcsGame &game = *session.Games[0];
     EXPECT_EQ(game.TabCaption(), c.Caption);
     EXPECT_EQ(game.Title(), c.Title);
-    EXPECT_EQ(game.PlayerName(1), "Bob") << "a rating of 0 is not shown";
+    EXPECT_EQ(game.PlayerName(TSide::Black), "Bob") << "a rating of 0 is not shown";
     EXPECT_EQ(game.CanUserMove(), c.CanMove);
     EXPECT_EQ(game.Message, c.Message);
   }
@@ -313,9 +313,11 @@ TEST(IcsGame, BoardOrientation) {
     board.Flip = c.Flip;
     Feed(session, board.ToLine());
     EXPECT_EQ(session.Games[0]->Flipped, c.Flipped) << c.Relation << c.ToMove;
-    EXPECT_EQ(session.Games[0]->MyColor(), c.Relation == 1    ? (c.ToMove == 'B')
-                                           : c.Relation == -1 ? (c.ToMove == 'W')
-                                                              : -1);
+    const TSide toMove = c.ToMove == 'B' ? TSide::Black : TSide::White;
+    const std::optional<TSide> mine = c.Relation == 1    ? std::optional(toMove)
+                                      : c.Relation == -1 ? std::optional(Opponent(toMove))
+                                                         : std::nullopt;
+    EXPECT_EQ(session.Games[0]->MyColor(), mine);
   }
 }
 

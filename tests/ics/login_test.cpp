@@ -121,8 +121,8 @@ TEST_F(LoginTest, BothKindsOfServerLogInAndAnswerEverySetUpCommand) {
     testsupport::WaitUntil([&] { return session.FindGame(1) != nullptr; }, poll);
     ASSERT_NE(session.FindGame(1), nullptr);
     EXPECT_EQ(session.MsClocks, !c.Original);
-    EXPECT_EQ(session.FindGame(1)->ClockMs(0), 180000);
-    EXPECT_EQ(session.FindGame(1)->ClockMs(1), 175000);
+    EXPECT_EQ(session.FindGame(1)->ClockMs(TSide::White), 180000);
+    EXPECT_EQ(session.FindGame(1)->ClockMs(TSide::Black), 175000);
   }
 }
 

@@ -511,10 +511,10 @@ TEST_F(SessionTest, PlayedGameWithMovesClocksTakebackAndEnd) {
   ASSERT_TRUE(
       PollUntil([&] { return Session.Games.size() == 1 && Session.Games[0]->ClockStamp != 0; }));
   TIcsGame &game = *Session.Games[0];
-  EXPECT_EQ(game.PlayerName(0), "Anna (1500)");
+  EXPECT_EQ(game.PlayerName(TSide::White), "Anna (1500)");
   EXPECT_EQ(game.TabCaption(), "7 Anna-Bob");
   EXPECT_TRUE(game.IsPlaying());
-  EXPECT_EQ(game.MyColor(), 0);
+  EXPECT_EQ(game.MyColor(), TSide::White);
   EXPECT_TRUE(game.CanUserMove());
 
   fakefics::ScriptMoveAndReply(Server, "e2e4", boards[1], boards[2]);
@@ -530,8 +530,8 @@ TEST_F(SessionTest, PlayedGameWithMovesClocksTakebackAndEnd) {
 
   // White's clock runs now, Black's stands.
   clock.Advance(2500);
-  EXPECT_EQ(game.ClockMs(0), boards[2].WhiteMs - 2500);
-  EXPECT_EQ(game.ClockMs(1), boards[2].BlackMs);
+  EXPECT_EQ(game.ClockMs(TSide::White), boards[2].WhiteMs - 2500);
+  EXPECT_EQ(game.ClockMs(TSide::Black), boards[2].BlackMs);
 
   // Bob takes back his move.
   ASSERT_TRUE(fakefics::SendBlock(
@@ -664,8 +664,9 @@ TEST_F(SessionTest, AdjournedOpponentArrivingDuringAGameIsResumedAfterIt) {
 TEST_F(SessionTest, ChatsFromPlayersAndSpectatorsOverTheWire) {
   LogInAs("Anna");
   std::vector<std::string> reports;
-  Session.OnEngineReport = [&](TIcsGame &, int side, const std::string &text, const std::string &) {
-    reports.push_back(std::to_string(side) + " " + text);
+  Session.OnEngineReport = [&](TIcsGame &, TSide side, const std::string &text,
+                               const std::string &) {
+    reports.push_back(std::string(SideName(side)) + " " + text);
   };
   const auto boards = OpeningBoards(117, fakefics::vwObserver, "Carl", "Dora");
   ASSERT_TRUE(fakefics::SendBlock(
@@ -674,8 +675,8 @@ TEST_F(SessionTest, ChatsFromPlayersAndSpectatorsOverTheWire) {
        "Hal(1700)[117] kibitzes: nice game", "Ivy(1600)[117] whispers: psst",
        "Carl(2100)[117] kibitzes: d12 +0.20 1.e4 e5", "Dora(2050)[117] whispers: resign please"}));
   ASSERT_TRUE(PollUntil([&] { return reports.size() == 2; }));
-  EXPECT_EQ(reports, (std::vector<std::string>{"0 T: -  D: 12  S: +0.20  nps: -  e4 e5",
-                                               "1 resign please"}));
+  EXPECT_EQ(reports, (std::vector<std::string>{"White T: -  D: 12  S: +0.20  nps: -  e4 e5",
+                                               "Black resign please"}));
   EXPECT_EQ(Session.FindChat("tell:bob")->Lines.back().Text, "Bob: hi");
   EXPECT_EQ(Session.FindChat("ch:49")->Lines.back().Text, "Eve: round 2");
   EXPECT_EQ(Session.FindChat("shout")->Lines.back().Text, "Fay: hello all");

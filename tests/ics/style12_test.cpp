@@ -32,7 +32,7 @@ TEST(ParseStyle12, ReadsEveryField) {
   TStyle12 r;
   ASSERT_TRUE(ParseStyle12(board.ToLine(), r));
   EXPECT_EQ(r.Ranks[4], "----P---");
-  EXPECT_EQ(r.ToMove, 1);
+  EXPECT_EQ(r.ToMove, TSide::Black);
   EXPECT_EQ(r.DoublePawn, 4);
   EXPECT_EQ(r.Castling, 15);
   EXPECT_EQ(r.GameNo, 117);
@@ -151,11 +151,11 @@ TEST(Style12ToFen, CastlingSideAndEnPassant) {
     r.Ranks[i] = ranks[i];
   r.Irreversible = 3;
   r.MoveNo = 20;
-  const std::tuple<int, int, int, std::string> cases[] = {
-      {0, 0, 3, "w - d6"},
-      {0, 5, -1, "w Kk -"},
-      {1, 10, 0, "b Qq a3"},
-      {1, 15, 8, "b KQkq -"},
+  const std::tuple<TSide, int, int, std::string> cases[] = {
+      {TSide::White, 0, 3, "w - d6"},
+      {TSide::White, 5, -1, "w Kk -"},
+      {TSide::Black, 10, 0, "b Qq a3"},
+      {TSide::Black, 15, 8, "b KQkq -"},
   };
   for (const auto &[toMove, castling, doublePawn, middle] : cases) {
     r.ToMove = toMove;

@@ -42,7 +42,7 @@ TEST(ViewsBadInput, ImpossiblePositionIsShownAndClickable) {
   TPosition &pos = model.Game.Pos;
   for (int8_t &square : pos.Board)
     square = 0;
-  pos.KingSquare[0] = pos.KingSquare[1] = NoSquare;
+  pos.KingSquare[TSide::White] = pos.KingSquare[TSide::Black] = NoSquare;
   pos.Board[MakeSquare(0, 7)] = ptPawn; // White pawns on both back ranks
   pos.Board[MakeSquare(1, 0)] = ptPawn;
   pos.Board[MakeSquare(2, 7)] = -ptPawn; // a Black pawn on its own back rank

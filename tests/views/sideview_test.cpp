@@ -376,16 +376,16 @@ TEST_F(SideView, PlayerRowsFollowTheFlipAndKeepTheClocksWhole) {
       Model.Flipped = flipped;
       View.resize(width, 300);
       Render();
-      for (const int side : {0, 1}) {
+      for (const TSide side : {TSide::White, TSide::Black}) {
         ApplyFont(canvas, side == Model.Game.Pos.SideToMove ? "ui" : "light", 22, ColText);
-        const QString clock = QString::fromStdString(FormatClock(Model.ClockValues[side]));
+        const QString clock = QString::fromStdString(FormatClock(Model.ClockValues[Index(side)]));
         const QRect where = View.ClockRect(side);
-        EXPECT_EQ(where.width(), TextWidth(canvas, clock)) << width << " side " << side;
-        EXPECT_TRUE(View.rect().contains(where)) << width << " side " << side;
-        EXPECT_LT(View.NameRect(side).right(), where.left()) << width << " side " << side;
+        EXPECT_EQ(where.width(), TextWidth(canvas, clock)) << width << " " << SideName(side);
+        EXPECT_TRUE(View.rect().contains(where)) << width << " " << SideName(side);
+        EXPECT_LT(View.NameRect(side).right(), where.left()) << width << " " << SideName(side);
       }
-      const int topSide = flipped ? 0 : 1;
-      EXPECT_LT(View.ClockRect(topSide).top(), View.ClockRect(1 - topSide).top())
+      const TSide topSide = flipped ? TSide::White : TSide::Black;
+      EXPECT_LT(View.ClockRect(topSide).top(), View.ClockRect(Opponent(topSide)).top())
           << "the board's top player comes first, flipped " << flipped;
     }
 }
@@ -395,7 +395,7 @@ TEST_F(SideView, MaterialAheadBesideThePlayersName) {
   Model.Names[1] = "B";
   Model.Clocks = true;
   View.resize(320, 300);
-  const auto inkAfterName = [&](int side) {
+  const auto inkAfterName = [&](TSide side) {
     const QImage image = Render().copy();
     const QRect name = View.NameRect(side);
     int ink = 0;
@@ -404,10 +404,10 @@ TEST_F(SideView, MaterialAheadBesideThePlayersName) {
         ink += image.pixelColor(x, y) != ColBackground ? 1 : 0;
     return ink;
   };
-  EXPECT_EQ(inkAfterName(0) + inkAfterName(1), 0) << "even material";
+  EXPECT_EQ(inkAfterName(TSide::White) + inkAfterName(TSide::Black), 0) << "even material";
   Model.Play({"e2e4", "d7d5", "e4d5"});
-  EXPECT_GT(inkAfterName(0), 10) << "White a pawn up";
-  EXPECT_EQ(inkAfterName(1), 0);
+  EXPECT_GT(inkAfterName(TSide::White), 10) << "White a pawn up";
+  EXPECT_EQ(inkAfterName(TSide::Black), 0);
   Model.StepTo(2);
-  EXPECT_EQ(inkAfterName(0), 0) << "the balance of the shown position";
+  EXPECT_EQ(inkAfterName(TSide::White), 0) << "the balance of the shown position";
 }

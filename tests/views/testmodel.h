@@ -26,10 +26,10 @@ public:
     Submitted.push_back(MoveToUci(m));
     SubmittedByEngine = SubmittedByEngine || byEngine;
   }
-  std::string PlayerName(int side) override { return Names[side]; }
+  std::string PlayerName(TSide side) override { return Names[Index(side)]; }
   bool HasClocks() override { return Clocks; }
-  int64_t ClockMs(int side) override { return ClockValues[side]; }
-  bool LowTime(int side) override { return Low[side]; }
+  int64_t ClockMs(TSide side) override { return ClockValues[Index(side)]; }
+  bool LowTime(TSide side) override { return Low[Index(side)]; }
   std::string MoveNote(int ply) override {
     return ply < static_cast<int>(Notes.size()) ? Notes[ply] : std::string();
   }

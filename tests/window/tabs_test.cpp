@@ -46,7 +46,6 @@ using namespace fakefics;
 
 namespace {
 
-
 QString ReadAll(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

@@ -4,12 +4,12 @@
 #include "chess/fen.h"
 #include "chess/game.h"
 #include "chess/movegen.h"
+#include "chess/notation.h"
 #include "demo/boardline.h"
 #include "randomgame.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace fakefics {
 
@@ -49,49 +49,50 @@ std::vector<TBoardLine> ReplayBoards(int gameNo, int plies) {
   PlayRandomGame(record, plies);
   TGame game;
   NewGame(game, StandardFen);
-  int64_t clocks[2] = {180000, 180000};
+  TBySide<int64_t> clocks = {{180000, 180000}};
   std::vector<TBoardLine> boards;
   int64_t taken = 0;
   for (int ply = 0; ply <= record.PlyCount; ++ply) {
     if (ply > 0) {
-      const int side = game.Pos.SideToMove;
+      const TSide side = game.Pos.SideToMove;
       taken = 200 + (int64_t(ply) * 7919) % 2000;
       clocks[side] = std::max<int64_t>(clocks[side] - taken, 1000);
       PlayMove(game, record.Moves[size_t(ply - 1)]);
     }
     TBoardLine line =
         sparring::BoardLineOf(game, ply > 0 ? &record.Moves[size_t(ply - 1)] : nullptr, players,
-                              clocks[0], clocks[1], taken);
+                              clocks[TSide::White], clocks[TSide::Black], taken);
     line.Relation = 0;
     boards.push_back(line);
   }
   return boards;
 }
 
+// The answer to "moves N" after board line `last`: the moves are read back
+// from the lines, each with the time its mover's clock lost.
 std::string MoveListText(const std::vector<TBoardLine> &boards, size_t last) {
   const TBoardLine &first = boards.front();
-  const std::string end = "\n\r";
-  char line[160];
-  std::snprintf(line, sizeof line, "Move  %-23s %s", first.White.c_str(), first.Black.c_str());
-  std::string text = end + "Movelist for game " + std::to_string(first.GameNo) + ":" + end + end +
-                     first.White + " (1500) vs. " + first.Black +
-                     " (1612) --- Wed Dec 16, 21:00 UTC 2026" + end +
-                     "Unrated blitz match, initial time: 3 minutes, increment: 0 seconds." + end +
-                     end + line + end + "----  ---------------------   ---------------------" + end;
-  for (size_t ply = 1; ply <= last && ply < boards.size(); ply += 2) {
-    const TBoardLine &white = boards[ply];
-    std::snprintf(line, sizeof line, "%3zu.  %-7s %-15s", (ply + 1) / 2, white.PrettyMove.c_str(),
-                  white.TimeTaken.c_str());
-    text += line;
-    if (ply + 1 <= last && ply + 1 < boards.size()) {
-      const TBoardLine &black = boards[ply + 1];
-      std::snprintf(line, sizeof line, " %-7s %s", black.PrettyMove.c_str(),
-                    black.TimeTaken.c_str());
-      text += line;
-    }
-    text += end;
+  sparring::TBoardPlayers players;
+  players.GameNo = first.GameNo;
+  players.White = first.White;
+  players.Black = first.Black;
+  players.Minutes = first.InitialMinutes;
+  TGame game;
+  NewGame(game, StandardFen);
+  std::vector<int64_t> takenMs;
+  for (size_t ply = 1; ply <= last && ply < boards.size(); ++ply) {
+    TMove move;
+    if (!ParseMove(game.Pos, boards[ply].PrettyMove, move))
+      break;
+    const bool white = game.Pos.SideToMove == TSide::White;
+    const TBoardLine &before = boards[ply - 1], &after = boards[ply];
+    takenMs.push_back(white ? before.WhiteMs - after.WhiteMs : before.BlackMs - after.BlackMs);
+    PlayMove(game, move);
   }
-  return text + "      {Still in progress} *" + end + end + "fics% ";
+  std::string text;
+  for (const std::string &line : sparring::MoveListLines(game, players, takenMs))
+    text += line + "\n\r";
+  return text + "fics% ";
 }
 
 TBusyGames::TBusyGames(TFakeFicsServer &server, std::vector<int> gameNos, int64_t intervalMs)
