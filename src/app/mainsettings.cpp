@@ -40,7 +40,7 @@ void TMainForm::DoServer() {
   if (!error.empty())
     SetStatusMessage(error, true);
   const TServerChoice choice = ServerDialog(this, list, current.ServerName);
-  if (choice.Result == TOstrelDialog::mrCancel)
+  if (choice.Result == TServerDialog::mrCancel)
     return;
   if (!SaveServerList(Core.IniPath, choice.Items, &error))
     ReportError(Q("The server list was not saved: " + error));
@@ -52,7 +52,7 @@ void TMainForm::DoServer() {
   Core.ShowStateMessage();
   SaveOrReport();
   OnSessionState();
-  if (choice.Result != TOstrelDialog::mrYes)
+  if (choice.Result != TServerDialog::mrYes)
     return;
   if (session.State == ssOffline)
     DoConnect(false);

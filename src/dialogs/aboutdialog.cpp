@@ -30,39 +30,32 @@ TAboutDlg::TAboutDlg(QWidget *parent, const QString &title)
   setModal(true);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
-  lblTitle = AddLine(layout, title, 0);
+  QLabel *heading = AddLine(layout, title, 0);
+  heading->setObjectName("lblTitle");
   layout->addSpacing(16);
-  lblDescription = AddLine(layout, "Client for internet chess servers (FICS family).", 0);
-  lblEngines = AddLine(layout, "Ostrel or any other UCI engine plays on the server", 0);
+  AddLine(layout, "Client for internet chess servers (FICS family).", 0);
+  AddLine(layout, "Ostrel or any other UCI engine plays on the server", 0);
   layout->addSpacing(8);
-  lblRights =
-      AddLine(layout, "Free software under the GNU General Public License, version 3 or later", 0);
+  AddLine(layout, "Free software under the GNU General Public License, version 3 or later", 0);
   layout->addSpacing(24);
-  lblPieces =
-      AddLine(layout, "Pieces: Colin M.L. Burnett (cburnett), GNU GPL version 2 or later", 12);
-  lblFonts = AddLine(layout, "Fonts: IBM Plex Mono and Space Mono, SIL Open Font License", 12);
-  lblTimeseal =
-      AddLine(layout, "Timeseal: the lag-free clock protocol of the FICS family of servers", 12);
-  lblOwnCode =
-      AddLine(layout, "Timeseal v1 and v2 written anew for Ostrel ICS from the protocol", 12);
+  AddLine(layout, "Pieces: Colin M.L. Burnett (cburnett), GNU GPL version 2 or later", 12);
+  AddLine(layout, "Fonts: IBM Plex Mono and Space Mono, SIL Open Font License", 12);
+  AddLine(layout, "Timeseal: the lag-free clock protocol of the FICS family of servers", 12);
+  AddLine(layout, "Timeseal v1 and v2 written anew for Ostrel ICS from the protocol", 12);
   layout->addSpacing(24);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-  btnOK = buttons->button(QDialogButtonBox::Ok);
-  btnOK->setText("OK");
-  btnOK->setDefault(true);
+  QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setText("OK");
+  ok->setDefault(true);
   buttons->setCenterButtons(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  FormCreate();
-  QFont titleFont = lblTitle->font();
+  StyleForm(this);
+  QFont titleFont = heading->font();
   titleFont.setBold(true);
   titleFont.setPixelSize(19);
-  lblTitle->setFont(titleFont);
-}
-
-void TAboutDlg::FormCreate() {
-  StyleForm(this);
+  heading->setFont(titleFont);
 }
 
 void ShowAbout(QWidget *parent, const QString &title) {

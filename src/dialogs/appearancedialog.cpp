@@ -1,106 +1,68 @@
 #include "dialogs/appearancedialog.h"
 
-#include "dialogs/styleform.h"
+#include "dialogs/formcontrols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QStatusTipEvent>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
-QCheckBox *MakeCheck(QVBoxLayout *layout, const QString &caption, bool checked,
-                     const QString &hint) {
-  auto *box = new QCheckBox(caption);
-  box->setChecked(checked);
-  box->setStatusTip(hint);
+QCheckBox *AddCheck(QWidget *form, QVBoxLayout *layout, const char *name, const QString &caption,
+                    bool checked, const QString &hint) {
+  QCheckBox *box = Named(MakeCheck(form, caption, checked, hint), name);
   layout->addWidget(box);
   return box;
 }
 
-QComboBox *MakeList(const QStringList &items, int selected, const QString &hint) {
-  auto *list = new QComboBox;
-  list->addItems(items);
-  list->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
-  list->setStatusTip(hint);
+// A list showing item number selected (none when out of range), with its caption.
+QComboBox *AddList(QWidget *form, QFormLayout *layout, const char *name, const QString &caption,
+                   const QStringList &items, int selected, const QString &hint) {
+  QComboBox *list = Named(MakeList(form, items, items.value(selected), hint), name);
+  layout->addRow(MakeLabel(form, caption, list), list);
   return list;
 }
 
 } // namespace
 
 TBoardDlg::TBoardDlg(QWidget *parent, const TBoardSettings &board)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      Board(board) {
-  setWindowTitle("Appearance");
-  setModal(true);
-  auto *layout = new QVBoxLayout(this);
-  lblShow = new QLabel("Show");
-  layout->addWidget(lblShow);
-  cbCoords = MakeCheck(layout, "&Coordinates", board.ShowCoordinates,
-                       "Show the files and ranks on the edge squares");
-  cbTargets = MakeCheck(layout, "&Legal moves of the selected piece", board.ShowLegalMoves,
-                        "Mark the squares the picked-up piece can go to");
-  cbLastMove =
-      MakeCheck(layout, "Last &move", board.ShowLastMove, "Highlight the squares of the last move");
-  cbFigurines = MakeCheck(layout, "&Figurines in the moves", board.ShowFigurines,
-                          "Pieces drawn as small figures instead of the letters K Q R B N");
-  cbFrame = MakeCheck(layout, "Frame around the &board", board.ShowFrame,
-                      "A raised frame around the squares, with the coordinates in it");
-  cbNotes = MakeCheck(layout, "Engine scores and &times in the moves", board.ShowEngineNotes,
-                      "After each move of the engine, its score, depth and time in the move list");
-  cbFEN = MakeCheck(layout, "F&EN under the board", board.ShowFen,
-                    "The FEN of the position under the board; a click on it copies it to the "
-                    "clipboard");
-  cbSound = MakeCheck(layout, "&Sound", board.SoundOn,
-                      "Sounds of the moves, captures, check and end of the game");
+    : TFormDialog(parent, "Appearance"), Board(board) {
+  auto *body = new QVBoxLayout;
+  body->addWidget(new QLabel("Show", this));
+  cbCoords = AddCheck(this, body, "cbCoords", "&Coordinates", board.ShowCoordinates,
+                      "Show the files and ranks on the edge squares");
+  cbTargets = AddCheck(this, body, "cbTargets", "&Legal moves of the selected piece",
+                       board.ShowLegalMoves, "Mark the squares the picked-up piece can go to");
+  cbLastMove = AddCheck(this, body, "cbLastMove", "Last &move", board.ShowLastMove,
+                        "Highlight the squares of the last move");
+  cbFigurines = AddCheck(this, body, "cbFigurines", "&Figurines in the moves", board.ShowFigurines,
+                         "Pieces drawn as small figures instead of the letters K Q R B N");
+  cbFrame = AddCheck(this, body, "cbFrame", "Frame around the &board", board.ShowFrame,
+                     "A raised frame around the squares, with the coordinates in it");
+  cbNotes = AddCheck(this, body, "cbNotes", "Engine scores and &times in the moves",
+                     board.ShowEngineNotes,
+                     "After each move of the engine, its score, depth and time in the move list");
+  cbFEN = AddCheck(this, body, "cbFEN", "F&EN under the board", board.ShowFen,
+                   "The FEN of the position under the board; a click on it copies it to the "
+                   "clipboard");
+  cbSound = AddCheck(this, body, "cbSound", "&Sound", board.SoundOn,
+                     "Sounds of the moves, captures, check and end of the game");
   auto *lists = new QFormLayout;
-  cbFont =
-      MakeList({"IBM Plex Mono", "Space Mono"}, board.FontFamily, "The font of the whole program");
-  lblFont = new QLabel("F&ont");
-  lblFont->setBuddy(cbFont);
-  lists->addRow(lblFont, cbFont);
-  cbColors = MakeList({"Gray", "Wood", "Green and cream"}, static_cast<int>(board.ColorScheme),
-                      "Colors of the board squares");
-  lblColors = new QLabel("Colo&rs");
-  lblColors->setBuddy(cbColors);
-  lists->addRow(lblColors, cbColors);
+  cbFont = AddList(this, lists, "cbFont", "F&ont", {"IBM Plex Mono", "Space Mono"},
+                   board.FontFamily, "The font of the whole program");
+  cbColors = AddList(this, lists, "cbColors", "Colo&rs", {"Gray", "Wood", "Green and cream"},
+                     static_cast<int>(board.ColorScheme), "Colors of the board squares");
   cbGameSounds =
-      MakeList({"Own game only", "Selected tab", "Off"}, static_cast<int>(board.GameSounds),
-               "Whose moves sound: your game only, also the game in view, or none");
-  lblGameSounds = new QLabel("&Game sounds");
-  lblGameSounds->setBuddy(cbGameSounds);
-  lists->addRow(lblGameSounds, cbGameSounds);
-  layout->addSpacing(8);
-  layout->addLayout(lists);
-  btnOK = new QPushButton("OK");
-  btnOK->setDefault(true);
-  btnOK->setStatusTip("Keep these settings");
-  btnCancel = new QPushButton("Cancel");
-  btnCancel->setStatusTip("Close without changes");
-  auto *buttons = new QDialogButtonBox;
-  buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
-  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addSpacing(8);
-  layout->addWidget(buttons);
-  lblHint = new QLabel;
-  lblHint->setObjectName("lblHint");
-  lblHint->setWordWrap(true);
-  layout->addWidget(lblHint);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  FormCreate();
-}
-
-void TBoardDlg::FormCreate() {
-  StyleForm(this);
-  FitHintLine(lblHint);
+      AddList(this, lists, "cbGameSounds", "&Game sounds", {"Own game only", "Selected tab", "Off"},
+              static_cast<int>(board.GameSounds),
+              "Whose moves sound: your game only, also the game in view, or none");
+  body->addSpacing(fontMetrics().height() / 2);
+  body->addLayout(lists);
+  AddButton("OK", QDialogButtonBox::AcceptRole, mrOk, "Keep these settings", true);
+  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel, "Close without changes");
+  LayOut(body);
 }
 
 TBoardSettings TBoardDlg::Result() const {
@@ -126,18 +88,10 @@ bool AppearanceDialog(QWidget *parent, TBoardSettings &board, const TTestSound &
                       std::string &soundError) {
   soundError.clear();
   TBoardDlg dialog(parent, board);
-  if (dialog.exec() != QDialog::Accepted)
+  if (dialog.exec() != TBoardDlg::mrOk)
     return false;
   board = dialog.Result();
   if (board.SoundOn && testSound)
     soundError = testSound(sndCheck);
   return true;
-}
-
-bool TBoardDlg::event(QEvent *event) {
-  if (event->type() == QEvent::StatusTip) {
-    lblHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
-    return true;
-  }
-  return QDialog::event(event);
 }

@@ -3,26 +3,23 @@
 // or off, the font family and the board colours. It edits the board
 // settings only; the caller applies and saves them.
 
+#include "dialogs/formdialog.h"
 #include "services/settings.h"
 #include "services/sound.h"
 
-#include <QDialog>
 #include <functional>
 #include <string>
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
-class QPushButton;
 
-class TBoardDlg : public QDialog {
+class TBoardDlg : public TFormDialog {
 public:
   TBoardDlg(QWidget *parent, const TBoardSettings &board);
-  void FormCreate();
   // The settings given with the dialog's choices.
   TBoardSettings Result() const;
 
-  QLabel *lblShow = nullptr;
+private:
   QCheckBox *cbCoords = nullptr;
   QCheckBox *cbTargets = nullptr;
   QCheckBox *cbLastMove = nullptr;
@@ -31,21 +28,9 @@ public:
   QCheckBox *cbNotes = nullptr;
   QCheckBox *cbFEN = nullptr;
   QCheckBox *cbSound = nullptr;
-  QLabel *lblFont = nullptr;
   QComboBox *cbFont = nullptr;
-  QLabel *lblColors = nullptr;
   QComboBox *cbColors = nullptr;
-  QLabel *lblGameSounds = nullptr;
   QComboBox *cbGameSounds = nullptr;
-  QPushButton *btnOK = nullptr;
-  QPushButton *btnCancel = nullptr;
-  QLabel *lblHint = nullptr;
-
-protected:
-  // The hint of the control under the mouse goes to the hint line.
-  bool event(QEvent *event) override;
-
-private:
   TBoardSettings Board;
 };
 

@@ -3,26 +3,26 @@
 #include "base/text.h"
 #include "bot/bot.h"
 #include "dialogs/engineoptionsdialog.h"
+#include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/pathchecks.h"
-#include "dialogs/styleform.h"
 #include "views/textconvert.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusTipEvent>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 
 namespace {
+
+// The width of the number edits, in digits.
+constexpr int NumberChars = 9;
 
 // The engine is looked for as the engine player will look for it.
 std::string EngineProblem(const TIcsBot &bot, const std::string &path) {
@@ -36,26 +36,10 @@ std::string PathText(const QLineEdit *edit) {
   return Unquote(edit->text().trimmed().toStdString());
 }
 
-QLineEdit *MakeEdit(const QString &hint, bool number) {
-  auto *edit = new QLineEdit;
-  edit->setStatusTip(hint);
-  if (number) {
-    edit->setAlignment(Qt::AlignRight);
-    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(9, '0')));
-  }
-  return edit;
-}
-
-QPushButton *MakeButton(const QString &caption, const QString &hint) {
-  auto *button = new QPushButton(caption);
+QPushButton *MakeButton(QWidget *form, const QString &caption, const QString &hint) {
+  auto *button = new QPushButton(caption, form);
   button->setStatusTip(hint);
   return button;
-}
-
-QLabel *MakeLabel(const QString &caption, QWidget *buddy) {
-  auto *label = new QLabel(caption);
-  label->setBuddy(buddy);
-  return label;
 }
 
 } // namespace
@@ -76,82 +60,59 @@ bool StartEngineBusy(TIcsBot &bot) {
 }
 
 TEngineDlg::TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot &)> onApply)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      Bot(bot), OnApply(std::move(onApply)), ShowOptions([](QWidget *owner, TIcsBot &engineBot) {
+    : TFormDialog(parent, "Engine settings"), ShowOptions([](QWidget *owner, TIcsBot &engineBot) {
         EngineOptionsDialog(owner, engineBot);
-      }) {
-  setWindowTitle("Engine settings");
-  setModal(true);
-  edPath = MakeEdit("The engine program; a name without a folder is looked for next to Ostrel ICS",
-                    false);
-  edPath->setMinimumWidth(edPath->fontMetrics().horizontalAdvance(QString(40, '0')));
-  lblEngine = MakeLabel("&Engine", edPath);
-  btnBrowse = MakeButton("&Browse...", "Choose the engine program on the disk");
-  edHash = MakeEdit("Memory for the engine's hash table, in MB", true);
-  lblHash = MakeLabel("&Hash (MB)", edHash);
-  edThreads = MakeEdit("Number of threads (CPU cores) the engine may use", true);
-  lblThreads = MakeLabel("&Threads", edThreads);
-  edBook = MakeEdit("Opening book (Polyglot .bin): its moves are played at once, then the engine "
-                    "thinks. Empty: the engine's own book, if it has one",
-                    false);
-  lblBook = MakeLabel("Boo&k", edBook);
-  btnBook = MakeButton("Bro&wse...", "Choose the book file (Polyglot .bin)");
-  cbLog = new QCheckBox("&Log the UCI conversation (ostrel_ics_uci.log)");
-  cbLog->setStatusTip("Write everything said to and by the engine in ostrel_ics_uci.log");
-  btnOK = MakeButton("OK", "Keep these settings");
-  btnOK->setDefault(true);
-  btnMore = MakeButton("M&ore options...", "The engine's own options");
-  btnCancel = MakeButton("Cancel", "Close without changes");
-  lblHint = new QLabel;
-  lblHint->setObjectName("lblHint");
-  lblHint->setWordWrap(true);
+      }),
+      Bot(bot), OnApply(std::move(onApply)) {
+  const TBotSettings &settings = Bot.Settings;
+  edPath = Named(MakeEdit(this, Q(settings.EnginePath),
+                          "The engine program; a name without a folder is looked for next to "
+                          "Ostrel ICS",
+                          40),
+                 "edPath");
+  auto *browse = MakeButton(this, "&Browse...", "Choose the engine program on the disk");
+  edHash = Named(MakeNumberEdit(this, QString::number(settings.Hash),
+                                "Memory for the engine's hash table, in MB", NumberChars),
+                 "edHash");
+  edThreads = Named(MakeNumberEdit(this, QString::number(settings.Threads),
+                                   "Number of threads (CPU cores) the engine may use", NumberChars),
+                    "edThreads");
+  edBook = Named(MakeEdit(this, Q(settings.BookPath),
+                          "Opening book (Polyglot .bin): its moves are played at once, then the "
+                          "engine thinks. Empty: the engine's own book, if it has one"),
+                 "edBook");
+  auto *browseBook = MakeButton(this, "Bro&wse...", "Choose the book file (Polyglot .bin)");
+  cbLog = Named(MakeCheck(this, "&Log the UCI conversation (ostrel_ics_uci.log)", settings.LogUci,
+                          "Write everything said to and by the engine in ostrel_ics_uci.log"),
+                "cbLog");
 
   auto *grid = new QGridLayout;
-  grid->addWidget(lblEngine, 0, 0, 1, 3);
+  grid->addWidget(MakeLabel(this, "&Engine", edPath), 0, 0, 1, 3);
   grid->addWidget(edPath, 1, 0, 1, 2);
-  grid->addWidget(btnBrowse, 1, 2);
-  grid->addWidget(lblHash, 2, 0);
+  grid->addWidget(browse, 1, 2);
+  grid->addWidget(MakeLabel(this, "&Hash (MB)", edHash), 2, 0);
   grid->addWidget(edHash, 2, 1, Qt::AlignLeft);
-  grid->addWidget(lblThreads, 3, 0);
+  grid->addWidget(MakeLabel(this, "&Threads", edThreads), 3, 0);
   grid->addWidget(edThreads, 3, 1, Qt::AlignLeft);
-  grid->addWidget(lblBook, 4, 0);
+  grid->addWidget(MakeLabel(this, "Boo&k", edBook), 4, 0);
   grid->addWidget(edBook, 4, 1);
-  grid->addWidget(btnBook, 4, 2);
+  grid->addWidget(browseBook, 4, 2);
   grid->addWidget(cbLog, 5, 0, 1, 3);
   grid->setColumnStretch(1, 1);
-  auto *buttons = new QDialogButtonBox;
-  buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
-  buttons->addButton(btnMore, QDialogButtonBox::ActionRole);
-  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addSpacing(8);
-  layout->addWidget(buttons);
-  layout->addWidget(lblHint);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  FormCreate();
-
-  const TBotSettings &settings = Bot.Settings;
-  edPath->setText(Q(settings.EnginePath));
-  edHash->setText(QString::number(settings.Hash));
-  edThreads->setText(QString::number(settings.Threads));
-  edBook->setText(Q(settings.BookPath));
-  cbLog->setChecked(settings.LogUci);
+  QPushButton *ok =
+      AddButton("OK", QDialogButtonBox::AcceptRole, mrNone, "Keep these settings", true);
+  btnMore = AddButton("M&ore options...", QDialogButtonBox::ActionRole, mrNone,
+                      "The engine's own options");
+  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel, "Close without changes");
+  LayOut(grid);
 
   connect(edPath, &QLineEdit::textChanged, this, &TEngineDlg::edPathChange);
-  connect(btnBrowse, &QPushButton::clicked, this, &TEngineDlg::btnBrowseClick);
-  connect(btnBook, &QPushButton::clicked, this, &TEngineDlg::btnBookClick);
+  connect(browse, &QPushButton::clicked, this, &TEngineDlg::btnBrowseClick);
+  connect(browseBook, &QPushButton::clicked, this, &TEngineDlg::btnBookClick);
   connect(btnMore, &QPushButton::clicked, this, &TEngineDlg::btnMoreClick);
-  connect(btnOK, &QPushButton::clicked, this, &TEngineDlg::btnOKClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, this, &TEngineDlg::btnOKClick);
   edPathChange();
   edPath->setFocus();
-}
-
-void TEngineDlg::FormCreate() {
-  StyleForm(this);
-  FitHintLine(lblHint);
 }
 
 bool TEngineDlg::ApplySettings(const QString &caption) {
@@ -198,7 +159,7 @@ void TEngineDlg::btnOKClick() {
     StartEngineBusy(Bot);
   if (Bot.OnStatus)
     Bot.OnStatus("Engine settings saved", false);
-  accept();
+  done(mrOk);
 }
 
 void TEngineDlg::edPathChange() {
@@ -252,12 +213,4 @@ void EngineSettingsDialog(QWidget *parent, TIcsBot &bot, std::function<void(TIcs
     StartEngineBusy(bot);
   TEngineDlg dialog(parent, bot, std::move(onApply));
   dialog.exec();
-}
-
-bool TEngineDlg::event(QEvent *event) {
-  if (event->type() == QEvent::StatusTip) {
-    lblHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
-    return true;
-  }
-  return QDialog::event(event);
 }

@@ -3,24 +3,27 @@
 // program's own opening book and the UCI log switch, acting on the engine
 // player; "More options..." opens the engine's own options.
 
-#include <QDialog>
+#include "dialogs/formdialog.h"
+
 #include <functional>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class TIcsBot;
 
-class TEngineDlg : public QDialog {
+class TEngineDlg : public TFormDialog {
 public:
   TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot &)> onApply);
 
+  // Opens the engine's options; replaced by tests.
+  std::function<void(QWidget *parent, TIcsBot &bot)> ShowOptions;
+
+private:
   // Checks the engine program and the book; on success hands the values to
   // the engine player (restarting its engine when they changed). False, with
   // a message shown under caption, when a file will not do.
   bool ApplySettings(const QString &caption);
-  void FormCreate();
   void btnOKClick();
   void btnBrowseClick();
   void btnBookClick();
@@ -29,28 +32,12 @@ public:
 
   TIcsBot &Bot;
   std::function<void(TIcsBot &)> OnApply;
-  // Opens the engine's options; replaced by tests.
-  std::function<void(QWidget *parent, TIcsBot &bot)> ShowOptions;
-
-  QLabel *lblEngine = nullptr;
   QLineEdit *edPath = nullptr;
-  QPushButton *btnBrowse = nullptr;
-  QLabel *lblHash = nullptr;
   QLineEdit *edHash = nullptr;
-  QLabel *lblThreads = nullptr;
   QLineEdit *edThreads = nullptr;
-  QLabel *lblBook = nullptr;
   QLineEdit *edBook = nullptr;
-  QPushButton *btnBook = nullptr;
   QCheckBox *cbLog = nullptr;
-  QPushButton *btnOK = nullptr;
   QPushButton *btnMore = nullptr;
-  QPushButton *btnCancel = nullptr;
-  QLabel *lblHint = nullptr;
-
-protected:
-  // The hint of the control under the mouse goes to the hint line.
-  bool event(QEvent *event) override;
 };
 
 // Starts the engine while the cursor shows that the program is busy.

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "bot/bot.h"
 #include "dialogs/enginedialog.h"
+#include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
 #include "services/inifile.h"
 #include "services/settings.h"
@@ -10,11 +11,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -47,7 +50,10 @@ bool ParseWhole(const std::string &text, int64_t &value) {
   return problem == std::errc();
 }
 
-constexpr int ColumnWidth = 46;
+// Longer option names wrap.
+constexpr int MaxLabelChars = 30;
+// The width of an option's edit or list, in digits.
+constexpr int ControlChars = 16;
 
 } // namespace
 
@@ -87,7 +93,7 @@ int ListableOptionCount(const TEngine &engine) {
 }
 
 TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
-    : TOstrelDialog(parent, Q(bot.EngineName() + " options"), ColumnWidth + 6, 5), Bot(bot),
+    : TFormDialog(parent, Q(bot.EngineName() + " options")), Bot(bot),
       EngineName(bot.EngineName()) {
   const TEngine *engine = Bot.Engine();
   for (int i = 0; engine && i < engine->OptionCount() && int(Listed.size()) < MaxListed; ++i) {
@@ -98,78 +104,111 @@ TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
   const int count = int(Listed.size());
   Columns = count >= 9 ? 2 : 1;
   Rows = std::max(1, (count + Columns - 1) / Columns);
-  const int visible = std::min(Rows, 16);
-  const int width = Columns * ColumnWidth + 6;
-  setFixedWidth(width * ColWidth);
-  PlaceHint(visible + 4);
 
+  auto *body = new QVBoxLayout;
+  body->addWidget(ScrolledOptions());
+  QPushButton *ok = AddButton("OK", QDialogButtonBox::AcceptRole, mrNone,
+                              "Send the changed options to the engine and keep them", true);
+  QPushButton *defaults = AddButton("&Defaults", QDialogButtonBox::ActionRole, mrNone,
+                                    "Put back the engine's default values");
+  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel,
+            "Close without changes (buttons already pressed stay done)");
+  connect(ok, &QPushButton::clicked, this, [this] {
+    ApplyChanges();
+    done(mrOk);
+  });
+  connect(defaults, &QPushButton::clicked, this, &TEngineOptionsDialog::SetDefaults);
+  LayOut(body);
+}
+
+QWidget *TEngineOptionsDialog::ScrolledOptions() {
+  QWidget *box = OptionBox();
   auto *scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setGeometry(ColX(2), RowY(1), ColX(Columns * ColumnWidth + 2) + 24, RowY(visible));
-  scroll->verticalScrollBar()->setSingleStep(RowHeight);
   QPalette colours = scroll->palette();
   colours.setColor(QPalette::Window, palette().color(QPalette::Window));
   scroll->setPalette(colours);
-  auto *box = new QWidget;
-  // The box joins the dialog only at setWidget: until then its labels would
-  // measure their captions in another font.
-  box->setFont(font());
-  box->setFixedSize(ColX(Columns * ColumnWidth + 2), RowY(Rows));
-  box->setAutoFillBackground(true);
   box->setPalette(colours);
-  ScrollBox = box;
-
-  for (int k = 0; k < count; ++k) {
-    TListed &entry = Listed[size_t(k)];
-    const TUciOption &option = entry.Option;
-    const int x = (k / Rows) * ColumnWidth + 1;
-    const int row = k % Rows;
-    const QString hint = OptionDescription(option);
-    const QString caption = Caption(option.Name);
-    switch (option.Kind) {
-    case otCheck:
-      entry.Control = AddCheckBox(box, x, row, 43, caption, IsTrue(option.Value), hint);
-      break;
-    case otButton: {
-      const int wide = option.Name.size() < 38 ? int(option.Name.size()) + 6 : 43;
-      QPushButton *button = AddButton(box, x, row, wide, caption, mrNone, hint, false);
-      button->setAutoDefault(false);
-      connect(button, &QPushButton::clicked, this, [this, k] { ButtonClick(k); });
-      entry.Control = button;
-      break;
-    }
-    case otCombo: {
-      QStringList vars;
-      for (const std::string &var : option.Vars)
-        vars << Q(var);
-      entry.Control = AddComboBox(box, x + 26, row, 16, vars, Q(option.Value), hint);
-      break;
-    }
-    case otSpin:
-      entry.Control = AddNumberEdit(box, x + 26, row, 16, Q(option.Value), hint);
-      break;
-    case otString:
-    default:
-      entry.Control = AddEdit(box, x + 26, row, 16, Q(option.Value), hint);
-      break;
-    }
-    if (option.Kind == otCombo || option.Kind == otSpin || option.Kind == otString) {
-      QLabel *label = AddLabelFor(box, x, row, caption, entry.Control);
-      label->setStatusTip(hint);
-      label->setMaximumWidth(ColX(25));
-      label->resize(std::min(label->width(), ColX(25)), label->height());
-    }
-  }
+  box->setAutoFillBackground(true);
   scroll->setWidget(box);
+  box->ensurePolished();
+  const QSize whole = box->sizeHint();
+  box->setFixedSize(whole);
+  auto *grid = static_cast<QGridLayout *>(box->layout());
+  grid->activate();
+  const int visible = std::min(Rows, VisibleRows);
+  const int scrollBar = Rows > visible ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+  scroll->setFixedSize(whole.width() + scrollBar, grid->cellRect(visible - 1, 0).bottom() + 1);
+  scroll->verticalScrollBar()->setSingleStep(grid->cellRect(0, 0).height() +
+                                             grid->verticalSpacing());
+  return scroll;
+}
 
-  const int u = (width - 42) / 2;
-  AddButton(this, u, visible + 2, 12, "OK", mrOk,
-            "Send the changed options to the engine and keep them", true);
-  AddButton(this, u + 14, visible + 2, 14, "&Defaults", mrRetry,
-            "Put back the engine's default values", false);
-  AddButton(this, u + 30, visible + 2, 12, "Cancel", mrCancel,
-            "Close without changes (buttons already pressed stay done)", false);
+QWidget *TEngineOptionsDialog::OptionBox() {
+  // A child of the dialog until the scroll area takes it, so that its
+  // controls measure in the dialog's font.
+  auto *box = new QWidget(this);
+  auto *grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  if (Columns > 1)
+    grid->setColumnMinimumWidth(2, 3 * charWidth);
+  for (int k = 0; k < int(Listed.size()); ++k) {
+    const TUciOption &option = Listed[size_t(k)].Option;
+    QWidget *control = MakeControl(box, k);
+    const int column = 3 * (k / Rows);
+    const int row = k % Rows;
+    if (option.Kind == otCheck || option.Kind == otButton) {
+      grid->addWidget(control, row, column, 1, 2, Qt::AlignLeft);
+      continue;
+    }
+    QLabel *label = MakeLabel(box, Caption(option.Name), control);
+    label->setStatusTip(control->statusTip());
+    if (int(option.Name.size()) > MaxLabelChars) {
+      label->setWordWrap(true);
+      label->setFixedWidth(MaxLabelChars * charWidth);
+    }
+    grid->addWidget(label, row, column);
+    grid->addWidget(control, row, column + 1);
+  }
+  return box;
+}
+
+QWidget *TEngineOptionsDialog::MakeControl(QWidget *box, int listed) {
+  TListed &entry = Listed[size_t(listed)];
+  const TUciOption &option = entry.Option;
+  const QString hint = OptionDescription(option);
+  switch (option.Kind) {
+  case otCheck:
+    entry.Control = MakeCheck(box, Caption(option.Name), IsTrue(option.Value), hint);
+    break;
+  case otButton: {
+    auto *button = new QPushButton(Caption(option.Name), box);
+    button->setStatusTip(hint);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, listed] { ButtonClick(listed); });
+    entry.Control = button;
+    break;
+  }
+  case otCombo: {
+    QStringList vars;
+    for (const std::string &var : option.Vars)
+      vars << Q(var);
+    entry.Control = MakeList(box, vars, Q(option.Value), hint);
+    entry.Control->setMinimumWidth(
+        entry.Control->fontMetrics().horizontalAdvance(QString(ControlChars, QLatin1Char('0'))));
+    break;
+  }
+  case otSpin:
+    entry.Control = MakeNumberEdit(box, Q(option.Value), hint, ControlChars);
+    break;
+  case otString:
+  default:
+    entry.Control = MakeEdit(box, Q(option.Value), hint, ControlChars);
+    break;
+  }
+  return entry.Control;
 }
 
 void TEngineOptionsDialog::SetDefaults() {
@@ -177,13 +216,9 @@ void TEngineOptionsDialog::SetDefaults() {
     const TUciOption &option = entry.Option;
     if (auto *check = qobject_cast<QCheckBox *>(entry.Control))
       check->setChecked(IsTrue(option.Default));
-    else if (auto *combo = qobject_cast<QComboBox *>(entry.Control)) {
-      int chosen = -1;
-      for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i).compare(Q(option.Default), Qt::CaseInsensitive) == 0)
-          chosen = i;
-      combo->setCurrentIndex(chosen);
-    } else if (auto *edit = qobject_cast<QLineEdit *>(entry.Control))
+    else if (auto *combo = qobject_cast<QComboBox *>(entry.Control))
+      SelectItem(combo, Q(option.Default));
+    else if (auto *edit = qobject_cast<QLineEdit *>(entry.Control))
       edit->setText(Q(option.Default));
   }
 }
@@ -304,11 +339,5 @@ void EngineOptionsDialog(QWidget *parent, TIcsBot &bot) {
     return;
   }
   TEngineOptionsDialog dialog(parent, bot);
-  int result = dialog.exec();
-  while (result == TOstrelDialog::mrRetry) {
-    dialog.SetDefaults();
-    result = dialog.exec();
-  }
-  if (result == TOstrelDialog::mrOk)
-    dialog.ApplyChanges();
+  dialog.exec();
 }

@@ -1,8 +1,10 @@
 #include "dialogs/keyshelp.h"
 
-#include "dialogs/ostreldialog.h"
+#include "dialogs/formdialog.h"
 
+#include <QLabel>
 #include <QStringList>
+#include <QVBoxLayout>
 
 QString KeysHelpText() {
   static const QStringList lines{
@@ -31,11 +33,14 @@ QString KeysHelpText() {
   return lines.join(QLatin1Char('\n'));
 }
 
-std::unique_ptr<TOstrelDialog> BuildKeysHelp(QWidget *parent) {
-  auto box = std::make_unique<TOstrelDialog>(parent, "Keys", 78, 4);
-  const int rows = box->AddText(box.get(), 3, 1, KeysHelpText());
-  box->AddButton(box.get(), 33, rows + 2, 12, "OK", TOstrelDialog::mrOk, {}, true);
-  box->PlaceHint(rows + 3);
+std::unique_ptr<TFormDialog> BuildKeysHelp(QWidget *parent) {
+  auto box = std::make_unique<TFormDialog>(parent, "Keys");
+  auto *text = new QLabel(KeysHelpText(), box.get());
+  text->setTextFormat(Qt::PlainText);
+  auto *body = new QVBoxLayout;
+  body->addWidget(text);
+  box->AddButton("OK", QDialogButtonBox::AcceptRole, TFormDialog::mrOk, {}, true);
+  box->LayOut(body);
   return box;
 }
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 class QWidget;
-class TOstrelDialog;
+class TFormDialog;
 
 // The help text, lines joined by line feeds.
 QString KeysHelpText();
 // The box, not shown yet.
-std::unique_ptr<TOstrelDialog> BuildKeysHelp(QWidget *parent);
+std::unique_ptr<TFormDialog> BuildKeysHelp(QWidget *parent);
 void KeysHelp(QWidget *parent);

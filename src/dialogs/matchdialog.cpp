@@ -1,10 +1,9 @@
 #include "dialogs/matchdialog.h"
 
-#include "dialogs/styleform.h"
+#include "dialogs/formcontrols.h"
+#include "dialogs/formdialog.h"
 
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -13,22 +12,18 @@
 
 namespace {
 
-QLineEdit *NumberEdit(QDialog *dialog, const char *text, const char *hint) {
-  auto *edit = new QLineEdit(text, dialog);
+QLineEdit *NumberEdit(QWidget *form, const char *text, const char *hint) {
+  QLineEdit *edit = MakeNumberEdit(form, text, hint, 5);
   edit->setValidator(new QIntValidator(0, 999, edit));
-  edit->setStatusTip(hint);
-  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance("00000") * 2);
   return edit;
 }
 
 // The edit followed by its unit.
-QWidget *WithUnit(QDialog *dialog, QLineEdit *edit, const char *unit) {
-  auto *row = new QWidget(dialog);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(edit);
-  layout->addWidget(new QLabel(unit, row));
-  layout->addStretch();
+QLayout *WithUnit(QWidget *form, QLineEdit *edit, const char *unit) {
+  auto *row = new QHBoxLayout;
+  row->addWidget(edit);
+  row->addWidget(new QLabel(unit, form));
+  row->addStretch();
   return row;
 }
 
@@ -48,30 +43,20 @@ std::string MatchCommand(const std::string &handle, const QString &minutes,
 }
 
 std::string AskMatch(QWidget *parent, const std::string &handle) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(QString::fromStdString("Match " + handle));
+  TFormDialog dialog(parent, QString::fromStdString("Match " + handle));
   QLineEdit *minutes = NumberEdit(&dialog, "2", "Minutes on each clock");
   QLineEdit *increment = NumberEdit(&dialog, "1", "Seconds added after each move");
-  auto *rated = new QCheckBox("&Rated", &dialog);
-  rated->setChecked(true);
-  rated->setStatusTip("The game counts for the ratings");
+  QCheckBox *rated = MakeCheck(&dialog, "&Rated", true, "The game counts for the ratings");
   auto *form = new QFormLayout;
-  form->addRow("&Minutes", WithUnit(&dialog, minutes, "min"));
-  form->addRow("&Increment", WithUnit(&dialog, increment, "s per move"));
-  form->addRow("", rated);
-  qobject_cast<QLabel *>(form->labelForField(form->itemAt(0, QFormLayout::FieldRole)->widget()))
-      ->setBuddy(minutes);
-  qobject_cast<QLabel *>(form->labelForField(form->itemAt(1, QFormLayout::FieldRole)->widget()))
-      ->setBuddy(increment);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto *layout = new QVBoxLayout(&dialog);
-  layout->addLayout(form);
-  layout->addWidget(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  StyleForm(&dialog);
-  if (dialog.exec() != QDialog::Accepted)
+  form->addRow(MakeLabel(&dialog, "&Minutes", minutes), WithUnit(&dialog, minutes, "min"));
+  form->addRow(MakeLabel(&dialog, "&Increment", increment),
+               WithUnit(&dialog, increment, "s per move"));
+  form->addRow(QString(), rated);
+  dialog.AddButton("OK", QDialogButtonBox::AcceptRole, TFormDialog::mrOk, {}, true);
+  dialog.AddButton("Cancel", QDialogButtonBox::RejectRole, TFormDialog::mrCancel);
+  dialog.LayOut(form);
+  minutes->setFocus();
+  if (dialog.exec() != TFormDialog::mrOk)
     return {};
   return MatchCommand(handle, minutes->text(), increment->text(), rated->isChecked());
 }

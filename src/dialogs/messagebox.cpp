@@ -1,74 +1,70 @@
 #include "dialogs/messagebox.h"
 
+#include <QLabel>
 #include <QRegularExpression>
-#include <algorithm>
+#include <QVBoxLayout>
 
 namespace {
 
-// A box as wide as its text (at least minColumns) with the text in it; bottom
-// is the row below the buttons' row.
-std::unique_ptr<TOstrelDialog> TextBox(QWidget *parent, const QString &caption, const QString &text,
-                                       int minColumns, int &columns, int &bottom) {
-  int longest = 0;
-  for (const QString &line : text.split(QLatin1Char('\n')))
-    longest = std::max(longest, int(QString(line).remove(QLatin1Char('\r')).size()));
-  columns = std::max(minColumns, longest + 8);
-  auto box = std::make_unique<TOstrelDialog>(parent, caption, columns, 4);
+// The lines of text, as plain text, at least minChars digits wide.
+QLayout *TextBody(TFormDialog &box, const QStringList &lines, int minChars) {
+  auto *body = new QVBoxLayout;
+  for (const QString &line : lines) {
+    auto *label = new QLabel(line, &box);
+    label->setTextFormat(Qt::PlainText);
+    body->addWidget(label);
+  }
+  body->addStrut(box.fontMetrics().horizontalAdvance(QString(minChars, QLatin1Char('0'))));
+  return body;
+}
+
+// The text without carriage returns and without blanks at its end.
+QString Tidied(const QString &text) {
   QString shown = text;
   shown.remove(QLatin1Char('\r'));
   shown.remove(QRegularExpression(QStringLiteral("[ \\t\\n]+$")));
-  const int rows = box->AddText(box.get(), 4, 1, shown);
-  bottom = rows + 4;
-  box->PlaceHint(bottom);
-  return box;
+  return shown;
 }
 
 } // namespace
 
-std::unique_ptr<TOstrelDialog> BuildMessageBox(QWidget *parent, const QString &caption,
-                                               const QString &text, bool yesNo) {
-  int columns = 0;
-  int bottom = 0;
-  auto box = TextBox(parent, caption, text, 36, columns, bottom);
+std::unique_ptr<TFormDialog> BuildMessageBox(QWidget *parent, const QString &caption,
+                                             const QString &text, bool yesNo) {
+  auto box = std::make_unique<TFormDialog>(parent, caption);
+  QLayout *body = TextBody(*box, {Tidied(text)}, 28);
   if (yesNo) {
-    box->AddButton(box.get(), columns / 2 - 13, bottom - 2, 12, "&Yes", TOstrelDialog::mrYes, {},
-                   true);
-    box->AddButton(box.get(), columns / 2 + 1, bottom - 2, 12, "&No", TOstrelDialog::mrCancel, {},
-                   false);
+    box->AddButton("&Yes", QDialogButtonBox::YesRole, TFormDialog::mrYes, {}, true);
+    box->AddButton("&No", QDialogButtonBox::NoRole, TFormDialog::mrCancel);
   } else {
-    box->AddButton(box.get(), (columns - 12) / 2, bottom - 2, 12, "OK", TOstrelDialog::mrOk, {},
-                   true);
+    box->AddButton("OK", QDialogButtonBox::AcceptRole, TFormDialog::mrOk, {}, true);
   }
+  box->LayOut(body);
   return box;
 }
 
 bool ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, bool yesNo) {
   const auto box = BuildMessageBox(parent, caption, text, yesNo);
   const int result = box->exec();
-  return result == TOstrelDialog::mrOk || result == TOstrelDialog::mrYes;
+  return result == TFormDialog::mrOk || result == TFormDialog::mrYes;
 }
 
-std::unique_ptr<TOstrelDialog> BuildSaveModeBox(QWidget *parent, const QString &fileName) {
-  const QString &name = fileName;
-  const int columns = std::max(52, int(name.size()) + 8);
-  auto box = std::make_unique<TOstrelDialog>(parent, "Save game", columns, 6);
-  box->AddLabel(box.get(), 4, 1, name);
-  box->AddLabel(box.get(), 4, 2, "already exists. Replace it, or add this game");
-  box->AddLabel(box.get(), 4, 3, "at the end of it?");
-  const int middle = columns / 2;
-  box->AddButton(box.get(), middle - 21, 4, 13, "&Replace", TOstrelDialog::mrYes,
-                 "Overwrite the file with this game only", false);
-  box->AddButton(box.get(), middle - 6, 4, 13, "&Append", TOstrelDialog::mrRetry,
+std::unique_ptr<TFormDialog> BuildSaveModeBox(QWidget *parent, const QString &fileName) {
+  auto box = std::make_unique<TFormDialog>(parent, "Save game");
+  QLayout *body = TextBody(
+      *box, {fileName, "already exists. Replace it, or add this game", "at the end of it?"}, 44);
+  box->AddButton("&Replace", QDialogButtonBox::AcceptRole, TFormDialog::mrYes,
+                 "Overwrite the file with this game only");
+  box->AddButton("&Append", QDialogButtonBox::AcceptRole, TFormDialog::mrRetry,
                  "Add this game at the end of the file", true);
-  box->AddButton(box.get(), middle + 9, 4, 13, "Cancel", TOstrelDialog::mrCancel, "Do not save",
-                 false);
+  box->AddButton("Cancel", QDialogButtonBox::RejectRole, TFormDialog::mrCancel, "Do not save");
+  box->LayOut(body);
   return box;
 }
 
 std::optional<TSaveMode> SaveModeFromResult(int modalResult) {
-  if (modalResult == TOstrelDialog::mrRetry)
+  if (modalResult == TFormDialog::mrRetry)
     return TSaveMode::Append;
-  if (modalResult == TOstrelDialog::mrYes)
+  if (modalResult == TFormDialog::mrYes)
     return TSaveMode::Replace;
   return std::nullopt;
 }
@@ -78,21 +74,21 @@ std::optional<TSaveMode> AskSaveMode(QWidget *parent, const QString &fileName) {
   return SaveModeFromResult(box->exec());
 }
 
-std::unique_ptr<TOstrelDialog> BuildAfterGameBox(QWidget *parent, const QString &caption,
-                                                 const QString &text) {
-  int columns = 0;
-  int bottom = 0;
-  auto box = TextBox(parent, caption, text, 56, columns, bottom);
-  const int middle = columns / 2;
-  box->AddButton(box.get(), middle - 24, bottom - 2, 12, "&Yes", TOstrelDialog::mrYes, {}, true);
-  box->AddButton(box.get(), middle - 9, bottom - 2, 18, "&After the game", TOstrelDialog::mrRetry,
-                 "Finish the game, accept no new one, then close", false);
-  box->AddButton(box.get(), middle + 12, bottom - 2, 12, "&No", TOstrelDialog::mrCancel, {}, false);
+std::unique_ptr<TFormDialog> BuildAfterGameBox(QWidget *parent, const QString &caption,
+                                               const QString &text) {
+  auto box = std::make_unique<TFormDialog>(parent, caption);
+  QLayout *body = TextBody(*box, {Tidied(text)}, 48);
+  box->AddButton("&Yes", QDialogButtonBox::YesRole, TFormDialog::mrYes, {}, true);
+  // A yes that waits: its role keeps it between Yes and No.
+  box->AddButton("&After the game", QDialogButtonBox::YesRole, TFormDialog::mrRetry,
+                 "Finish the game, accept no new one, then close");
+  box->AddButton("&No", QDialogButtonBox::NoRole, TFormDialog::mrCancel);
+  box->LayOut(body);
   return box;
 }
 
 int AfterGameAnswer(int modalResult) {
-  if (modalResult == TOstrelDialog::mrRetry)
+  if (modalResult == TFormDialog::mrRetry)
     return 2;
-  return modalResult == TOstrelDialog::mrYes ? 1 : 0;
+  return modalResult == TFormDialog::mrYes ? 1 : 0;
 }

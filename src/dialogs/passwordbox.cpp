@@ -1,8 +1,11 @@
 #include "dialogs/passwordbox.h"
 
+#include "dialogs/formcontrols.h"
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
-#include <algorithm>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -30,14 +33,17 @@ void MakePasswordEdit(QLineEdit *edit) {
 }
 
 TPasswordBox::TPasswordBox(QWidget *parent, const QString &prompt)
-    : TOstrelDialog(parent, "Ostrel ICS", std::max(44, int(prompt.size()) + 8), 5) {
-  AddLabel(this, 4, 1, prompt);
-  edPassword = AddEdit(this, 4, 2, int(width() / ColWidth) - 8, {}, {});
+    : TFormDialog(parent, "Ostrel ICS") {
+  auto *label = new QLabel(prompt, this);
+  label->setTextFormat(Qt::PlainText);
+  edPassword = Named(MakeEdit(this, {}, {}, 36), "edPassword");
   MakePasswordEdit(edPassword);
-  edPassword->setFocus();
-  const int columns = width() / ColWidth;
-  AddButton(this, columns / 2 - 13, 3, 12, "OK", mrOk, {}, true);
-  AddButton(this, columns / 2 + 1, 3, 12, "Cancel", mrCancel, {}, false);
+  auto *body = new QVBoxLayout;
+  body->addWidget(label);
+  body->addWidget(edPassword);
+  AddButton("OK", QDialogButtonBox::AcceptRole, mrOk, {}, true);
+  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel);
+  LayOut(body);
   edPassword->setFocus();
 }
 
@@ -51,7 +57,7 @@ bool AskPassword(QWidget *parent, const std::string &prompt, std::string &passwo
   TPasswordBox box(parent, QString::fromStdString(prompt));
   const int result = box.exec();
   password = box.TakePassword();
-  if (result != TOstrelDialog::mrOk)
+  if (result != TPasswordBox::mrOk)
     password.clear();
   return !password.empty();
 }

@@ -2,7 +2,7 @@
 // The password question asked at login when no password is stored: masked
 // input, OK and Cancel. The text typed is never shown, copied or logged.
 
-#include "dialogs/ostreldialog.h"
+#include "dialogs/formdialog.h"
 
 #include <string>
 
@@ -11,12 +11,13 @@ class QLineEdit;
 // Masked input shown as "*", not offered to input methods, no context menu.
 void MakePasswordEdit(QLineEdit *edit);
 
-class TPasswordBox : public TOstrelDialog {
+class TPasswordBox : public TFormDialog {
 public:
   TPasswordBox(QWidget *parent, const QString &prompt);
   // The text typed, once; the edit is cleared afterwards.
   std::string TakePassword();
 
+private:
   QLineEdit *edPassword = nullptr;
 };
 

@@ -1,11 +1,14 @@
 #include "dialogs/playdialog.h"
 
+#include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/pathchecks.h"
 #include "views/textconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -15,6 +18,7 @@ namespace {
 
 const char *const ChallengeHint = "Challenges of normal chess (lightning, blitz, standard); in a "
                                   "tournament they are accepted always";
+constexpr int EditChars = 40;
 
 } // namespace
 
@@ -32,34 +36,48 @@ QString DeclineWarning(const TBotSettings &before, bool acceptRated, bool accept
 }
 
 TPlayDialog::TPlayDialog(QWidget *parent, const TSettings &settings, std::string programFile)
-    : TOstrelDialog(parent, "Play settings", 60, 10), Settings(settings),
+    : TFormDialog(parent, "Play settings"), Settings(settings),
       ProgramFile(std::move(programFile)) {
   const TBotSettings &bot = Settings.Bot;
   cbRated =
-      AddCheckBox(this, 16, 1, 40, "Accept &rated challenges", bot.AcceptRated, ChallengeHint);
-  cbUnrated =
-      AddCheckBox(this, 16, 2, 40, "Accept &unrated challenges", bot.AcceptUnrated, ChallengeHint);
-  cbPonder = AddCheckBox(this, 16, 3, 40, "&Ponder next move", bot.Ponder,
-                         "The engine thinks on the opponent's time, on the reply it expects");
+      Named(MakeCheck(this, "Accept &rated challenges", bot.AcceptRated, ChallengeHint), "cbRated");
+  cbUnrated = Named(MakeCheck(this, "Accept &unrated challenges", bot.AcceptUnrated, ChallengeHint),
+                    "cbUnrated");
+  cbPonder = Named(MakeCheck(this, "&Ponder next move", bot.Ponder,
+                             "The engine thinks on the opponent's time, on the reply it expects"),
+                   "cbPonder");
   const QStringList modes{"none", "whisper", "kibitz"};
-  cbKibitz = AddComboBox(this, 16, 4, 14, modes, modes.value(static_cast<int>(bot.Kibitz)),
-                         "After each move of the engine: its score, depth, time and line");
-  AddLabelFor(this, 3, 4, "&Analysis", cbKibitz);
-  edAfterGame = AddEdit(this, 16, 5, 40, Q(bot.AfterGame),
-                        "Sent after each game of the engine, e.g. \"rematch\" or \"seek 5 0\"; "
-                        "empty: nothing");
-  AddLabelFor(this, 3, 5, "After &game", edAfterGame);
-  edPgn = AddEdit(this, 16, 6, 40, Q(Settings.PgnPath),
-                  "The games of the engine are added to this file; empty: not saved");
-  AddLabelFor(this, 3, 6, "P&GN file", edPgn);
+  cbKibitz = Named(MakeList(this, modes, modes.value(static_cast<int>(bot.Kibitz)),
+                            "After each move of the engine: its score, depth, time and line"),
+                   "cbKibitz");
+  edAfterGame = Named(MakeEdit(this, Q(bot.AfterGame),
+                               "Sent after each game of the engine, e.g. \"rematch\" or \"seek 5 "
+                               "0\"; empty: nothing",
+                               EditChars),
+                      "edAfterGame");
+  edPgn =
+      Named(MakeEdit(this, Q(Settings.PgnPath),
+                     "The games of the engine are added to this file; empty: not saved", EditChars),
+            "edPgn");
   const QStringList failures{"resign (abort before the second move)", "wait in the game"};
-  cbEngineFails = AddComboBox(
-      this, 16, 7, 40, failures, failures.value(static_cast<int>(bot.WhenEngineFails)),
-      "When the engine fails for good (three restarts in ten minutes, or it will not start)");
-  AddLabelFor(this, 3, 7, "Engine &fails", cbEngineFails);
-  QPushButton *ok = AddButton(this, 17, 9, 12, "OK", mrNone, {}, true);
-  AddButton(this, 31, 9, 12, "Cancel", mrCancel, {}, false);
+  cbEngineFails = Named(
+      MakeList(this, failures, failures.value(static_cast<int>(bot.WhenEngineFails)),
+               "When the engine fails for good (three restarts in ten minutes, or it will not "
+               "start)"),
+      "cbEngineFails");
+
+  auto *form = new QFormLayout;
+  form->addRow(QString(), cbRated);
+  form->addRow(QString(), cbUnrated);
+  form->addRow(QString(), cbPonder);
+  form->addRow(MakeLabel(this, "&Analysis", cbKibitz), cbKibitz);
+  form->addRow(MakeLabel(this, "After &game", edAfterGame), edAfterGame);
+  form->addRow(MakeLabel(this, "P&GN file", edPgn), edPgn);
+  form->addRow(MakeLabel(this, "Engine &fails", cbEngineFails), cbEngineFails);
+  QPushButton *ok = AddButton("OK", QDialogButtonBox::AcceptRole, mrNone, {}, true);
+  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel);
   connect(ok, &QPushButton::clicked, this, &TPlayDialog::Confirm);
+  LayOut(form);
 }
 
 void TPlayDialog::Confirm() {
@@ -90,14 +108,15 @@ TSettings TPlayDialog::Result() const {
   bot.Ponder = cbPonder->isChecked();
   bot.Kibitz = static_cast<TKibitz>(std::clamp(cbKibitz->currentIndex(), 0, 2));
   bot.AfterGame = edAfterGame->text().trimmed().toStdString();
-  bot.WhenEngineFails = static_cast<TEngineFailure>(std::clamp(cbEngineFails->currentIndex(), 0, 1));
+  bot.WhenEngineFails =
+      static_cast<TEngineFailure>(std::clamp(cbEngineFails->currentIndex(), 0, 1));
   result.PgnPath = edPgn->text().trimmed().toStdString();
   return result;
 }
 
 bool PlayDialog(QWidget *parent, TSettings &settings, const std::string &programFile) {
   TPlayDialog dialog(parent, settings, programFile);
-  if (dialog.exec() != TOstrelDialog::mrOk)
+  if (dialog.exec() != TPlayDialog::mrOk)
     return false;
   settings = dialog.Result();
   return true;

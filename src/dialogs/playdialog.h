@@ -4,7 +4,7 @@
 // PGN file of the user's games and what the account does when the engine
 // fails for good. Edits a copy of the settings.
 
-#include "dialogs/ostreldialog.h"
+#include "dialogs/formdialog.h"
 #include "services/settings.h"
 
 #include <string>
@@ -16,15 +16,17 @@ class QLineEdit;
 // The warning shown when an acceptance is switched off; empty when none was.
 QString DeclineWarning(const TBotSettings &before, bool acceptRated, bool acceptUnrated);
 
-class TPlayDialog : public TOstrelDialog {
+class TPlayDialog : public TFormDialog {
 public:
   // programFile: a PGN file name without a folder lies beside it.
   TPlayDialog(QWidget *parent, const TSettings &settings, std::string programFile);
 
-  // Checks the PGN file, warns about declined challenges, closes with OK.
-  void Confirm();
   // The settings given, with the dialog's values.
   TSettings Result() const;
+
+private:
+  // Checks the PGN file, warns about declined challenges, closes with OK.
+  void Confirm();
 
   QCheckBox *cbRated = nullptr;
   QCheckBox *cbUnrated = nullptr;
@@ -33,8 +35,6 @@ public:
   QLineEdit *edAfterGame = nullptr;
   QLineEdit *edPgn = nullptr;
   QComboBox *cbEngineFails = nullptr;
-
-private:
   TSettings Settings;
   std::string ProgramFile;
 };

@@ -1,12 +1,15 @@
 #include "dialogs/serverdialog.h"
 
 #include "base/text.h"
+#include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordbox.h"
 #include "views/textconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -32,45 +35,67 @@ int ParsePort(const QString &text) {
 
 TServerDialog::TServerDialog(QWidget *parent, std::vector<TServerEntry> items,
                              const std::string &current)
-    : TOstrelDialog(parent, "Server", 56, 10), Items(std::move(items)) {
+    : TFormDialog(parent, "Server"), Items(std::move(items)) {
   QStringList names;
   for (const TServerEntry &entry : Items)
     names << Q(entry.Name);
   cbName =
-      AddComboBox(this, 16, 1, 24, names, {},
-                  "Pick a server, or type a new name to add one; Delete takes it off the list");
+      Named(MakeList(this, names, {},
+                     "Pick a server, or type a new name to add one; Delete takes it off the list"),
+            "cbName");
   cbName->setEditable(true);
   cbName->setInsertPolicy(QComboBox::NoInsert);
-  AddLabelFor(this, 3, 1, "&Server", cbName);
-  btnDelete = AddButton(this, 42, 1, 10, "&Delete", mrNone, "Take this server off the list", false);
-  edHost = AddEdit(this, 16, 2, 36, {},
-                   "Name or address of the server; a Brenvik Server by its URL (https://...)");
-  AddLabelFor(this, 3, 2, "&Host", edHost);
-  edPort = AddNumberEdit(this, 16, 3, 8, {}, "Usually 5000 (not used with a URL)");
-  AddLabelFor(this, 3, 3, "&Port", edPort);
-  cbTimeseal = AddComboBox(this, 16, 4, 12, {"None", "v1", "v2"}, "None",
-                           "Timeseal takes the network lag off your clocks: v2 for FICS, v1 for "
-                           "Harrowgate and older servers");
-  AddLabelFor(this, 3, 4, "&Timeseal", cbTimeseal);
-  edLogin = AddEdit(this, 16, 5, 24, {}, "Your handle; empty logs in as a guest");
-  AddLabelFor(this, 3, 5, "&Login", edLogin);
-  edPassword = AddEdit(this, 16, 6, 24, {},
-                       "Kept in ostrel_ics.ini encrypted (only you on this PC can read it); "
-                       "empty: asked at login, then kept");
+  cbName->setMinimumWidth(fontMetrics().horizontalAdvance(QString(24, QLatin1Char('0'))));
+  btnDelete = new QPushButton("&Delete", this);
+  btnDelete->setStatusTip("Take this server off the list");
+  edHost = Named(MakeEdit(this, {},
+                          "Name or address of the server; a Brenvik Server by its URL "
+                          "(https://...)",
+                          36),
+                 "edHost");
+  edPort = Named(MakeNumberEdit(this, {}, "Usually 5000 (not used with a URL)", 8), "edPort");
+  cbTimeseal = Named(MakeList(this, {"None", "v1", "v2"}, "None",
+                              "Timeseal takes the network lag off your clocks: v2 for FICS, v1 "
+                              "for Harrowgate and older servers"),
+                     "cbTimeseal");
+  edLogin = Named(MakeEdit(this, {}, "Your handle; empty logs in as a guest", 24), "edLogin");
+  edPassword = Named(MakeEdit(this, {},
+                              "Kept in ostrel_ics.ini encrypted (only you on this PC can read "
+                              "it); empty: asked at login, then kept",
+                              24),
+                     "edPassword");
   MakePasswordEdit(edPassword);
-  AddLabelFor(this, 3, 6, "Pass&word", edPassword);
-  cbAccount = AddCheckBox(this, 16, 7, 36, "&Computer account", false,
-                          "The engine plays your games while you are logged in (Engine > Engine "
-                          "settings)");
-  btnConnect = AddButton(this, 6, 9, 15, "Connect &Now!", mrNone,
-                         "Keep these settings and connect to this server now", false);
-  btnOK = AddButton(this, 23, 9, 12, "OK", mrNone, {}, true);
-  btnCancel = AddButton(this, 37, 9, 12, "Cancel", mrCancel, {}, false);
+  cbAccount = Named(MakeCheck(this, "&Computer account", false,
+                              "The engine plays your games while you are logged in (Engine > "
+                              "Engine settings)"),
+                    "cbAccount");
+
+  auto *grid = new QGridLayout;
+  grid->addWidget(MakeLabel(this, "&Server", cbName), 0, 0);
+  grid->addWidget(cbName, 0, 1);
+  grid->addWidget(btnDelete, 0, 2);
+  grid->addWidget(MakeLabel(this, "&Host", edHost), 1, 0);
+  grid->addWidget(edHost, 1, 1, 1, 2);
+  grid->addWidget(MakeLabel(this, "&Port", edPort), 2, 0);
+  grid->addWidget(edPort, 2, 1, Qt::AlignLeft);
+  grid->addWidget(MakeLabel(this, "&Timeseal", cbTimeseal), 3, 0);
+  grid->addWidget(cbTimeseal, 3, 1, Qt::AlignLeft);
+  grid->addWidget(MakeLabel(this, "&Login", edLogin), 4, 0);
+  grid->addWidget(edLogin, 4, 1);
+  grid->addWidget(MakeLabel(this, "Pass&word", edPassword), 5, 0);
+  grid->addWidget(edPassword, 5, 1);
+  grid->addWidget(cbAccount, 6, 1, 1, 2);
+  grid->setColumnStretch(1, 1);
+  QPushButton *connectNow = AddButton("Connect &Now!", QDialogButtonBox::AcceptRole, mrNone,
+                                      "Keep these settings and connect to this server now");
+  QPushButton *ok = AddButton("OK", QDialogButtonBox::AcceptRole, mrNone, {}, true);
+  AddButton("Cancel", QDialogButtonBox::RejectRole, mrCancel);
+  LayOut(grid);
 
   connect(cbName, &QComboBox::activated, this, &TServerDialog::PickServer);
   connect(btnDelete, &QPushButton::clicked, this, &TServerDialog::DeleteServer);
-  connect(btnConnect, &QPushButton::clicked, this, [this] { Confirm(mrYes); });
-  connect(btnOK, &QPushButton::clicked, this, [this] { Confirm(mrOk); });
+  connect(connectNow, &QPushButton::clicked, this, [this] { Confirm(mrYes); });
+  connect(ok, &QPushButton::clicked, this, [this] { Confirm(mrOk); });
 
   const int shown = IndexOf(Q(current));
   cbName->setCurrentIndex(shown);
@@ -176,7 +201,7 @@ void TServerDialog::Confirm(int result) {
 TServerChoice ServerDialog(QWidget *parent, const std::vector<TServerEntry> &items,
                            const std::string &current) {
   TServerDialog dialog(parent, items, current);
-  if (dialog.exec() == TOstrelDialog::mrCancel)
+  if (dialog.exec() == TServerDialog::mrCancel)
     return {};
   return dialog.Choice();
 }

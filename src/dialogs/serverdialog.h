@@ -4,7 +4,7 @@
 // dialog but its result: the list and the chosen server, taken by the caller
 // on OK or "Connect Now!".
 
-#include "dialogs/ostreldialog.h"
+#include "dialogs/formdialog.h"
 #include "services/settings.h"
 
 #include <string>
@@ -16,16 +16,20 @@ class QLineEdit;
 class QPushButton;
 
 struct TServerChoice {
-  int Result = TOstrelDialog::mrCancel; // mrOk, mrYes (connect now) or mrCancel
+  int Result = TFormDialog::mrCancel; // mrOk, mrYes (connect now) or mrCancel
   std::vector<TServerEntry> Items;
   std::string Name; // empty: no server named
   TServerEntry Chosen;
 };
 
-class TServerDialog : public TOstrelDialog {
+class TServerDialog : public TFormDialog {
 public:
   TServerDialog(QWidget *parent, std::vector<TServerEntry> items, const std::string &current);
 
+  // What the dialog was left with; meaningful after OK or "Connect Now!".
+  const TServerChoice &Choice() const { return Chosen; }
+
+private:
   int IndexOf(const QString &name) const;
   void ShowEntry(int index);
   void StoreEntry(int index);
@@ -33,8 +37,6 @@ public:
   void DeleteServer();
   // Checks the fields; on success closes the dialog with result.
   void Confirm(int result);
-  // What the dialog was left with; meaningful after OK or "Connect Now!".
-  const TServerChoice &Choice() const { return Chosen; }
 
   std::vector<TServerEntry> Items;
   int Current = -1;
@@ -46,11 +48,6 @@ public:
   QLineEdit *edLogin = nullptr;
   QLineEdit *edPassword = nullptr;
   QCheckBox *cbAccount = nullptr;
-  QPushButton *btnConnect = nullptr;
-  QPushButton *btnOK = nullptr;
-  QPushButton *btnCancel = nullptr;
-
-private:
   TServerChoice Chosen;
 };
 

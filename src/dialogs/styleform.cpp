@@ -49,9 +49,3 @@ void StyleForm(QWidget *form) {
     hint->clear();
   }
 }
-
-void FitHintLine(QLabel *hint) {
-  const QFontMetrics metrics(hint->font());
-  hint->setFixedHeight(3 * metrics.lineSpacing());
-  hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}

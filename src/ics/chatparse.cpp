@@ -1,5 +1,7 @@
 #include "ics/protoparse.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsHandleChar(char c) {
@@ -48,9 +50,17 @@ bool ParseHandleParts(std::string_view text, size_t &pos, std::string &name, siz
 
   while (at < text.size() && text[at] == '(') {
     size_t end = at + 1;
+    // A rating under 1000 is padded with blanks: "( 958)".
+    while (end < text.size() && text[end] == ' ')
+      ++end;
+    const size_t padding = end - at - 1;
     while (end < text.size() && text[end] != ')' && text[end] != ' ')
       ++end;
     if (end >= text.size() || text[end] == ' ')
+      break;
+    if (padding > 0 &&
+        (end == at + 1 + padding ||
+         !std::all_of(text.begin() + long(at + 1 + padding), text.begin() + long(end), IsDigit)))
       break;
     // "(49):" after a handle is a channel number, not a title.
     if (end + 1 < text.size() && text[end + 1] == ':' && end > at + 1 && IsDigit(text[at + 1]))
@@ -104,6 +114,21 @@ bool ParseChat(std::string_view text, TIcsEvent &event) {
   std::string name;
   int number = -1;
   size_t titlesEnd = 0;
+  if (StartsWith(text, ":")) {
+    size_t pos = 1;
+    constexpr std::string_view verb = " t-shouts: ";
+    if (!ParseHandleParts(text, pos, name, titlesEnd, number) || number >= 0 ||
+        !StartsWith(text.substr(pos), verb))
+      return false;
+    const size_t handleEnd = 1 + name.size();
+    event.Kind = ieChat;
+    event.ChatKind = ckTShout;
+    event.Player = std::move(name);
+    event.Titles = text.substr(handleEnd, titlesEnd - handleEnd);
+    event.Message = text.substr(pos + verb.size());
+    event.Number = -1;
+    return true;
+  }
   if (StartsWith(text, "--> ")) {
     size_t pos = 4;
     if (!ParseHandleParts(text, pos, name, titlesEnd, number))

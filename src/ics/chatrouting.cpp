@@ -43,6 +43,7 @@ void TIcsSession::ChatKeyFor(const TIcsEvent &event, std::string &key, std::stri
   case ckShout:
   case ckIt:
   case ckCShout:
+  case ckTShout:
     key = "shout";
     title = "Shouts";
     return;
@@ -83,7 +84,9 @@ void TIcsSession::CloseChat(TIcsChat *chat) {
 }
 
 // Kibitzes and whispers of a game's players carry analysis, not talk: they
-// go to the analysis reader and into no chat. True when the line was taken.
+// go to the analysis reader and into no chat. The user's own remarks in a
+// game of theirs are shown when the server confirms them. True when the line
+// was taken.
 bool TIcsSession::PlayersAnalysis(const TIcsEvent &event) {
   if ((event.ChatKind != ckKibitz && event.ChatKind != ckWhisper) || event.Number < 0)
     return false;
@@ -95,7 +98,9 @@ bool TIcsSession::PlayersAnalysis(const TIcsEvent &event) {
       SameTextAscii(event.Player, game->White) || SameTextAscii(event.Player, game->Black);
   if (!fromPlayer && !(game->MyColor() && fromUser))
     return false;
-  if (!fromUser && OnEngineReport) {
+  if (fromUser)
+    return true;
+  if (OnEngineReport) {
     TAnalysis analysis = ParseAnalysis(game->Game, event.Message);
     if (analysis.Line.empty())
       analysis.Line = event.Message;
@@ -103,6 +108,58 @@ bool TIcsSession::PlayersAnalysis(const TIcsEvent &event) {
     OnEngineReport(*game, side, analysis.Line, analysis.Score);
   }
   return true;
+}
+
+void TIcsSession::NoteOwnRemark(const std::string &command) {
+  std::string verb, rest;
+  SplitFirstWord(command, verb, rest);
+  verb = LowerAscii(verb);
+  if (!verb.empty() && verb[0] == '$')
+    verb.erase(0, 1);
+  if ((verb == "kibitz" || verb == "whisper") && !rest.empty())
+    OwnRemarks.push_back({verb == "whisper", rest});
+  // Only the latest few can still be waiting for their confirmation.
+  if (OwnRemarks.size() > 16)
+    OwnRemarks.pop_front();
+}
+
+// "kibitzed to 3." (or "whispered to 1.") confirms the oldest remark of that
+// kind: it is shown in the chat of the game it went to, and the confirmation
+// stays out of the console.
+bool TIcsSession::OwnRemarkConfirmed(const TIcsEvent &event) {
+  const std::string_view text = TrimBlanks(event.Text);
+  std::string verb, rest;
+  SplitFirstWord(text, verb, rest);
+  const bool whisper = verb == "whispered";
+  if ((verb != "kibitzed" && !whisper) || rest.compare(0, 3, "to ") != 0 || rest.back() != '.' ||
+      !IsNumber(std::string_view(rest).substr(3, rest.size() - 4)))
+    return false;
+  const auto remark = std::find_if(OwnRemarks.begin(), OwnRemarks.end(),
+                                   [whisper](const TOwnRemark &r) { return r.Whisper == whisper; });
+  if (remark == OwnRemarks.end())
+    return false;
+  const std::string said = remark->Text;
+  OwnRemarks.erase(remark);
+  TIcsGame *game = RemarkGame();
+  if (!game)
+    return true;
+  const std::string number = std::to_string(game->GameNo);
+  AddChatLine(GetChat("game:" + number, "game " + number),
+              ServerHandle + (whisper ? " whispers: " : ": ") + said,
+              int32_t(ServerHandle.size()) * 256 + 1);
+  return true;
+}
+
+// Remarks go to the game the user plays, else to the game last observed or
+// examined.
+TIcsGame *TIcsSession::RemarkGame() {
+  for (auto game = Games.rbegin(); game != Games.rend(); ++game)
+    if ((*game)->IsPlaying())
+      return game->get();
+  for (auto game = Games.rbegin(); game != Games.rend(); ++game)
+    if (!(*game)->Ended)
+      return game->get();
+  return nullptr;
 }
 
 void TIcsSession::ChatEvent(const TIcsEvent &event) {
@@ -118,8 +175,11 @@ void TIcsSession::ChatEvent(const TIcsEvent &event) {
     }
   }
   TIcsChat &chat = GetChat(key, title);
+  // An "it" line reads as its sender wrote it: "--> Eve waves" is "Eve waves".
   const std::string line =
-      event.Player + (event.ChatKind == ckWhisper ? " whispers: " : ": ") + event.Message;
+      event.ChatKind == ckIt
+          ? std::string(TrimBlanks(std::string_view(event.Text).substr(4)))
+          : event.Player + (event.ChatKind == ckWhisper ? " whispers: " : ": ") + event.Message;
   int32_t info = int32_t(event.Player.size()) * 256;
   if (SameTextAscii(event.Player, ServerHandle))
     info += 1;

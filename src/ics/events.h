@@ -26,7 +26,18 @@ enum TIcsEventKind : uint8_t {
   ieSeekClear,
 };
 
-enum TChatKind : uint8_t { ckTell, ckSay, ckChannel, ckShout, ckIt, ckCShout, ckKibitz, ckWhisper };
+// ckTShout: a tournament shout that a bot relays as a qtell (":mamer(TD) t-shouts: ...").
+enum TChatKind : uint8_t {
+  ckTell,
+  ckSay,
+  ckChannel,
+  ckShout,
+  ckIt,
+  ckCShout,
+  ckKibitz,
+  ckWhisper,
+  ckTShout,
+};
 
 enum TOfferKind : uint8_t { okDraw, okAbort, okAdjourn, okTakeBack, okPause };
 

@@ -206,6 +206,7 @@ void TIcsSession::SendCommand(const std::string &text, bool echo) {
   }
   if (echo)
     AddChatLine(Console(), "> " + text, 0);
+  NoteOwnRemark(text);
   Queue(text, false);
 }
 
@@ -429,7 +430,8 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
   case ieLine:
     if (event.Text == "ms set.")
       MsClocks = true;
-    DefaultRule(event);
+    if (!OwnRemarkConfirmed(event))
+      DefaultRule(event);
     break;
   case ieChallenge:
   case ieOffer:

@@ -173,6 +173,9 @@ private:
   void ResumeIfFree();
   void ChatEvent(const TIcsEvent &event);
   bool PlayersAnalysis(const TIcsEvent &event);
+  void NoteOwnRemark(const std::string &command);
+  bool OwnRemarkConfirmed(const TIcsEvent &event);
+  TIcsGame *RemarkGame();
   void FreeRetired();
   void AskMoves(TIcsGame &game);
   void FetchWritten();
@@ -205,6 +208,13 @@ private:
     std::vector<std::string> Lines;
   };
   std::deque<TMoveFetch> Fetches; // in the order of their lines
+  // The user's kibitzes and whispers: the server does not repeat them, it
+  // only confirms each one ("kibitzed to 3."), in the order they were sent.
+  struct TOwnRemark {
+    bool Whisper = false;
+    std::string Text;
+  };
+  std::deque<TOwnRemark> OwnRemarks;
   TIcsGame *FetchedGame(const TMoveFetch &fetch);
   void TakeMoveList(const TMoveFetch &fetch);
 

@@ -1,14 +1,16 @@
 // The appearance dialog: the choices it returns, Cancel, and the test sound.
 
 #include "dialogs/appearancedialog.h"
+#include "dialogs/formdialog.h"
 #include "dialogs/keyshelp.h"
-#include "dialogs/ostreldialog.h"
+#include "formprobe.h"
 #include "modaldriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <gtest/gtest.h>
@@ -16,13 +18,13 @@
 TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
   TModalDriver driver;
   driver.Then([](QWidget *dialog) {
-    auto *board = static_cast<TBoardDlg *>(dialog);
-    for (QCheckBox *box : {board->cbCoords, board->cbTargets, board->cbLastMove, board->cbFigurines,
-                           board->cbFrame, board->cbNotes, board->cbFEN, board->cbSound})
+    const QList<QCheckBox *> checks = dialog->findChildren<QCheckBox *>();
+    EXPECT_EQ(checks.size(), 8);
+    for (QCheckBox *box : checks)
       box->setChecked(!box->isChecked());
-    board->cbFont->setCurrentIndex(1);
-    board->cbColors->setCurrentIndex(2);
-    board->cbGameSounds->setCurrentIndex(0);
+    Region<QComboBox>(*dialog, "cbFont")->setCurrentIndex(1);
+    Region<QComboBox>(*dialog, "cbColors")->setCurrentIndex(2);
+    Region<QComboBox>(*dialog, "cbGameSounds")->setCurrentIndex(0);
     Click(dialog, "OK");
   });
   TBoardSettings board;
@@ -50,10 +52,9 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
 TEST(Appearance, CancelChangesNothingEvenAfterClicks) {
   TModalDriver driver;
   driver.Then([](QWidget *dialog) {
-    auto *board = static_cast<TBoardDlg *>(dialog);
-    board->cbCoords->setChecked(false);
-    board->cbSound->setChecked(true);
-    board->cbColors->setCurrentIndex(0);
+    Region<QCheckBox>(*dialog, "cbCoords")->setChecked(false);
+    Region<QCheckBox>(*dialog, "cbSound")->setChecked(true);
+    Region<QComboBox>(*dialog, "cbColors")->setCurrentIndex(0);
     Click(dialog, "Cancel");
   });
   TBoardSettings board;
@@ -77,8 +78,8 @@ TEST(Appearance, OutOfRangeChoicesShowNoSelectionAndKeepTheValue) {
   board.FontFamily = 7;
   board.ColorScheme = static_cast<TColorScheme>(-1);
   TBoardDlg dialog(nullptr, board);
-  EXPECT_EQ(dialog.cbFont->currentIndex(), -1);
-  EXPECT_EQ(dialog.cbColors->currentIndex(), -1);
+  EXPECT_EQ(Region<QComboBox>(dialog, "cbFont")->currentIndex(), -1);
+  EXPECT_EQ(Region<QComboBox>(dialog, "cbColors")->currentIndex(), -1);
   EXPECT_EQ(dialog.Result().FontFamily, 7);
 }
 
@@ -88,17 +89,22 @@ TEST(KeysHelp, ShowsTheWholeTextAndAnOkBelowIt) {
   EXPECT_EQ(lines.size(), 21);
   EXPECT_EQ(lines[6], "  F2        connect               Ctrl+F2   disconnect");
   EXPECT_FALSE(KeysHelpText().endsWith('\n'));
-  EXPECT_EQ(box->width(), 78 * box->ColWidth);
+  box->ensurePolished();
+  box->layout()->activate();
+  EXPECT_EQ(DialogText(box.get()), KeysHelpText());
+  EXPECT_TRUE(CutOffTexts(box.get()).isEmpty());
   QPushButton *ok = FindButton(box.get(), "OK");
   ASSERT_NE(ok, nullptr);
-  EXPECT_GT(ok->y(), 21 * box->LineHeight);
-  EXPECT_EQ(box->height(), box->HintLabel->y() + box->RowHeight);
+  const QLabel *text = box->findChild<QLabel *>();
+  EXPECT_GE(ok->mapTo(box.get(), QPoint()).y(), text->y() + text->height());
 }
 
 TEST(Appearance, TheHintOfTheControlUnderTheMouseShowsOnTheHintLine) {
   TBoardDlg dialog(nullptr, TBoardSettings());
-  EXPECT_TRUE(dialog.lblHint->text().isEmpty());
-  QStatusTipEvent tip(dialog.cbSound->statusTip());
-  QApplication::sendEvent(dialog.cbSound, &tip);
-  EXPECT_EQ(dialog.lblHint->text(), "Sounds of the moves, captures, check and end of the game");
+  auto *hint = Region<QLabel>(dialog, "lblHint");
+  auto *sound = Region<QCheckBox>(dialog, "cbSound");
+  EXPECT_TRUE(hint->text().isEmpty());
+  QStatusTipEvent tip(sound->statusTip());
+  QApplication::sendEvent(sound, &tip);
+  EXPECT_EQ(hint->text(), "Sounds of the moves, captures, check and end of the game");
 }

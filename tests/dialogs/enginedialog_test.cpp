@@ -4,6 +4,7 @@
 #include "dialogs/enginedialog.h"
 #include "dialogs/pathchecks.h"
 #include "engine_fixture.h"
+#include "formprobe.h"
 #include "modaldriver.h"
 
 #include <QCheckBox>
@@ -81,10 +82,10 @@ TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
     TModalDriver driver;
     driver.Answer("OK");
     TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
-    dialog.edPath->setText(QString::fromStdString(c.Path));
-    dialog.edBook->setText(QString::fromStdString(c.Book));
-    dialog.edHash->setText("64");
-    dialog.btnOK->click();
+    Region<QLineEdit>(dialog, "edPath")->setText(QString::fromStdString(c.Path));
+    Region<QLineEdit>(dialog, "edBook")->setText(QString::fromStdString(c.Book));
+    Region<QLineEdit>(dialog, "edHash")->setText("64");
+    Click(&dialog, "OK");
     ASSERT_EQ(driver.Texts.size(), 1);
     EXPECT_TRUE(driver.Texts[0].contains(c.Message)) << driver.Texts[0].toStdString();
     EXPECT_EQ(dialog.result(), 0);
@@ -109,11 +110,11 @@ TEST(EngineDialog, NumbersAreClampedOrKeptAndQuotesRemoved) {
     TEngineFixture fixture;
     fixture.Bot.Settings.EnginePath.clear();
     TEngineDlg dialog(nullptr, fixture.Bot, {});
-    EXPECT_FALSE(dialog.btnMore->isEnabled());
-    dialog.edHash->setText(c.Hash);
-    dialog.edThreads->setText(c.Threads);
-    dialog.edBook->setText("  ");
-    dialog.btnOK->click();
+    EXPECT_FALSE(FindButton(&dialog, "M&ore options...")->isEnabled());
+    Region<QLineEdit>(dialog, "edHash")->setText(c.Hash);
+    Region<QLineEdit>(dialog, "edThreads")->setText(c.Threads);
+    Region<QLineEdit>(dialog, "edBook")->setText("  ");
+    Click(&dialog, "OK");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(fixture.Bot.Settings.Hash, c.WantHash);
     EXPECT_EQ(fixture.Bot.Settings.Threads, c.WantThreads);
@@ -128,9 +129,9 @@ TEST(EngineDialog, OkStartsTheEngineAndOnlyEngineChangesRestartIt) {
   int applied = 0;
   {
     TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
-    dialog.edPath->setText("\"" + QString::fromStdString(engine) + "\"");
-    EXPECT_TRUE(dialog.btnMore->isEnabled());
-    dialog.btnOK->click();
+    Region<QLineEdit>(dialog, "edPath")->setText("\"" + QString::fromStdString(engine) + "\"");
+    EXPECT_TRUE(FindButton(&dialog, "M&ore options...")->isEnabled());
+    Click(&dialog, "OK");
   }
   EXPECT_EQ(applied, 1);
   EXPECT_EQ(fixture.Bot.Settings.EnginePath, engine);
@@ -142,16 +143,16 @@ TEST(EngineDialog, OkStartsTheEngineAndOnlyEngineChangesRestartIt) {
   std::ofstream(fixture.File("book.bin"), std::ios::binary) << sorted;
   {
     TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
-    dialog.edBook->setText(QString::fromStdString(fixture.File("book.bin")));
-    dialog.btnOK->click();
+    Region<QLineEdit>(dialog, "edBook")->setText(QString::fromStdString(fixture.File("book.bin")));
+    Click(&dialog, "OK");
   }
   EXPECT_EQ(fixture.Bot.Settings.BookPath, fixture.File("book.bin"));
   EXPECT_EQ(fixture.Bot.Engine(), running); // a book change does not restart
 
   {
     TEngineDlg dialog(nullptr, fixture.Bot, {});
-    dialog.edHash->setText("32");
-    dialog.btnOK->click();
+    Region<QLineEdit>(dialog, "edHash")->setText("32");
+    Click(&dialog, "OK");
   }
   EXPECT_TRUE(fixture.Bot.Engine() && fixture.Bot.Engine()->Running());
   EXPECT_NE(fixture.Sent->find("setoption name Hash value 32"), std::string::npos);
@@ -165,15 +166,16 @@ TEST(EngineDialog, MoreOptionsExplainsWhatIsMissing) {
   TEngineDlg dialog(nullptr, fixture.Bot, {});
   int shown = 0;
   dialog.ShowOptions = [&](QWidget *, TIcsBot &) { ++shown; };
-  dialog.btnMore->click();
+  Click(&dialog, "M&ore options...");
   ASSERT_EQ(driver.Texts.size(), 1);
   EXPECT_TRUE(driver.Texts[0].contains("The engine did not start."));
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(dialog.result(), 0);
 
   fixture.Bot.Settings.EnginePath = fixture.FakeEngine("normal");
-  dialog.edPath->setText(QString::fromStdString(fixture.Bot.Settings.EnginePath));
-  dialog.btnMore->click();
+  Region<QLineEdit>(dialog, "edPath")
+      ->setText(QString::fromStdString(fixture.Bot.Settings.EnginePath));
+  Click(&dialog, "M&ore options...");
   EXPECT_EQ(shown, 1);
 }
 
@@ -192,11 +194,11 @@ TEST(EngineDialog, MoreOptionsFindsABareNameOnThePath) {
   TEngineDlg dialog(nullptr, fixture.Bot, {});
   int shown = 0;
   dialog.ShowOptions = [&](QWidget *, TIcsBot &) { ++shown; };
-  dialog.btnMore->click();
+  Click(&dialog, "M&ore options...");
   EXPECT_EQ(shown, 1) << (driver.Texts.empty() ? "" : driver.Texts[0].toStdString());
 
-  dialog.edPath->setText("nosuchengine");
-  dialog.btnMore->click();
+  Region<QLineEdit>(dialog, "edPath")->setText("nosuchengine");
+  Click(&dialog, "M&ore options...");
   ASSERT_EQ(driver.Texts.size(), 1);
   EXPECT_TRUE(driver.Texts[0].contains("nosuchengine does not exist"))
       << driver.Texts[0].toStdString();

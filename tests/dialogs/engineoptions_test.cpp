@@ -35,7 +35,7 @@ QLineEdit *Edit(TEngineOptionsDialog &dialog, int listed) {
 
 int ListedIndex(const TEngineOptionsDialog &dialog, const std::string &name) {
   for (int k = 0; k < dialog.ListedCount(); ++k)
-    if (dialog.Listed[size_t(k)].Option.Name == name)
+    if (dialog.ListedOption(k).Name == name)
       return k;
   return -1;
 }
@@ -97,7 +97,7 @@ TEST(EngineOptions, SendsAndKeepsExactlyTheChangedValues) {
     Edit(dialog, 1)->setText(" 250 ");
     Edit(dialog, 3)->setText("X"); // only the letter case differs
     script->Received.clear();
-    dialog.ApplyChanges();
+    Click(&dialog, "OK");
   }
   EXPECT_EQ(TEngineFixture::SetOptions(script->Received),
             (std::vector<std::string>{"setoption name Style value true",
@@ -110,24 +110,17 @@ TEST(EngineOptions, SendsAndKeepsExactlyTheChangedValues) {
   // Reopened, it shows the values; Defaults twice and OK puts them back and
   // deletes their keys; an unchanged dialog sends nothing.
   TModalDriver driver;
-  auto defaults = [](QWidget *dialog) {
-    dialog->setProperty("driven", false);
+  driver.Then([](QWidget *dialog) {
+    auto *options = static_cast<TEngineOptionsDialog *>(dialog);
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(options->Control(0))->isChecked());
+    EXPECT_EQ(Edit(*options, 1)->text(), "100");
     Click(dialog, "&Defaults");
-  };
-  driver
-      .Then([](QWidget *dialog) {
-        auto *options = static_cast<TEngineOptionsDialog *>(dialog);
-        EXPECT_TRUE(qobject_cast<QCheckBox *>(options->Control(0))->isChecked());
-        EXPECT_EQ(Edit(*options, 1)->text(), "100");
-        dialog->setProperty("driven", false);
-        Click(dialog, "&Defaults");
-      })
-      .Then(defaults)
-      .Then([](QWidget *dialog) {
-        auto *options = static_cast<TEngineOptionsDialog *>(dialog);
-        EXPECT_EQ(Edit(*options, 1)->text(), "10");
-        Click(dialog, "OK");
-      });
+    EXPECT_TRUE(dialog->isVisible());
+    Click(dialog, "&Defaults");
+    EXPECT_FALSE(qobject_cast<QCheckBox *>(options->Control(0))->isChecked());
+    EXPECT_EQ(Edit(*options, 1)->text(), "10");
+    Click(dialog, "OK");
+  });
   script->Received.clear();
   EngineOptionsDialog(nullptr, fixture.Bot);
   EXPECT_EQ(driver.Pending(), 0);
@@ -146,7 +139,7 @@ TEST(EngineOptions, SpinTextThatIsNoNumberKeepsTheCurrentValue) {
     Edit(dialog, 1)->setText(typed);
     script->Received.clear();
     fixture.Statuses.clear();
-    dialog.ApplyChanges();
+    Click(&dialog, "OK");
     EXPECT_TRUE(TEngineFixture::SetOptions(script->Received).empty()) << typed;
     EXPECT_TRUE(fixture.Statuses.empty()) << typed;
   }
@@ -186,12 +179,18 @@ TEST(EngineOptions, LayoutByTheNumberOfOptions) {
     EXPECT_EQ(dialog.ListedCount(), c.Listed);
     EXPECT_EQ(dialog.OptionColumns(), c.Columns);
     EXPECT_EQ(dialog.RowsPerColumn(), c.Rows);
-    EXPECT_EQ(dialog.width(), (c.Columns * 46 + 6) * dialog.ColWidth);
-    EXPECT_EQ(dialog.HintLabel->y(), dialog.RowY(c.Visible + 4));
-    EXPECT_EQ(dialog.ScrollBox->height(), dialog.RowY(c.Rows));
+    // The first Visible rows are in view, the next one is scrolled to.
+    dialog.show();
     auto *scroll = dialog.findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
-    EXPECT_EQ(scroll->height(), dialog.RowY(c.Visible));
+    const int view = scroll->viewport()->height();
+    QWidget *lastInView = dialog.Control(c.Visible - 1);
+    EXPECT_LE(lastInView->y() + lastInView->height(), view);
+    if (c.Rows > c.Visible) {
+      QWidget *firstOutOfView = dialog.Control(c.Visible);
+      EXPECT_GT(firstOutOfView->y() + firstOutOfView->height(), view);
+    }
+    EXPECT_TRUE(CutOffTexts(&dialog).isEmpty()) << CutOffTexts(&dialog).join(", ").toStdString();
   }
 }
 
@@ -226,7 +225,7 @@ TEST(EngineOptions, StockfishOptionsAreListedAndOnlyChangesSent) {
   if (nnue >= 0)
     qobject_cast<QCheckBox *>(dialog.Control(nnue))->setChecked(true); // the default already
   fixture.Sent->clear();
-  dialog.ApplyChanges();
+  Click(&dialog, "OK");
   EXPECT_EQ(TEngineFixture::SetOptions(*fixture.Sent),
             (std::vector<std::string>{"setoption name Skill Level value 5",
                                       "setoption name Move Overhead value 0"}));
@@ -260,7 +259,7 @@ TEST(EngineOptions, AwkwardOptionsAreShownSentAndKeptWherePossible) {
   Edit(dialog, 5)->setText("a value");
   Edit(dialog, 6)->setText("w]=");
   fixture.Sent->clear();
-  dialog.ApplyChanges();
+  Click(&dialog, "OK");
   EXPECT_EQ(TEngineFixture::SetOptions(*fixture.Sent),
             (std::vector<std::string>{
                 "setoption name Huge value 2147483647", "setoption name Huger value -2147483648",
@@ -280,7 +279,7 @@ TEST(EngineOptions, TenThousandOptionsListOnlySixty) {
   TEngineOptionsDialog dialog(nullptr, fixture.Bot);
   EXPECT_EQ(dialog.ListedCount(), TEngineOptionsDialog::MaxListed);
   fixture.Sent->clear();
-  dialog.ApplyChanges();
+  Click(&dialog, "OK");
   EXPECT_TRUE(TEngineFixture::SetOptions(*fixture.Sent).empty());
 }
 
@@ -301,7 +300,7 @@ TEST(EngineOptions, AnEngineThatCrashesWhileTheDialogIsOpenLosesNothing) {
   qobject_cast<QPushButton *>(dialog.Control(crash))->click();
   EXPECT_EQ(fixture.LastStatus(), "The engine has stopped: Crash Now not sent");
   fixture.Bot.StopEngine(); // what the bot's tick does when it sees the engine gone
-  dialog.ApplyChanges();
+  Click(&dialog, "OK");
   EXPECT_EQ(fixture.LastStatus(),
             "The engine has stopped: the options are kept for its next start");
   EXPECT_EQ(LoadEngineOptions(fixture.Bot.IniPath, "Odd]Engine"),

@@ -8,9 +8,6 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
-#include "dialogs/passwordbox.h"
-#include "dialogs/playdialog.h"
-#include "dialogs/serverdialog.h"
 #include "formprobe.h"
 #include "modaldriver.h"
 #include "views/fonts.h"
@@ -83,12 +80,6 @@ protected:
   }
 };
 
-template <typename T> T *As(QWidget *dialog) {
-  auto *typed = dynamic_cast<T *>(dialog);
-  EXPECT_NE(typed, nullptr) << dialog->windowTitle().toStdString();
-  return typed;
-}
-
 } // namespace
 
 TEST_F(MainSettings, EveryDialogOfTheMenusShowsItsTextsWholeAndClosesOnEscape) {
@@ -115,14 +106,13 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   WriteIni("[Server]\nName=Local\nHost=old.example\nPort=5000\nLogin=Someone\n");
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *server = As<TServerDialog>(dialog);
-    EXPECT_EQ(server->cbName->currentText(), "Local");
-    server->edHost->setText(" chess.example ");
-    server->edPort->setText("5001");
-    server->cbTimeseal->setCurrentIndex(2);
-    server->edLogin->setText("Tester");
-    server->edPassword->setText("pa ss");
-    server->cbAccount->setChecked(true);
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->currentText(), "Local");
+    Region<QLineEdit>(*dialog, "edHost")->setText(" chess.example ");
+    Region<QLineEdit>(*dialog, "edPort")->setText("5001");
+    Region<QComboBox>(*dialog, "cbTimeseal")->setCurrentIndex(2);
+    Region<QLineEdit>(*dialog, "edLogin")->setText("Tester");
+    Region<QLineEdit>(*dialog, "edPassword")->setText("pa ss");
+    Region<QCheckBox>(*dialog, "cbAccount")->setChecked(true);
     Click(dialog, "OK");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -140,9 +130,8 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
 
   // Cancel writes nothing, whatever was changed.
   Driver.Then([](QWidget *dialog) {
-    auto *server = As<TServerDialog>(dialog);
-    server->edHost->setText("elsewhere");
-    server->DeleteServer();
+    Region<QLineEdit>(*dialog, "edHost")->setText("elsewhere");
+    Click(dialog, "&Delete");
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -152,14 +141,13 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   // After a restart the dialog shows what was kept, the password included.
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *server = As<TServerDialog>(dialog);
-    EXPECT_EQ(server->cbName->currentText(), "Local");
-    EXPECT_EQ(server->edHost->text(), "chess.example");
-    EXPECT_EQ(server->edPort->text(), "5001");
-    EXPECT_EQ(server->cbTimeseal->currentText(), "v2");
-    EXPECT_EQ(server->edLogin->text(), "Tester");
-    EXPECT_EQ(server->edPassword->text(), "pa ss");
-    EXPECT_TRUE(server->cbAccount->isChecked());
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->currentText(), "Local");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edHost")->text(), "chess.example");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edPort")->text(), "5001");
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbTimeseal")->currentText(), "v2");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edLogin")->text(), "Tester");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edPassword")->text(), "pa ss");
+    EXPECT_TRUE(Region<QCheckBox>(*dialog, "cbAccount")->isChecked());
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -171,12 +159,11 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
   const std::string pgn = File("games.pgn");
   Driver
       .Then([&](QWidget *dialog) {
-        auto *play = As<TPlayDialog>(dialog);
-        play->cbRated->setChecked(false);
-        play->cbPonder->setChecked(true);
-        play->cbKibitz->setCurrentIndex(1);
-        play->edAfterGame->setText(" rematch ");
-        play->edPgn->setText(QString::fromStdString(pgn));
+        Region<QCheckBox>(*dialog, "cbRated")->setChecked(false);
+        Region<QCheckBox>(*dialog, "cbPonder")->setChecked(true);
+        Region<QComboBox>(*dialog, "cbKibitz")->setCurrentIndex(1);
+        Region<QLineEdit>(*dialog, "edAfterGame")->setText(" rematch ");
+        Region<QLineEdit>(*dialog, "edPgn")->setText(QString::fromStdString(pgn));
         Click(dialog, "OK");
       })
       .Answer("OK");
@@ -193,14 +180,14 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
   Open();
   Driver
       .Then([&](QWidget *dialog) {
-        auto *play = As<TPlayDialog>(dialog);
-        EXPECT_FALSE(play->cbRated->isChecked());
-        EXPECT_TRUE(play->cbPonder->isChecked());
-        EXPECT_EQ(play->cbKibitz->currentText(), "whisper");
-        EXPECT_EQ(play->edAfterGame->text(), "rematch");
-        EXPECT_EQ(play->edPgn->text().toStdString(), pgn);
-        play->edPgn->setText(QString::fromStdString(File("missing/games.pgn")));
-        play->cbPonder->setChecked(false);
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbRated")->isChecked());
+        EXPECT_TRUE(Region<QCheckBox>(*dialog, "cbPonder")->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbKibitz")->currentText(), "whisper");
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edAfterGame")->text(), "rematch");
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edPgn")->text().toStdString(), pgn);
+        Region<QLineEdit>(*dialog, "edPgn")
+            ->setText(QString::fromStdString(File("missing/games.pgn")));
+        Region<QCheckBox>(*dialog, "cbPonder")->setChecked(false);
         Click(dialog, "OK"); // the message box is answered inside
         EXPECT_TRUE(dialog->isVisible());
         Click(dialog, "Cancel");
@@ -218,10 +205,9 @@ TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
   Open();
   EXPECT_FALSE(Region(*Form, "fen")->isHidden());
   Driver.Then([](QWidget *dialog) {
-    auto *board = As<TBoardDlg>(dialog);
-    board->cbFEN->setChecked(false);
-    board->cbFont->setCurrentIndex(1);
-    board->cbColors->setCurrentIndex(0);
+    Region<QCheckBox>(*dialog, "cbFEN")->setChecked(false);
+    Region<QComboBox>(*dialog, "cbFont")->setCurrentIndex(1);
+    Region<QComboBox>(*dialog, "cbColors")->setCurrentIndex(0);
     Click(dialog, "OK");
   });
   MenuItem(*Form, "&Appearance...")->trigger();
@@ -235,11 +221,10 @@ TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
 
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *board = As<TBoardDlg>(dialog);
-    EXPECT_FALSE(board->cbFEN->isChecked());
-    EXPECT_EQ(board->cbFont->currentIndex(), 1);
-    EXPECT_EQ(board->cbColors->currentText(), "Gray");
-    board->cbFEN->setChecked(true);
+    EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbFEN")->isChecked());
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbFont")->currentIndex(), 1);
+    EXPECT_EQ(Region<QComboBox>(*dialog, "cbColors")->currentText(), "Gray");
+    Region<QCheckBox>(*dialog, "cbFEN")->setChecked(true);
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "&Appearance...")->trigger();
@@ -255,11 +240,10 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
   std::ofstream(engine) << "#!/bin/sh\nexec '" << OSTREL_FAKE_ENGINE << "' normal\n";
   std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
   Driver.Then([&](QWidget *dialog) {
-    auto *settings = As<TEngineDlg>(dialog);
-    settings->edPath->setText(QString::fromStdString(engine));
-    settings->edHash->setText("32");
-    settings->edThreads->setText("2");
-    settings->cbLog->setChecked(true);
+    Region<QLineEdit>(*dialog, "edPath")->setText(QString::fromStdString(engine));
+    Region<QLineEdit>(*dialog, "edHash")->setText("32");
+    Region<QLineEdit>(*dialog, "edThreads")->setText("2");
+    Region<QCheckBox>(*dialog, "cbLog")->setChecked(true);
     Click(dialog, "OK");
   });
   MenuItem(*Form, "Engine &settings...")->trigger();
@@ -271,12 +255,11 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
 
   Open();
   Driver.Then([&](QWidget *dialog) {
-    auto *settings = As<TEngineDlg>(dialog);
-    EXPECT_EQ(settings->edPath->text().toStdString(), engine);
-    EXPECT_EQ(settings->edHash->text(), "32");
-    EXPECT_EQ(settings->edThreads->text(), "2");
-    EXPECT_TRUE(settings->cbLog->isChecked());
-    settings->edHash->setText("64");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edPath")->text().toStdString(), engine);
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edHash")->text(), "32");
+    EXPECT_EQ(Region<QLineEdit>(*dialog, "edThreads")->text(), "2");
+    EXPECT_TRUE(Region<QCheckBox>(*dialog, "cbLog")->isChecked());
+    Region<QLineEdit>(*dialog, "edHash")->setText("64");
     Click(dialog, "Cancel");
   });
   MenuItem(*Form, "Engine &settings...")->trigger();
@@ -292,11 +275,11 @@ TEST_F(MainSettings, KeysHelpAndAboutBox) {
         Click(dialog, "OK");
       })
       .Then([](QWidget *dialog) {
-        auto *about = As<TAboutDlg>(dialog);
-        EXPECT_EQ(about->lblTitle->text().toStdString(), "Ostrel ICS " + VersionText());
-        EXPECT_TRUE(about->lblFonts->text().contains("SIL Open Font License"));
-        EXPECT_TRUE(about->lblPieces->text().contains("cburnett"));
-        EXPECT_TRUE(about->lblPieces->text().contains("GPL version 2 or later"));
+        EXPECT_EQ(Region<QLabel>(*dialog, "lblTitle")->text().toStdString(),
+                  "Ostrel ICS " + VersionText());
+        const QString text = DialogText(dialog);
+        EXPECT_TRUE(text.contains("Fonts: IBM Plex Mono and Space Mono, SIL Open Font License"));
+        EXPECT_TRUE(text.contains("Pieces: Colin M.L. Burnett (cburnett), GNU GPL version 2"));
         Click(dialog, "OK");
       });
   MenuItem(*Form, "&Keys")->trigger();
@@ -332,9 +315,8 @@ TEST_F(MainConnect, AskedPasswordLogsInAndIsKeptOnlyProtected) {
   Server.ScriptLogin("Tester", "s3cret");
   Open();
   Driver.Then([](QWidget *dialog) {
-    auto *box = As<TPasswordBox>(dialog);
     EXPECT_TRUE(DialogText(dialog).contains("Password for Tester at 127.0.0.1"));
-    QTest::keyClicks(box->edPassword, "s3cret");
+    QTest::keyClicks(Region<QLineEdit>(*dialog, "edPassword"), "s3cret");
     Click(dialog, "OK");
   });
   MenuItem(*Form, "&Connect")->trigger();
@@ -394,7 +376,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
 
   // Changing the server with "Connect Now!" keeps the settings and asks.
   Driver.Then([](QWidget *dialog) {
-    As<TServerDialog>(dialog)->edLogin->setText("Anna");
+    Region<QLineEdit>(*dialog, "edLogin")->setText("Anna");
     Click(dialog, "Connect &Now!");
   });
   MenuItem(*Form, "&Server settings...")->trigger();
@@ -424,35 +406,33 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
   Open();
   Driver
       .Then([](QWidget *dialog) {
-        auto *server = As<TServerDialog>(dialog);
-        EXPECT_EQ(server->cbTimeseal->currentText(), "v2");
-        EXPECT_EQ(server->edPort->text(), "99999");
-        EXPECT_FALSE(server->cbAccount->isChecked());
-        EXPECT_EQ(server->cbName->findText("Other"), 0);
-        EXPECT_EQ(server->cbName->count(), 5); // and the three built-in servers
-        EXPECT_EQ(server->edLogin->text().size(), server->edLogin->maxLength());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbTimeseal")->currentText(), "v2");
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edPort")->text(), "99999");
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbAccount")->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->findText("Other"), 0);
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbName")->count(),
+                  5); // and the three built-in servers
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edLogin")->text().size(),
+                  Region<QLineEdit>(*dialog, "edLogin")->maxLength());
         Click(dialog, "OK"); // the port is refused first
-        server->edPort->setText("5000");
+        Region<QLineEdit>(*dialog, "edPort")->setText("5000");
         Click(dialog, "OK");
       })
       .Answer("OK")
       .Then([](QWidget *dialog) {
-        auto *play = As<TPlayDialog>(dialog);
-        EXPECT_EQ(play->cbKibitz->currentText(), "kibitz");
-        EXPECT_FALSE(play->cbRated->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbKibitz")->currentText(), "kibitz");
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbRated")->isChecked());
         Click(dialog, "OK");
       })
       .Then([](QWidget *dialog) {
-        auto *board = As<TBoardDlg>(dialog);
-        EXPECT_EQ(board->cbColors->currentText(), "Green and cream");
-        EXPECT_EQ(board->cbFont->currentIndex(), 0);
-        EXPECT_FALSE(board->cbFEN->isChecked());
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbColors")->currentText(), "Green and cream");
+        EXPECT_EQ(Region<QComboBox>(*dialog, "cbFont")->currentIndex(), 0);
+        EXPECT_FALSE(Region<QCheckBox>(*dialog, "cbFEN")->isChecked());
         Click(dialog, "OK");
       })
       .Then([](QWidget *dialog) {
-        auto *engine = As<TEngineDlg>(dialog);
-        EXPECT_EQ(engine->edHash->text(), "256");
-        engine->edPath->clear();
+        EXPECT_EQ(Region<QLineEdit>(*dialog, "edHash")->text(), "256");
+        Region<QLineEdit>(*dialog, "edPath")->clear();
         Click(dialog, "OK");
       });
   MenuItem(*Form, "&Server settings...")->trigger();

@@ -1,17 +1,21 @@
-// The dialog frame's grid and the question boxes built on it: their width,
-// rows and buttons, and what Enter, Escape and closing answer.
+// The dialog frame and the question boxes built on it: their texts, buttons
+// and hint line, and what Enter, Escape and closing answer.
 
+#include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/playdialog.h"
 #include "dialogs/styleform.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <QTest>
 
 namespace {
 
-QPushButton *Button(TOstrelDialog &box, const QString &caption) {
+QPushButton *Button(QDialog &box, const QString &caption) {
   for (QPushButton *button : box.findChildren<QPushButton *>())
     if (button->text() == caption)
       return button;
@@ -20,7 +24,7 @@ QPushButton *Button(TOstrelDialog &box, const QString &caption) {
 
 // Shows the box without blocking, presses key on the focused control, and
 // returns the box's result.
-int Answer(TOstrelDialog &box, Qt::Key key, QWidget *focus = nullptr) {
+int Answer(QDialog &box, Qt::Key key, QWidget *focus = nullptr) {
   box.open();
   if (!QTest::qWaitForWindowExposed(&box))
     return -1;
@@ -31,76 +35,116 @@ int Answer(TOstrelDialog &box, Qt::Key key, QWidget *focus = nullptr) {
   return box.isVisible() ? -1 : box.result();
 }
 
+QStringList Texts(QDialog &box) {
+  QStringList texts;
+  for (QLabel *label : box.findChildren<QLabel *>())
+    texts << label->text();
+  return texts;
+}
+
+// Lays the box out as it will be shown.
+void Settle(QDialog &box) {
+  box.ensurePolished();
+  box.layout()->activate();
+}
+
+// Labels and buttons narrower than their text, or reaching beyond the box.
+QStringList CutOff(QDialog &box) {
+  QStringList cut;
+  for (QWidget *control : box.findChildren<QWidget *>()) {
+    const auto *label = qobject_cast<QLabel *>(control);
+    const auto *button = qobject_cast<QPushButton *>(control);
+    if ((!label && !button) || !control->isVisibleTo(&box) || (label && label->wordWrap()))
+      continue;
+    const QRect place(control->mapTo(&box, QPoint(0, 0)), control->size());
+    if (control->sizeHint().width() > control->width() || place.right() >= box.width())
+      cut << (label ? label->text() : button->text());
+  }
+  return cut;
+}
+
 } // namespace
 
 class TMessageBoxTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void TheGridFollowsTheFont() {
-    TOstrelDialog box(nullptr, "Grid", 40, 3);
-    QVERIFY(box.ColWidth > 0 && box.LineHeight > 0);
-    QCOMPARE(box.RowHeight, box.LineHeight * 190 / 100);
-    QCOMPARE(box.width(), 40 * box.ColWidth);
-    QCOMPARE(box.height(), box.RowY(3) + box.RowHeight);
-    QCOMPARE(box.HintLabel->geometry(),
-             QRect(2 * box.ColWidth, box.RowY(3), box.width() - 4 * box.ColWidth, box.RowHeight));
-    QVERIFY(box.HintLabel->text().isEmpty());
-    QCOMPARE(box.CenterY(2, 10), 2 * box.RowHeight + (box.RowHeight - 10) / 2);
+  void TheHintLineShowsTheHintOfTheControlUnderTheMouse() {
+    const auto plain = BuildMessageBox(nullptr, "Plain", "No hints here.", false);
+    QVERIFY(!plain->findChild<QLabel *>("lblHint"));
+    const auto box = BuildSaveModeBox(nullptr, "games.pgn");
+    auto *hint = box->findChild<QLabel *>("lblHint");
+    QVERIFY(hint && hint->text().isEmpty());
+    QPushButton *replace = Button(*box, "&Replace");
+    QStatusTipEvent tip(replace->statusTip());
+    QApplication::sendEvent(replace, &tip);
+    QCOMPARE(hint->text(), QString("Overwrite the file with this game only"));
   }
 
-  void MessageBoxesAreSizedByTheirText_data() {
+  void EveryHintFitsTheHintLineWhichKeepsNoSpareLines() {
+    TSettings settings;
+    TPlayDialog play(nullptr, settings, "/opt/ostrel/ostrel_ics");
+    const auto save = BuildSaveModeBox(nullptr, "games.pgn");
+    for (QDialog *form : {static_cast<QDialog *>(&play), static_cast<QDialog *>(save.get())}) {
+      form->show();
+      QVERIFY(QTest::qWaitForWindowExposed(form));
+      const QSize size = form->size();
+      auto *hint = form->findChild<QLabel *>("lblHint");
+      int needed = 0;
+      for (QWidget *control : form->findChildren<QWidget *>()) {
+        if (control->statusTip().isEmpty())
+          continue;
+        QStatusTipEvent tip(control->statusTip());
+        QApplication::sendEvent(control, &tip);
+        QApplication::processEvents();
+        QCOMPARE(form->size(), size);
+        needed = std::max(needed, hint->heightForWidth(hint->width()));
+        QVERIFY2(needed <= hint->height(), qPrintable(control->statusTip()));
+      }
+      QVERIFY(hint->height() < needed + hint->fontMetrics().lineSpacing());
+      form->close();
+    }
+  }
+
+  void MessageBoxesShowTheirTextTidiedAndWhole_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("yesNo");
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<int>("buttonRow");
-    QTest::addColumn<int>("hintRow");
-    QTest::newRow("one line") << "Short." << false << 36 << 3 << 5;
-    QTest::newRow("one line, yes/no") << "Short?" << true << 36 << 3 << 5;
-    QTest::newRow("a 60-character line") << QString(60, 'x') << false << 68 << 3 << 5;
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one line") << "Short." << false << "Short.";
+    QTest::newRow("one line, yes/no") << "Short?" << true << "Short?";
+    QTest::newRow("a 90-character line") << QString(90, 'x') << false << QString(90, 'x');
     QTest::newRow("two lines and trailing blanks") << "First\r\nsecond  \n\n"
-                                                   << true << 36 << 4 << 6;
+                                                   << true << "First\nsecond";
+    QTest::newRow("markup stays text") << "<b>bold</b>" << false << "<b>bold</b>";
   }
 
-  void MessageBoxesAreSizedByTheirText() {
+  void MessageBoxesShowTheirTextTidiedAndWhole() {
     QFETCH(QString, text);
     QFETCH(bool, yesNo);
-    QFETCH(int, columns);
-    QFETCH(int, buttonRow);
-    QFETCH(int, hintRow);
+    QFETCH(QString, shown);
     const auto box = BuildMessageBox(nullptr, "Caption", text, yesNo);
+    Settle(*box);
     QCOMPARE(box->windowTitle(), QString("Caption"));
-    QCOMPARE(box->width(), columns * box->ColWidth);
-    QCOMPARE(box->HintLabel->y(), box->RowY(hintRow));
-    const auto buttons = box->findChildren<QPushButton *>();
-    QCOMPARE(buttons.size(), yesNo ? 2 : 1);
-    for (QPushButton *button : buttons) {
-      QCOMPARE(button->width(), 12 * box->ColWidth);
-      QCOMPARE(button->y(), box->CenterY(buttonRow, button->height()));
-    }
-    if (yesNo) {
-      QCOMPARE(Button(*box, "&Yes")->x(), box->ColX(columns / 2 - 13));
-      QCOMPARE(Button(*box, "&No")->x(), box->ColX(columns / 2 + 1));
-    } else
-      QCOMPARE(Button(*box, "OK")->x(), box->ColX((columns - 12) / 2));
-    for (QLabel *label : box->findChildren<QLabel *>())
-      QVERIFY(!label->text().contains('\r') && !label->text().endsWith(' ') &&
-              !label->text().endsWith('\n'));
+    QCOMPARE(Texts(*box), QStringList{shown});
+    QCOMPARE(box->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+    QCOMPARE(box->findChildren<QPushButton *>().size(), yesNo ? 2 : 1);
+    QVERIFY(Button(*box, yesNo ? "&Yes" : "OK")->isDefault());
+    QCOMPARE(CutOff(*box), QStringList());
   }
 
   void KeysAnswerTheQuestions() {
     auto yesNo = [] { return BuildMessageBox(nullptr, "Q", "Really?", true); };
     {
       const auto box = yesNo();
-      QCOMPARE(Answer(*box, Qt::Key_Return), int(TOstrelDialog::mrYes));
+      QCOMPARE(Answer(*box, Qt::Key_Return), int(TFormDialog::mrYes));
     }
     {
       const auto box = yesNo();
-      QCOMPARE(Answer(*box, Qt::Key_Escape), int(TOstrelDialog::mrCancel));
+      QCOMPARE(Answer(*box, Qt::Key_Escape), int(TFormDialog::mrCancel));
     }
     {
       const auto box = yesNo();
-      QCOMPARE(Answer(*box, Qt::Key_Return, Button(*box, "&No")), int(TOstrelDialog::mrCancel));
+      QCOMPARE(Answer(*box, Qt::Key_Return, Button(*box, "&No")), int(TFormDialog::mrCancel));
     }
     {
       const auto box = BuildSaveModeBox(nullptr, "games.pgn");
@@ -119,7 +163,7 @@ private slots:
       const auto box = yesNo();
       box->open();
       box->close();
-      QCOMPARE(box->result(), int(TOstrelDialog::mrCancel));
+      QCOMPARE(box->result(), int(TFormDialog::mrCancel));
     }
     const auto afterGame = [] { return BuildAfterGameBox(nullptr, "Q", "Close?"); };
     {
@@ -137,23 +181,24 @@ private slots:
     }
   }
 
-  void TheSaveQuestionWidensForLongNames() {
-    const auto shortName = BuildSaveModeBox(nullptr, "games.pgn");
-    QCOMPARE(shortName->width(), 52 * shortName->ColWidth);
-    const QString longName(45, 'n');
-    const auto longBox = BuildSaveModeBox(nullptr, longName);
-    QCOMPARE(longBox->width(), 53 * longBox->ColWidth);
-    QCOMPARE(Button(*longBox, "&Append")->statusTip(),
-             QString("Add this game at the end of the file"));
-    QVERIFY(Button(*longBox, "&Append")->isDefault());
+  void TheSaveQuestionShowsLongNamesWhole() {
+    const QString longName = "/home/user/" + QString(80, 'n') + ".pgn";
+    const auto box = BuildSaveModeBox(nullptr, longName);
+    Settle(*box);
+    QCOMPARE(Texts(*box).first(), longName);
+    QCOMPARE(CutOff(*box), QStringList());
+    QVERIFY(Button(*box, "&Append")->isDefault());
   }
 
-  void ComboBoxesSelectTheLastMatchWithoutRegardToCase() {
-    TOstrelDialog box(nullptr, "Combo", 40, 3);
+  void ListsSelectTheLastMatchWithoutRegardToCase() {
+    QWidget form;
     const QStringList items{"Gray", "Wood", "wood", "Green and cream"};
-    QCOMPARE(box.AddComboBox(&box, 1, 1, 20, items, "WOOD", "hint")->currentIndex(), 2);
-    QCOMPARE(box.AddComboBox(&box, 1, 1, 20, items, "Marble", "hint")->currentIndex(), -1);
-    QCOMPARE(box.AddComboBox(&box, 1, 1, 20, items, "gray", "hint")->currentIndex(), 0);
+    QCOMPARE(MakeList(&form, items, "WOOD", "hint")->currentIndex(), 2);
+    QCOMPARE(MakeList(&form, items, "Marble", "hint")->currentIndex(), -1);
+    auto *list = MakeList(&form, items, "gray", "hint");
+    QCOMPARE(list->currentIndex(), 0);
+    SelectItem(list, "GREEN AND CREAM");
+    QCOMPARE(list->currentIndex(), 3);
   }
 
   void StyleFormKeepsSizesAndStylesAndClearsTheHint() {

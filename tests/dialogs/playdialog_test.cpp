@@ -3,6 +3,7 @@
 
 #include "dialogs/pathchecks.h"
 #include "dialogs/playdialog.h"
+#include "formprobe.h"
 #include "modaldriver.h"
 
 #include <QCheckBox>
@@ -44,13 +45,15 @@ TEST(PlayDialog, DeclineWarningOnlyWhenAnAcceptanceIsSwitchedOff) {
 TEST(PlayDialog, ResultTakesTheControlsTrimmed) {
   TSettings settings;
   TPlayDialog dialog(nullptr, settings, "/opt/ostrel/ostrel_ics");
-  EXPECT_EQ(dialog.cbKibitz->currentText(), "kibitz");
-  EXPECT_EQ(dialog.cbEngineFails->currentText(), "resign (abort before the second move)");
-  dialog.cbEngineFails->setCurrentIndex(1);
-  dialog.cbPonder->setChecked(true);
-  dialog.cbKibitz->setCurrentIndex(1);
-  dialog.edAfterGame->setText("   ");
-  dialog.edPgn->setText("  games.pgn ");
+  auto *kibitz = Region<QComboBox>(dialog, "cbKibitz");
+  auto *engineFails = Region<QComboBox>(dialog, "cbEngineFails");
+  EXPECT_EQ(kibitz->currentText(), "kibitz");
+  EXPECT_EQ(engineFails->currentText(), "resign (abort before the second move)");
+  engineFails->setCurrentIndex(1);
+  Region<QCheckBox>(dialog, "cbPonder")->setChecked(true);
+  kibitz->setCurrentIndex(1);
+  Region<QLineEdit>(dialog, "edAfterGame")->setText("   ");
+  Region<QLineEdit>(dialog, "edPgn")->setText("  games.pgn ");
   const TSettings result = dialog.Result();
   EXPECT_TRUE(result.Bot.Ponder);
   EXPECT_EQ(result.Bot.Kibitz, TKibitz::Whisper);
@@ -80,8 +83,8 @@ TEST(PlayDialog, APgnFileThatCannotBeWrittenIsExplainedAndTheDialogStays) {
     driver.Answer("OK");
     TSettings settings;
     TPlayDialog dialog(nullptr, settings, root + "/ostrel_ics");
-    dialog.edPgn->setText(QString::fromStdString(c.Path));
-    dialog.Confirm();
+    Region<QLineEdit>(dialog, "edPgn")->setText(QString::fromStdString(c.Path));
+    Click(&dialog, "OK");
     ASSERT_EQ(driver.Texts.size(), 1);
     EXPECT_TRUE(driver.Texts[0].startsWith("Cannot write " + QString::fromStdString(c.Path)));
     EXPECT_TRUE(driver.Texts[0].contains(c.Message)) << driver.Texts[0].toStdString();

@@ -2,6 +2,7 @@
 // checks of host and port before anything is taken.
 
 #include "dialogs/serverdialog.h"
+#include "formprobe.h"
 #include "modaldriver.h"
 
 #include <QCheckBox>
@@ -18,47 +19,55 @@ std::vector<TServerEntry> TwoServers() {
   return {one, two};
 }
 
+QComboBox *Names(TServerDialog &dialog) {
+  return Region<QComboBox>(dialog, "cbName");
+}
+QLineEdit *Edit(TServerDialog &dialog, const char *name) {
+  return Region<QLineEdit>(dialog, name);
+}
+
+// Picks the entry from the list of names as the user does.
 void Pick(TServerDialog &dialog, const QString &name) {
-  const int item = dialog.cbName->findText(name);
-  dialog.cbName->setCurrentIndex(item);
-  dialog.PickServer(item);
+  QComboBox *names = Names(dialog);
+  const int item = names->findText(name);
+  names->setCurrentIndex(item);
+  emit names->activated(item);
 }
 
 } // namespace
 
 TEST(ServerDialog, ShowsTheCurrentServerAndItsFields) {
   TServerDialog dialog(nullptr, TwoServers(), "two");
-  EXPECT_EQ(dialog.Current, 1);
-  EXPECT_EQ(dialog.cbName->currentText(), "Two");
-  EXPECT_EQ(dialog.edHost->text(), "two.example");
-  EXPECT_EQ(dialog.edPort->text(), "5001");
-  EXPECT_EQ(dialog.cbTimeseal->currentText(), "v1");
-  EXPECT_EQ(dialog.edLogin->text(), "bob");
-  EXPECT_TRUE(dialog.cbAccount->isChecked());
-  EXPECT_EQ(dialog.edPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Names(dialog)->currentText(), "Two");
+  EXPECT_EQ(Edit(dialog, "edHost")->text(), "two.example");
+  EXPECT_EQ(Edit(dialog, "edPort")->text(), "5001");
+  EXPECT_EQ(Region<QComboBox>(dialog, "cbTimeseal")->currentText(), "v1");
+  EXPECT_EQ(Edit(dialog, "edLogin")->text(), "bob");
+  EXPECT_TRUE(Region<QCheckBox>(dialog, "cbAccount")->isChecked());
+  EXPECT_EQ(Edit(dialog, "edPassword")->echoMode(), QLineEdit::Password);
 }
 
 TEST(ServerDialog, PickingAnotherEntryKeepsTheEditsOfTheShownOne) {
   TServerDialog dialog(nullptr, TwoServers(), "One");
-  dialog.edLogin->setText("  changed  ");
+  Edit(dialog, "edLogin")->setText("  changed  ");
   Pick(dialog, "Two");
-  EXPECT_EQ(dialog.edLogin->text(), "bob");
-  dialog.Confirm(TOstrelDialog::mrOk);
+  EXPECT_EQ(Edit(dialog, "edLogin")->text(), "bob");
+  Click(&dialog, "OK");
   const TServerChoice &choice = dialog.Choice();
   ASSERT_EQ(choice.Items.size(), 2u);
   EXPECT_EQ(choice.Items[0].Address.Login, "changed");
   EXPECT_EQ(choice.Name, "Two");
   EXPECT_EQ(choice.Chosen.Address.Login, "bob");
-  EXPECT_EQ(dialog.result(), TOstrelDialog::mrOk);
+  EXPECT_EQ(dialog.result(), TServerDialog::mrOk);
 }
 
 TEST(ServerDialog, ANewNameStoresTheFieldsUnderItAndLeavesTheShownEntry) {
   TServerDialog dialog(nullptr, TwoServers(), "One");
-  dialog.edHost->setText(" new.example ");
-  dialog.edPort->setText("5555");
-  dialog.edPassword->setText(" spaced ");
-  dialog.cbName->setEditText("Third");
-  dialog.Confirm(TOstrelDialog::mrYes);
+  Edit(dialog, "edHost")->setText(" new.example ");
+  Edit(dialog, "edPort")->setText("5555");
+  Edit(dialog, "edPassword")->setText(" spaced ");
+  Names(dialog)->setEditText("Third");
+  Click(&dialog, "Connect &Now!");
   const TServerChoice &choice = dialog.Choice();
   ASSERT_EQ(choice.Items.size(), 3u);
   EXPECT_EQ(choice.Items[0].Address.Host, "one.example");
@@ -66,18 +75,17 @@ TEST(ServerDialog, ANewNameStoresTheFieldsUnderItAndLeavesTheShownEntry) {
   EXPECT_EQ(choice.Chosen.Address.Host, "new.example");
   EXPECT_EQ(choice.Chosen.Address.Port, 5555);
   EXPECT_EQ(choice.Chosen.Address.Password, " spaced ");
-  EXPECT_EQ(choice.Result, TOstrelDialog::mrYes);
+  EXPECT_EQ(choice.Result, TServerDialog::mrYes);
 }
 
 TEST(ServerDialog, DeletingEveryEntryAllowsLeavingWithNoServer) {
   TServerDialog dialog(nullptr, TwoServers(), "One");
-  dialog.DeleteServer();
-  EXPECT_EQ(dialog.cbName->currentText(), "Two");
-  dialog.DeleteServer();
-  EXPECT_TRUE(dialog.Items.empty());
-  EXPECT_TRUE(dialog.cbName->currentText().isEmpty());
-  dialog.edHost->clear();
-  dialog.Confirm(TOstrelDialog::mrOk);
+  Click(&dialog, "&Delete");
+  EXPECT_EQ(Names(dialog)->currentText(), "Two");
+  Click(&dialog, "&Delete");
+  EXPECT_TRUE(Names(dialog)->currentText().isEmpty());
+  Edit(dialog, "edHost")->clear();
+  Click(&dialog, "OK");
   EXPECT_TRUE(dialog.Choice().Items.empty());
   EXPECT_TRUE(dialog.Choice().Name.empty());
   EXPECT_TRUE(dialog.Choice().Chosen.Address.Host.empty());
@@ -103,9 +111,9 @@ TEST(ServerDialog, ABadPortOrAMissingHostIsExplainedAndNothingIsTaken) {
     TModalDriver driver;
     driver.Answer("OK");
     TServerDialog dialog(nullptr, TwoServers(), "One");
-    dialog.edHost->setText(c.Host);
-    dialog.edPort->setText(c.Port);
-    dialog.Confirm(TOstrelDialog::mrOk);
+    Edit(dialog, "edHost")->setText(c.Host);
+    Edit(dialog, "edPort")->setText(c.Port);
+    Click(&dialog, "OK");
     EXPECT_EQ(driver.Pending(), 0);
     ASSERT_EQ(driver.Texts.size(), 1);
     EXPECT_TRUE(driver.Texts[0].contains(c.Message)) << driver.Texts[0].toStdString();
@@ -113,7 +121,7 @@ TEST(ServerDialog, ABadPortOrAMissingHostIsExplainedAndNothingIsTaken) {
     EXPECT_TRUE(dialog.Choice().Items.empty());
     // Picking another entry keeps the shown entry's old port.
     Pick(dialog, "Two");
-    dialog.Confirm(TOstrelDialog::mrOk);
+    Click(&dialog, "OK");
     EXPECT_EQ(dialog.Choice().Items[0].Address.Port, 5000);
   }
 }

@@ -2,8 +2,8 @@
 // over TCP, and the bridge's refusals as console notices.
 #include "chess/notation.h"
 #include "demo/fakefics.h"
-#include "fake_webbridge.h"
 #include "demo/ficsscenes.h"
+#include "fake_webbridge.h"
 #include "ics/session.h"
 #include "net/webbridge.h"
 #include "test_certificates.h"

@@ -686,4 +686,27 @@ TEST_F(SessionTest, ChatsFromPlayersAndSpectatorsOverTheWire) {
   EXPECT_EQ(game[1].Text, "Ivy whispers: psst");
 }
 
+// The server only confirms the user's own kibitzes and whispers: the remark
+// itself is shown in the game's chat, the confirmation nowhere.
+TEST_F(SessionTest, OwnRemarksShowInTheGamesChatWhenConfirmed) {
+  LogInAs("Anna");
+  const auto boards = OpeningBoards(117, fakefics::vwObserver, "Carl", "Dora");
+  ASSERT_TRUE(fakefics::SendBlock(Server, {boards[0].ToLine()}));
+  ASSERT_TRUE(PollUntil([&] { return Session.FindGame(117) != nullptr; }));
+  Session.SendCommand("kibitz nice move", false);
+  Session.SendCommand("whisper psst", false);
+  ASSERT_TRUE(fakefics::SendBlock(Server, {"whispered to 2.", "kibitzed to 3.", "kibitzed to 3."}));
+  ASSERT_TRUE(PollUntil([&] { return ConsoleHas("kibitzed to 3."); }))
+      << "a confirmation without a remark waiting stays in the console";
+  const auto &game = Session.FindChat("game:117")->Lines;
+  ASSERT_EQ(game.size(), 2u);
+  EXPECT_EQ(game[0].Text, "Anna whispers: psst");
+  EXPECT_EQ(game[1].Text, "Anna: nice move");
+  EXPECT_EQ(game[1].Info, 4 * 256 + 1) << "marked as the user's own";
+  size_t confirmations = 0;
+  for (const TChatLine &line : Session.Console().Lines)
+    confirmations += line.Text == "kibitzed to 3." || line.Text == "whispered to 2.";
+  EXPECT_EQ(confirmations, 1u);
+}
+
 } // namespace

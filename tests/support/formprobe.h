@@ -1,6 +1,6 @@
 #pragma once
-// Reaching the main window's menu items and regions as a user sees them: by
-// caption and by region name.
+// Reaching the main window's menu items and regions, and a dialog's controls,
+// as a user sees them: by caption and by name.
 
 #include <QAction>
 #include <QWidget>

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -490,7 +489,9 @@ private slots:
       QCOMPARE(dialog->windowTitle(), QString("Match Anna"));
       for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
         edit->clear();
-      dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+      for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == "OK")
+          button->click();
     });
     item("&Match")->trigger();
     QVERIFY(Received("match Anna 2 1 r"));
