@@ -76,18 +76,28 @@ void FloorBoard(benchmark::State &state) {
 }
 BENCHMARK(FloorBoard);
 
+void ClickSquare(TBoardView &view, TSquare square) {
+  const QPoint at = view.SquareRect(square).center();
+  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), QPointF(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+  }
+}
+
 void BoardRepaint(benchmark::State &state) {
   TBoardSettings settings;
   settings.ShowFrame = state.range(0) != 0;
   TBenchModel model;
   PlayRandomGame(model.Game, 30);
   TBoardView view(nullptr, &model);
-  view.Settings = &settings;
+  view.SetSettings(&settings);
   view.resize(800, 800);
   view.UpdatePosition();
   view.RenderBuffer();
-  view.Selected = model.Game.Moves[model.Game.PlyCount - 2].To;
-  GenerateMoves(model.Game.Pos, view.Targets);
+  // A piece of the side to move picked up, its moves marked.
+  ClickSquare(view, model.Game.Moves[model.Game.PlyCount - 2].To);
   view.RenderBuffer();
   TimeFrames(state, [&] { benchmark::DoNotOptimize(view.RenderBuffer().constBits()); });
 }
@@ -157,6 +167,29 @@ void SideViewNewMove(benchmark::State &state) {
   });
 }
 BENCHMARK(SideViewNewMove);
+
+// One step back or forward through a long game: the board and the move
+// list both drawn anew for the shown position.
+void StepThrough(benchmark::State &state) {
+  TBoardSettings settings;
+  TBenchModel model;
+  PlayRandomGame(model.Game, 300);
+  TBoardView board(nullptr, &model);
+  board.SetSettings(&settings);
+  board.resize(800, 800);
+  TSideView side(nullptr, &model);
+  side.Settings = &settings;
+  side.resize(320, 800);
+  int frame = 0;
+  TimeFrames(state, [&] {
+    ++frame;
+    model.StepTo(model.Game.PlyCount - 1 - frame % 200);
+    board.UpdatePosition();
+    benchmark::DoNotOptimize(board.RenderBuffer().constBits());
+    benchmark::DoNotOptimize(side.RenderBuffer().constBits());
+  });
+}
+BENCHMARK(StepThrough);
 
 void SideViewLayout(benchmark::State &state) {
   TBoardSettings settings;

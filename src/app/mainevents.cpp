@@ -23,7 +23,7 @@
 #include <cstdio>
 
 const TBoardModel *TMainForm::ShownModel() const {
-  return BoardView ? BoardView->Model : nullptr;
+  return BoardView ? BoardView->Model() : nullptr;
 }
 
 void TMainForm::ShowCurrentTab() {
@@ -47,11 +47,17 @@ void TMainForm::ShowCurrentTab() {
     Timer->Rearm();
 }
 
+void TMainForm::OnStepped() {
+  BoardView->UpdatePosition();
+  SideView->update();
+  UpdateFenLabel();
+}
+
 void TMainForm::UpdateFenLabel() {
   TBoardModel *model = Games->Current();
   if (!model)
     model = &Core.IdleModel;
-  const QString fen = Q(PositionToFen(model->Game.Pos));
+  const QString fen = Q(PositionToFen(model->ShownPosition()));
   if (lblFen->text() != fen) {
     lblFen->setText(fen);
     AlignFenLabel();

@@ -111,7 +111,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
     SelfTest->LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
     SelfTest->TimeoutMs = SelfTestTimeoutMs();
     SelfTest->ShownBoard = [this]() -> const TBoardModel & {
-      return BoardView && BoardView->Model ? *BoardView->Model : Core.IdleModel;
+      return BoardView && BoardView->Model() ? *BoardView->Model() : Core.IdleModel;
     };
   }
   BuildViews();
@@ -141,6 +141,7 @@ TMainForm::~TMainForm() {
   Core.OnStateShown = nullptr;
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
+  Core.IsSelectedGame = nullptr;
   Timer->SetEnabled(false);
   Core.Sound = nullptr;
   // The views point at the idle model and the games: they go before the core.
@@ -166,6 +167,7 @@ void TMainForm::WireCore() {
     SetStatusMessage(text, false);
   };
   Core.ShowsRunningClock = [this] { return ShowsRunningClock(); };
+  Core.IsSelectedGame = [this](const TIcsGame &game) { return &game == Games->Current(); };
   Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
     return OnPasswordPrompt(prompt, password);
   };
@@ -201,11 +203,13 @@ void TMainForm::BuildViews() {
   StatusView = new TStatusView(pnlStatus);
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
   BoardView = new TBoardView(pnlBoard, &Core.IdleModel);
-  BoardView->Settings = &Core.Settings.Board;
+  BoardView->SetSettings(&Core.Settings.Board);
   BoardView->OnResized = [this](TBoardView *) { OnBoardResized(); };
   BoardView->installEventFilter(this);
   SideView = new TSideView(pnlMoves, &Core.IdleModel);
   SideView->Settings = &Core.Settings.Board;
+  BoardView->OnStepped = [this] { OnStepped(); };
+  SideView->OnStepped = [this] { OnStepped(); };
   Rail->OnDoubleClick = [this] {
     BoardRatio = 0;
     ApplyBoardShare();

@@ -125,6 +125,8 @@ private:
   bool ConfirmLeavingGames(const std::string &action);
 
   void ShowCurrentTab();
+  // The board was stepped to another position of the shown game.
+  void OnStepped();
   void UpdateFenLabel();
   void AlignFenLabel();
   void FenClick();

@@ -2,6 +2,7 @@
 
 #include "chess/fen.h"
 #include "chess/game.h"
+#include "chess/movegen.h"
 #include "chess/position.h"
 
 TBoardModel::TBoardModel() {
@@ -59,4 +60,27 @@ void TBoardModel::SetMessage(const std::string &text, bool alert) {
 
 bool TBoardModel::IsWhitePly(int ply) const {
   return SideOfPly(Game, ply) == TSide::White;
+}
+
+void TBoardModel::StepTo(int plies) {
+  StepPlies = plies < 0 ? 0 : plies >= Game.PlyCount ? -1 : plies;
+  StepKey = StepPlies < 0 ? std::string() : Game.Keys[size_t(StepPlies)];
+}
+
+int TBoardModel::ShownPlies() const {
+  // A record restarted under the step (a new game in the same tab) no
+  // longer holds the stepped-to position: the board follows it again.
+  const bool held =
+      StepPlies >= 0 && StepPlies < Game.PlyCount && Game.Keys[size_t(StepPlies)] == StepKey;
+  return held ? StepPlies : Game.PlyCount;
+}
+
+TPosition TBoardModel::ShownPosition() const {
+  const int plies = ShownPlies();
+  if (plies == Game.PlyCount)
+    return Game.Pos;
+  TPosition pos = Game.StartPos;
+  for (int i = 0; i < plies; ++i)
+    MakeMove(pos, Game.Moves[i]);
+  return pos;
 }

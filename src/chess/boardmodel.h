@@ -33,10 +33,21 @@ public:
   // Whether ply index `ply` was a White move.
   bool IsWhitePly(int ply) const;
 
+  // Stepping through the record. The board shows the position after
+  // ShownPlies() plies; at the last one it follows the game as moves come.
+  void StepTo(int plies);
+  int ShownPlies() const;
+  bool SteppedBack() const { return ShownPlies() < Game.PlyCount; }
+  TPosition ShownPosition() const;
+
   TGame Game;
   bool Flipped = false;
   std::string Message;
   bool MessageAlert = false;
   std::string Headline;
   std::function<void(const std::string &text, bool alert)> OnMessage;
+
+private:
+  int StepPlies = -1;  // -1: following the game
+  std::string StepKey; // the position key at the step
 };

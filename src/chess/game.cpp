@@ -56,6 +56,15 @@ TGameResult GameResultOf(const TGame &game) {
   return grNone;
 }
 
+int MaterialBalance(const TPosition &pos) {
+  static constexpr int value[7] = {0, 1, 3, 3, 5, 9, 0};
+  int balance = 0;
+  for (int square = 0; square < 128; ++square)
+    if (OnBoard(square) && pos.Board[square] != 0)
+      balance += pos.Board[square] > 0 ? value[pos.Board[square]] : -value[-pos.Board[square]];
+  return balance;
+}
+
 bool InsufficientMaterial(const TPosition &pos) {
   int knights = 0, bishops = 0;
   bool lightBishop = false, darkBishop = false;

@@ -38,6 +38,8 @@ void NewGame(TGame &game, std::string_view fen);
 void PlayMove(TGame &game, TMove m);
 TGameResult GameResultOf(const TGame &game);
 bool InsufficientMaterial(const TPosition &pos);
+// White's material less Black's, in pawns (knight and bishop 3, rook 5, queen 9).
+int MaterialBalance(const TPosition &pos);
 std::string ResultCodeOf(TGameResult result);
 std::string ResultTextOf(TGameResult result);
 // Who made ply index `ply` of the record, and the number of its move.

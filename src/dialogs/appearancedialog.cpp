@@ -54,6 +54,10 @@ TBoardDlg::TBoardDlg(QWidget *parent, const TBoardSettings &board)
                    board.FontFamily, "The font of the whole program");
   cbColors = AddList(this, lists, "cbColors", "Colo&rs", {"Gray", "Wood", "Green and cream"},
                      static_cast<int>(board.ColorScheme), "Colors of the board squares");
+  cbGameSounds =
+      AddList(this, lists, "cbGameSounds", "&Game sounds", {"Own game only", "Selected tab", "Off"},
+              static_cast<int>(board.GameSounds),
+              "Whose moves sound: your game only, also the game in view, or none");
   body->addSpacing(fontMetrics().height() / 2);
   body->addLayout(lists);
   AddButton("OK", QDialogButtonBox::AcceptRole, mrOk, "Keep these settings", true);
@@ -75,6 +79,8 @@ TBoardSettings TBoardDlg::Result() const {
     result.FontFamily = cbFont->currentIndex();
   if (cbColors->currentIndex() >= 0)
     result.ColorScheme = static_cast<TColorScheme>(cbColors->currentIndex());
+  if (cbGameSounds->currentIndex() >= 0)
+    result.GameSounds = static_cast<TGameSounds>(cbGameSounds->currentIndex());
   return result;
 }
 

@@ -30,6 +30,7 @@ private:
   QCheckBox *cbSound = nullptr;
   QComboBox *cbFont = nullptr;
   QComboBox *cbColors = nullptr;
+  QComboBox *cbGameSounds = nullptr;
   TBoardSettings Board;
 };
 

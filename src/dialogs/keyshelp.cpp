@@ -25,6 +25,8 @@ QString KeysHelpText() {
       "  F3        flip the board        F5        save the PGN",
       "  F9        resign                Ctrl+W    close the tab",
       "  Tabs      the games you play or observe; the x of a tab closes it",
+      "  Moves     click a move, or Left/Right/Home/End and the wheel over the",
+      "            moves, to step through; on the board PgUp/PgDn/Home/End",
       "",
       "  Alt+X     exit",
   };

@@ -163,9 +163,11 @@ int64_t TIcsGame::ClockMs(TSide side) {
 }
 
 bool TIcsGame::LowTime(TSide side) {
-  if (InitialTime <= 0)
+  if (InitialTime <= 0 && Increment <= 0)
     return false;
-  return ClockMs(side) < int64_t(InitialTime) * 6000;
+  // Longer games leave more to do in the last seconds: they warn earlier.
+  const int64_t alertMs = InitialTime >= 3 ? 20'000 : 10'000;
+  return ClockMs(side) < alertMs;
 }
 
 bool TIcsGame::IsOver() {

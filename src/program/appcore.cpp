@@ -144,6 +144,7 @@ void TAppCore::Tick() {
   const int64_t now = TickMs();
   if (now - LastRefresh >= RefreshIntervalMs) {
     LastRefresh = now;
+    LowTimeTick();
     const std::string line = StatusLine();
     if (line != ShownStatus) {
       ShownStatus = line;
@@ -278,13 +279,30 @@ void TAppCore::SoundUpdate(TIcsGame &game, bool ended) {
   const auto heard = HeardPlies.find(game.Serial);
   const int32_t before = heard == HeardPlies.end() ? game.Game.PlyCount : heard->second;
   HeardPlies[game.Serial] = game.Game.PlyCount;
-  if (!Sound)
+  if (!Sound || !IsHeard(game))
     return;
   // After the engine's move the opponent is to move: the mover is the user's side.
   const bool engineMoved = Session.EnginePlays && game.IsPlaying() &&
                            game.MyColor() == Opponent(game.Game.Pos.SideToMove);
   if (const auto sound = SoundForUpdate({game.Game, before, ended, engineMoved}))
     Sound->RequestSound(*sound);
+}
+
+bool TAppCore::IsHeard(const TIcsGame &game) const {
+  const bool selected = !IsSelectedGame || IsSelectedGame(game);
+  return GameIsHeard(Settings.Board.GameSounds, game.MyColor().has_value(), selected);
+}
+
+void TAppCore::LowTimeTick() {
+  int second = -1;
+  for (const auto &game : Session.Games)
+    if (game->Relation == 1 && game->ClockRunning && !game->IsOver() && IsHeard(*game)) {
+      second = LowTimeSecond(game->ClockMs(*game->MyColor()));
+      break;
+    }
+  if (second >= 0 && second != LowTimeTicked && Sound)
+    Sound->RequestSound(sndLowTime);
+  LowTimeTicked = second;
 }
 
 void TAppCore::GameEnded(TIcsGame &game) {

@@ -89,6 +89,9 @@ public:
   std::function<bool()> ShowsRunningClock;
   // Where the sounds of the games go; null: the program is silent.
   TSoundService *Sound = nullptr;
+  // Whether the game is the one in the front's selected tab; empty: every
+  // game counts as selected.
+  std::function<bool(const TIcsGame &game)> IsSelectedGame;
 
   // The front's notifications; each may be left empty.
   std::function<void(const std::string &text, bool alert)> OnStatusMessage;
@@ -124,7 +127,11 @@ private:
   void SoundUpdate(TIcsGame &game, bool ended);
   TPlayerFacts PlayerFacts() const;
   bool StoreOpened = false;
+  bool IsHeard(const TIcsGame &game) const;
+  // Once a second while the user's own clock runs under ten seconds.
+  void LowTimeTick();
 
   // The record length each game had at its last update, by the game's serial.
   std::unordered_map<int32_t, int32_t> HeardPlies;
+  int LowTimeTicked = -1; // the second of the last low-time tick
 };

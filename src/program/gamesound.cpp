@@ -2,6 +2,24 @@
 
 #include "chess/movegen.h"
 
+bool GameIsHeard(TGameSounds choice, bool ownGame, bool selected) {
+  switch (choice) {
+  case TGameSounds::OwnGame:
+    return ownGame;
+  case TGameSounds::SelectedTab:
+    return ownGame || selected;
+  case TGameSounds::Off:
+    break;
+  }
+  return false;
+}
+
+int LowTimeSecond(int64_t clockMs) {
+  if (clockMs < 0 || clockMs >= LowTimeMs)
+    return -1;
+  return int(clockMs / 1000);
+}
+
 std::optional<TSound> SoundForUpdate(const TGameUpdate &update) {
   if (update.Ended)
     return sndGameOver;

@@ -59,6 +59,8 @@ void ReadBoard(const TIniDoc &doc, TBoardSettings &board) {
   board.FontFamily = ReadClamped(doc, Board, "Font", 0, 0, 1);
   board.ColorScheme =
       ReadCoded(doc, Board, "Colors", TColorScheme::Wood, TColorScheme::GreenAndCream);
+  board.GameSounds =
+      ReadCoded(doc, Board, "GameSounds", TGameSounds::SelectedTab, TGameSounds::Off);
 }
 
 void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
@@ -195,6 +197,7 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteBool(doc, Board, "Sound", board.SoundOn);
   WriteInteger(doc, Board, "Font", board.FontFamily);
   WriteCoded(doc, Board, "Colors", board.ColorScheme);
+  WriteCoded(doc, Board, "GameSounds", board.GameSounds);
 
   const TBotSettings &bot = settings.Bot;
   doc.Set(Engine, "Path", bot.EnginePath);

@@ -42,6 +42,9 @@ struct TServerSettings {
 // The board's colours; the numbers are the settings file's.
 enum class TColorScheme : int32_t { Gray = 0, Wood = 1, GreenAndCream = 2 };
 
+// Which games' moves sound; the numbers are the settings file's.
+enum class TGameSounds : int32_t { OwnGame = 0, SelectedTab = 1, Off = 2 };
+
 // Section "Board".
 struct TBoardSettings {
   bool ShowCoordinates = true;
@@ -54,6 +57,7 @@ struct TBoardSettings {
   bool SoundOn = false;
   int32_t FontFamily = 0; // 0..1
   TColorScheme ColorScheme = TColorScheme::Wood;
+  TGameSounds GameSounds = TGameSounds::SelectedTab;
 
   bool operator==(const TBoardSettings &) const = default;
 };

@@ -16,8 +16,9 @@ enum TSound {
   sndPromotion,
   sndCheck,
   sndGameOver,
+  sndLowTime,
 };
-constexpr int SoundCount = 7;
+constexpr int SoundCount = 8;
 
 struct TToneSegment {
   int32_t Frequency; // Hz; 0 is a pause

@@ -50,6 +50,7 @@ void TBoardView::Render(const QRect &area) {
     dirty = QRect(QPoint(0, 0), client);
   }
   ComputeGeometry();
+  TakeShownPosition();
   QPainter canvas(&BackBuffer);
   if (dirty != QRect(QPoint(0, 0), client))
     canvas.setClipRect(dirty);
@@ -65,10 +66,11 @@ void TBoardView::Render(const QRect &area) {
     PaintTargets(canvas);
   if (CursorShown && hasFocus())
     PaintCursor(canvas);
-  if (Dragging && Selected != NoSquare && Model)
-    canvas.drawImage(DragRect().topLeft(), PieceImage(Model->Game.Pos.Board[Selected], SquareSize));
+  if (Dragging && Selected != NoSquare && Source)
+    canvas.drawImage(DragRect().topLeft(), PieceImage(Pos.Board[Selected], SquareSize));
   if (PromotionOpen)
     PaintChooser(canvas);
+  PaintBanner(canvas);
 }
 
 void TBoardView::PaintFrame(QPainter &canvas) {
@@ -91,12 +93,12 @@ void TBoardView::PaintFrame(QPainter &canvas) {
 
 void TBoardView::PaintSquares(QPainter &canvas) {
   TMove last;
-  const bool showLast = Options().ShowLastMove && Model && Model->Game.PlyCount > 0;
+  const bool showLast = Options().ShowLastMove && Source && ShownPlies > 0;
   if (showLast)
-    last = Model->Game.Moves[Model->Game.PlyCount - 1];
+    last = Source->Game.Moves[ShownPlies - 1];
   int checkedKing = 0;
-  if (Model && InCheck(Model->Game.Pos))
-    checkedKing = Model->Game.Pos.SideToMove == TSide::White ? ptKing : -ptKing;
+  if (Source && InCheck(Pos))
+    checkedKing = Pos.SideToMove == TSide::White ? ptKing : -ptKing;
   for (int rank = 0; rank < 8; ++rank)
     for (int file = 0; file < 8; ++file) {
       const TSquare square = MakeSquare(file, rank);
@@ -108,13 +110,13 @@ void TBoardView::PaintSquares(QPainter &canvas) {
       else if (showLast && (square == last.From || square == last.To))
         colour = light ? ColLastLight : ColLastDark;
       canvas.fillRect(r, colour);
-      if (checkedKing != 0 && Model->Game.Pos.Board[square] == checkedKing)
+      if (checkedKing != 0 && Pos.Board[square] == checkedKing)
         canvas.drawImage(r.topLeft(), CheckGlowImage(SquareSize));
     }
 }
 
 void TBoardView::PaintCoordinates(QPainter &canvas) {
-  const bool flipped = Model && Model->Flipped;
+  const bool flipped = Source && Source->Flipped;
   if (FrameWidth >= 6) {
     ApplyFont(canvas, "bold", 7, ColLabelOnDark);
     const int g = FrameWidth * 62 / 100;
@@ -155,9 +157,9 @@ void TBoardView::PaintCoordinates(QPainter &canvas) {
 }
 
 void TBoardView::PaintPieces(QPainter &canvas) {
-  if (!Model)
+  if (!Source)
     return;
-  const TPosition &pos = Model->Game.Pos;
+  const TPosition &pos = Pos;
   for (int rank = 0; rank < 8; ++rank)
     for (int file = 0; file < 8; ++file) {
       const TSquare square = MakeSquare(file, rank);
@@ -171,7 +173,7 @@ void TBoardView::PaintTargets(QPainter &canvas) {
   const QImage dot = TargetDotImage(SquareSize);
   const QImage corners = CaptureMarkImage(SquareSize);
   for (const TMove &m : Targets) {
-    const bool capture = Model->Game.Pos.Board[m.To] != 0 || (m.Flags & mfEnPassant) != 0;
+    const bool capture = Pos.Board[m.To] != 0 || (m.Flags & mfEnPassant) != 0;
     canvas.drawImage(SquareRect(m.To).topLeft(), capture ? corners : dot);
   }
 }
@@ -185,7 +187,7 @@ void TBoardView::PaintCursor(QPainter &canvas) {
 }
 
 void TBoardView::PaintChooser(QPainter &canvas) {
-  const bool blackToMove = Model && Model->Game.Pos.SideToMove == TSide::Black;
+  const bool blackToMove = Source && Pos.SideToMove == TSide::Black;
   for (int i = 0; i < PromotionCount; ++i) {
     const QRect cell = ChoiceRect(i);
     canvas.fillRect(cell, Qt::white);
@@ -199,4 +201,17 @@ void TBoardView::PaintChooser(QPainter &canvas) {
   canvas.setBrush(Qt::NoBrush);
   canvas.setPen(QPen(ColDarkSquare, 1));
   canvas.drawRect(outline.adjusted(0, 0, -1, -1));
+}
+
+void TBoardView::PaintBanner(QPainter &canvas) {
+  const QString banner = StepBanner();
+  if (banner.isEmpty())
+    return;
+  ApplyFont(canvas, "bold", 10, ColBackground);
+  SetPixelHeight(canvas, std::max(SquareSize * 28 / 100, 11));
+  const int pad = TextHeight(canvas) / 3;
+  const QRect strip(BoardLeft, BoardTop, 8 * SquareSize, TextHeight(canvas) + 2 * pad);
+  canvas.fillRect(strip, QColor(34, 34, 34, 200));
+  TextOut(canvas, strip.left() + (strip.width() - TextWidth(canvas, banner)) / 2, strip.top() + pad,
+          banner);
 }

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-TBoardView::TBoardView(QWidget *owner, TBoardModel *model) : QWidget(owner), Model(model) {
+TBoardView::TBoardView(QWidget *owner, TBoardModel *model) : QWidget(owner), Source(model) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
@@ -27,14 +27,20 @@ const TBoardSettings &TBoardView::Options() const {
 }
 
 void TBoardView::SetModel(TBoardModel *model) {
-  Model = model;
+  Source = model;
   LastFen.clear();
   CursorSquare = MakeSquare(4, 1);
   UpdatePosition();
 }
 
+void TBoardView::TakeShownPosition() {
+  Pos = Source ? Source->ShownPosition() : TPosition{};
+  ShownPlies = Source ? Source->ShownPlies() : 0;
+}
+
 void TBoardView::UpdatePosition() {
-  const std::string fen = Model ? PositionToFen(Model->Game.Pos) : std::string();
+  TakeShownPosition();
+  const std::string fen = Source ? PositionToFen(Pos) : std::string();
   if (fen != LastFen) {
     LastFen = fen;
     Selected = NoSquare;
@@ -60,9 +66,27 @@ void TBoardView::ComputeGeometry() {
   BoardTop = FrameWidth;
 }
 
+QRect TBoardView::SquaresRect() const {
+  return QRect(BoardLeft, BoardTop, 8 * SquareSize, 8 * SquareSize);
+}
+
+QString TBoardView::StepBanner() const {
+  if (!Source || !Source->SteppedBack())
+    return {};
+  return QStringLiteral("move %1 of %2 \u2014 End returns")
+      .arg(Source->ShownPlies())
+      .arg(Source->Game.PlyCount);
+}
+
+std::vector<TMove> TBoardView::OpenChoices() const {
+  if (!PromotionOpen)
+    return {};
+  return {PromotionChoices.begin(), PromotionChoices.begin() + PromotionCount};
+}
+
 QRect TBoardView::SquareRect(TSquare square) const {
   int file = FileOf(square), rank = RankOf(square);
-  if (Model && Model->Flipped) {
+  if (Source && Source->Flipped) {
     file = 7 - file;
     rank = 7 - rank;
   }
@@ -76,7 +100,7 @@ TSquare TBoardView::SquareAt(int x, int y) const {
     return NoSquare;
   const int column = (x - BoardLeft) / SquareSize;
   const int row = (y - BoardTop) / SquareSize;
-  if (Model && Model->Flipped)
+  if (Source && Source->Flipped)
     return MakeSquare(7 - column, row);
   return MakeSquare(column, 7 - row);
 }
@@ -121,15 +145,15 @@ void TBoardView::SelectSquare(TSquare square) {
   Selected = square;
   Targets.Count = 0;
   TMoveList legal;
-  GenerateMoves(Model->Game.Pos, legal);
+  GenerateMoves(Pos, legal);
   for (const TMove &m : legal)
     if (m.From == square)
       Targets.Add(m);
   if (Targets.Count == 0) {
     Selected = NoSquare;
-    Model->SetMessage("No legal moves", true);
-  } else if (Model->MessageAlert)
-    Model->SetMessage("", false);
+    Source->SetMessage("No legal moves", true);
+  } else if (Source->MessageAlert)
+    Source->SetMessage("", false);
   update();
 }
 
@@ -148,7 +172,7 @@ void TBoardView::CommitMove(TMove move) {
   PromotionOpen = false;
   CursorSquare = move.To;
   update();
-  Model->SubmitMove(move, false);
+  Source->SubmitMove(move, false);
 }
 
 void TBoardView::ChooseTarget(TSquare square) {
@@ -169,15 +193,21 @@ void TBoardView::ChooseTarget(TSquare square) {
 }
 
 void TBoardView::ClickSquare(TSquare square, bool byMouse) {
-  if (square == NoSquare || !Model) {
+  if (square == NoSquare || !Source) {
     ClearSelection();
+    return;
+  }
+  if (Source->SteppedBack()) {
+    ClearSelection();
+    if (Pos.Board[square] != 0)
+      Source->SetMessage("This is an earlier position: End returns to the game", true);
     return;
   }
   if (Selected != NoSquare && IsTarget(square)) {
     ChooseTarget(square);
     return;
   }
-  const TPosition &pos = Model->Game.Pos;
+  const TPosition &pos = Pos;
   const int piece = pos.Board[square];
   const bool own = piece != 0 && OwnerOf(piece) == pos.SideToMove;
   if (!own) {
@@ -185,7 +215,7 @@ void TBoardView::ClickSquare(TSquare square, bool byMouse) {
       ClearSelection();
     return;
   }
-  if (!Model->CanUserMove()) {
+  if (!Source->CanUserMove()) {
     ClearSelection();
     return;
   }
@@ -290,7 +320,38 @@ bool TBoardView::PromotionKey(QKeyEvent *event) {
   return true;
 }
 
+bool TBoardView::StepKey(QKeyEvent *event) {
+  if (!Source)
+    return false;
+  int plies;
+  switch (event->key()) {
+  case Qt::Key_Home:
+    plies = 0;
+    break;
+  case Qt::Key_End:
+    plies = Source->Game.PlyCount;
+    break;
+  case Qt::Key_PageUp:
+    plies = Source->ShownPlies() - 1;
+    break;
+  case Qt::Key_PageDown:
+    plies = Source->ShownPlies() + 1;
+    break;
+  default:
+    return false;
+  }
+  Source->StepTo(plies);
+  UpdatePosition();
+  if (OnStepped)
+    OnStepped();
+  return true;
+}
+
 void TBoardView::keyPressEvent(QKeyEvent *event) {
+  if (StepKey(event)) {
+    event->accept();
+    return;
+  }
   if (PromotionOpen) {
     if (PromotionKey(event))
       event->accept();
@@ -337,7 +398,7 @@ void TBoardView::keyPressEvent(QKeyEvent *event) {
     update();
     return;
   }
-  if (Model && Model->Flipped) {
+  if (Source && Source->Flipped) {
     df = -df;
     dr = -dr;
   }

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QPainter;
 class TBoardModel;
@@ -22,22 +23,76 @@ public:
 
   // Shows another model: the cursor goes back to e2.
   void SetModel(TBoardModel *model);
+  TBoardModel *Model() const { return Source; }
+  // Board options read at every paint; defaults when unset. Not owned.
+  void SetSettings(const TBoardSettings *settings) { Settings = settings; }
   // Called after every change of the shown model; input state is dropped
-  // only when the position itself changed.
+  // only when the shown position itself changed.
   void UpdatePosition();
   // Width and height of squares plus frame for the current client size.
   int BoardExtent() const;
-  // Draws the whole board into BackBuffer and returns it.
+  // Draws the whole board into the off-screen buffer and returns it.
   const QImage &RenderBuffer();
+  // The buffer as the last paint left it.
+  const QImage &LastFrame() const { return BackBuffer; }
 
   // Geometry of the last paint.
+  QRect SquaresRect() const;
   QRect SquareRect(TSquare square) const;
   TSquare SquareAt(int x, int y) const;
   QRect ChoiceRect(int i) const;
+  // The text over the board while it shows an earlier position, else empty.
+  QString StepBanner() const;
 
-  TBoardModel *Model = nullptr;
-  // Board options read at every paint; defaults when unset. Not owned.
+  // Input state, as the user sees it on the board.
+  TSquare SelectedSquare() const { return Selected; }
+  TSquare Cursor() const { return CursorSquare; }
+  bool CursorVisible() const { return CursorShown; }
+  bool IsDragging() const { return Dragging; }
+  // The promotion choices open on the board (queen, knight, rook, bishop).
+  std::vector<TMove> OpenChoices() const;
+
+  std::function<void(TBoardView *sender)> OnResized;
+  // The user stepped through the record from the board (Home, End, Page keys).
+  std::function<void()> OnStepped;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  const TBoardSettings &Options() const;
+  void TakeShownPosition();
+  void ComputeGeometry();
+  void Render(const QRect &area);
+  void PaintFrame(QPainter &canvas);
+  void PaintSquares(QPainter &canvas);
+  void PaintCoordinates(QPainter &canvas);
+  void PaintPieces(QPainter &canvas);
+  void PaintTargets(QPainter &canvas);
+  void PaintCursor(QPainter &canvas);
+  void PaintChooser(QPainter &canvas);
+  void PaintBanner(QPainter &canvas);
+  QRect DragRect() const;
+
+  bool IsTarget(TSquare square) const;
+  void SelectSquare(TSquare square);
+  void ClearSelection();
+  void CommitMove(TMove move);
+  void ChooseTarget(TSquare square);
+  void ClickSquare(TSquare square, bool byMouse);
+  bool PromotionKey(QKeyEvent *event);
+  bool StepKey(QKeyEvent *event);
+
+  TBoardModel *Source = nullptr;
   const TBoardSettings *Settings = nullptr;
+  // The position on the board: the game's, or an earlier one while stepping.
+  TPosition Pos;
+  int ShownPlies = 0;
   QImage BackBuffer;
   int SquareSize = 0;
   int BoardLeft = 0;
@@ -56,34 +111,4 @@ public:
   std::array<TMove, 4> PromotionChoices{};
   int PromotionCount = 0;
   std::string LastFen;
-  std::function<void(TBoardView *sender)> OnResized;
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseMoveEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
-
-private:
-  const TBoardSettings &Options() const;
-  void ComputeGeometry();
-  void Render(const QRect &area);
-  void PaintFrame(QPainter &canvas);
-  void PaintSquares(QPainter &canvas);
-  void PaintCoordinates(QPainter &canvas);
-  void PaintPieces(QPainter &canvas);
-  void PaintTargets(QPainter &canvas);
-  void PaintCursor(QPainter &canvas);
-  void PaintChooser(QPainter &canvas);
-  QRect DragRect() const;
-
-  bool IsTarget(TSquare square) const;
-  void SelectSquare(TSquare square);
-  void ClearSelection();
-  void CommitMove(TMove move);
-  void ChooseTarget(TSquare square);
-  void ClickSquare(TSquare square, bool byMouse);
-  bool PromotionKey(QKeyEvent *event);
 };

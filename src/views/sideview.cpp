@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "chess/boardmodel.h"
+#include "chess/game.h"
 #include "chess/movegen.h"
 #include "services/settings.h"
 #include "views/canvas.h"
@@ -10,6 +11,8 @@
 #include "views/fonts.h"
 #include "views/palette.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
@@ -34,7 +37,9 @@ QString BottomText(TBoardModel &model) {
 
 } // namespace
 
-TSideView::TSideView(QWidget *owner, TBoardModel *model) : TPanelView(owner, model) {}
+TSideView::TSideView(QWidget *owner, TBoardModel *model) : TPanelView(owner, model) {
+  setFocusPolicy(Qt::ClickFocus);
+}
 
 const TBoardSettings &TSideView::Options() const {
   static const TBoardSettings defaults;
@@ -55,58 +60,77 @@ void TSideView::SelectClockFont(QPainter &canvas, TSide side) {
 int TSideView::HeaderHeight(QPainter &canvas, int y) {
   if (!Model)
     return 0;
-  const bool showClocks = Model->HasClocks() && Model->Headline.empty();
   ApplyFont(canvas, "bold", 18, ColText);
-  int a = FontAscent(canvas);
-  int d = TextHeight(canvas) - a;
   if (!Model->Headline.empty()) {
+    const int height = TextHeight(canvas);
     TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(Model->Headline), width()));
-    return a + d;
+    return height;
   }
-  int room = width() - 28;
-  TBySide<QString> names, clocks;
-  for (TSide side : {TSide::White, TSide::Black}) {
-    names[side] = QString::fromStdString(Model->PlayerName(side));
-    if (!showClocks)
-      continue;
-    clocks[side] = QString::fromStdString(FormatClock(Model->ClockMs(side)));
+  const TPosition shown = Model->ShownPosition();
+  const int balance = MaterialBalance(shown);
+  // The player at the top of the board comes first, as on the board.
+  const TSide top = Model->Flipped ? TSide::White : TSide::Black;
+  int rowTop = y;
+  for (const TSide side : {top, Opponent(top)}) {
+    const int ahead = side == TSide::White ? balance : -balance;
+    rowTop += PlayerRow(canvas, side, rowTop, ahead > 0 ? ahead : 0);
+  }
+  return rowTop - y;
+}
+
+int TSideView::PlayerRow(QPainter &canvas, TSide side, int y, int materialAhead) {
+  const bool showClock = Model->HasClocks();
+  ApplyFont(canvas, "ui", 22, ColText);
+  const int clockAscent = showClock ? FontAscent(canvas) : 0;
+  const int clockHeight = showClock ? TextHeight(canvas) : 0;
+  ApplyFont(canvas, "bold", 18, ColText);
+  const int ascent = std::max(FontAscent(canvas), clockAscent);
+  const int height = std::max(TextHeight(canvas), clockHeight) + 2;
+
+  // The clock is measured and placed first: the name gives way, never the clock.
+  int nameRoom = width();
+  QRect clockRect;
+  const QString clock = QString::fromStdString(FormatClock(Model->ClockMs(side)));
+  if (showClock) {
     SelectClockFont(canvas, side);
-    room -= TextWidth(canvas, clocks[side]) + 14;
+    const int clockWidth = TextWidth(canvas, clock);
+    clockRect = QRect(std::max(width() - clockWidth - 6, 6), y + ascent - FontAscent(canvas),
+                      clockWidth, TextHeight(canvas));
+    nameRoom = clockRect.left() - 6 - 14;
   }
-  if (showClocks) {
-    ApplyFont(canvas, "ui", 22, ColText);
-    a = std::max(a, FontAscent(canvas));
-    d = std::max(d, TextHeight(canvas) - FontAscent(canvas));
+  QString material;
+  if (materialAhead > 0) {
+    material = QStringLiteral("+%1").arg(materialAhead);
+    ApplyFont(canvas, "ui", 12, ColDimText);
+    nameRoom -= TextWidth(canvas, material) + 8;
   }
   ApplyFont(canvas, "bold", 18, ColText);
-  if (TextWidth(canvas, names[TSide::White]) + TextWidth(canvas, names[TSide::Black]) > room)
-    for (QString &name : names.Of)
-      name = FitText(canvas, name, room / 2);
-  int x = 0;
-  for (TSide side : {TSide::White, TSide::Black}) {
-    ApplyFont(canvas, "bold", 18, ColText);
-    TextOut(canvas, x, y + a - FontAscent(canvas), names[side]);
-    x += TextWidth(canvas, names[side]);
-    if (showClocks) {
-      x += 14;
-      SelectClockFont(canvas, side);
-      const int clockWidth = TextWidth(canvas, clocks[side]);
-      const int top = y + a - FontAscent(canvas);
-      const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
-      if (active) {
-        const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
-                          ColLightSquare.blue() >= 230;
-        canvas.fillRect(QRect(x - 6, top, clockWidth + 12, TextHeight(canvas)),
-                        pale ? QColor(218, 218, 218) : ColLightSquare);
-      }
-      const bool hidden = active && Model->LowTime(side) && (TickMs() / 500) % 2 == 1;
-      if (!hidden)
-        TextOut(canvas, x, top, clocks[side]);
-      x += clockWidth;
-    }
-    x += 28;
+  const QString name =
+      FitText(canvas, QString::fromStdString(Model->PlayerName(side)), std::max(nameRoom, 0));
+  TextOut(canvas, 0, y + ascent - FontAscent(canvas), name);
+  NameRects[side] = QRect(0, y, TextWidth(canvas, name), height);
+  if (!material.isEmpty()) {
+    const int x = TextWidth(canvas, name) + 8;
+    ApplyFont(canvas, "ui", 12, ColDimText);
+    TextOut(canvas, x, y + ascent - FontAscent(canvas), material);
   }
-  return a + d;
+  ClockRects[side] = clockRect;
+  if (showClock)
+    DrawClock(canvas, side, clockRect, clock);
+  return height;
+}
+
+void TSideView::DrawClock(QPainter &canvas, TSide side, const QRect &where, const QString &clock) {
+  SelectClockFont(canvas, side);
+  const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
+  if (active) {
+    const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
+                      ColLightSquare.blue() >= 230;
+    canvas.fillRect(where.adjusted(-6, 0, 6, 0), pale ? QColor(218, 218, 218) : ColLightSquare);
+  }
+  const bool hidden = active && Model->LowTime(side) && (TickMs() / 500) % 2 == 1;
+  if (!hidden)
+    TextOut(canvas, where.left(), where.top(), clock);
 }
 
 int TSideView::CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
@@ -169,6 +193,7 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
       x = 0;
     }
     token.Row = row;
+    token.X = x;
     x += token.Width + space;
   }
   return tokens;
@@ -195,22 +220,21 @@ void TSideView::PanelRender(QPainter &canvas) {
   if (visible < 1)
     return;
   const int plies = Model->Game.PlyCount;
-  if (plies != SeenPlyCount) {
-    SeenPlyCount = plies;
-    ScrollOffset = 0;
-  }
-  ScrollOffset = std::max(0, std::min(ScrollOffset, RowCount - visible));
-  const int first = std::max(0, RowCount - visible - ScrollOffset);
+  const int shown = Model->ShownPlies();
+  const int first = FirstRow(tokens, visible);
+  ListTop = listTop;
+  RowStep = row;
 
   // The rows are drawn once into an image of their own and reused while the
   // same tokens fill the same rows (the header's clocks repaint far more often).
   const int imageTop = listTop - row / 2;
   const QSize imageSize(std::max(width(), 1), (visible + 1) * row);
   if (tokens != ListTokens || first != ListFirst || ListImage.size() != imageSize ||
-      plies != ListPlies || WidthKey != ListWidthKey) {
+      plies != ListPlies || shown != ListShown || WidthKey != ListWidthKey) {
     ListTokens = std::move(tokens);
     ListFirst = first;
     ListPlies = plies;
+    ListShown = shown;
     ListWidthKey = WidthKey;
     ListImage = QImage(imageSize, QImage::Format_RGB32);
     ListImage.setDotsPerMeterX(BackBuffer.dotsPerMeterX());
@@ -257,7 +281,7 @@ void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int 
       canvas.setPen(ColText);
       const int end =
           DrawMoveText(canvas, start, top + ascent - moveAscent, token.MoveText, figurines);
-      if (token.Ply == ListPlies - 1) {
+      if (token.Ply == ListShown - 1) {
         canvas.setPen(QPen(ColAccent, 2));
         canvas.drawLine(start, top + h + 2, end, top + h + 2);
         canvas.setPen(QPen(ColText, 1));
@@ -271,9 +295,85 @@ void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int 
   }
 }
 
-void TSideView::wheelEvent(QWheelEvent *event) {
-  ScrollOffset += event->angleDelta().y() > 0 ? 1 : -1;
-  ScrollOffset = std::clamp(ScrollOffset, 0, RowCount);
+int TSideView::FirstRow(const std::vector<TMoveTok> &tokens, int visible) {
+  const int plies = Model->Game.PlyCount;
+  if (plies != SeenPlyCount) {
+    SeenPlyCount = plies;
+    ScrollOffset = 0;
+  }
+  ScrollOffset = std::max(0, std::min(ScrollOffset, RowCount - visible));
+  int first = std::max(0, RowCount - visible - ScrollOffset);
+  const int shown = Model->ShownPlies();
+  if (shown < plies) {
+    const auto token = std::find_if(tokens.begin(), tokens.end(),
+                                    [shown](const TMoveTok &t) { return t.Ply == shown - 1; });
+    const int row = token == tokens.end() ? 0 : token->Row;
+    first = std::clamp(first, row - visible + 1, row);
+    ScrollOffset = std::max(0, RowCount - visible - first);
+  }
+  return first;
+}
+
+int TSideView::PlyAt(int x, int y) const {
+  if (y < ListTop)
+    return -1;
+  const int row = (y - ListTop) / RowStep + ListFirst;
+  for (const TMoveTok &token : ListTokens)
+    if (token.Ply >= 0 && token.Row == row && x >= token.X && x < token.X + token.Width)
+      return token.Ply;
+  return -1;
+}
+
+void TSideView::StepTo(int plies) {
+  if (!Model)
+    return;
+  Model->StepTo(plies);
   update();
+  if (OnStepped)
+    OnStepped();
+}
+
+void TSideView::wheelEvent(QWheelEvent *event) {
+  event->accept();
+  if (Model && event->angleDelta().y() != 0)
+    StepTo(Model->ShownPlies() + (event->angleDelta().y() > 0 ? -1 : 1));
+}
+
+void TSideView::mousePressEvent(QMouseEvent *event) {
+  QWidget::mousePressEvent(event);
+  setFocus(Qt::MouseFocusReason);
+  if (event->button() != Qt::LeftButton)
+    return;
+  const QPoint at = event->position().toPoint();
+  const int ply = PlyAt(at.x(), at.y());
+  if (ply >= 0)
+    StepTo(ply + 1);
+}
+
+void TSideView::keyPressEvent(QKeyEvent *event) {
+  if (!Model) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int shown = Model->ShownPlies();
+  switch (event->key()) {
+  case Qt::Key_Left:
+  case Qt::Key_Up:
+    StepTo(shown - 1);
+    break;
+  case Qt::Key_Right:
+  case Qt::Key_Down:
+    StepTo(shown + 1);
+    break;
+  case Qt::Key_Home:
+    StepTo(0);
+    break;
+  case Qt::Key_End:
+    StepTo(Model->Game.PlyCount);
+    break;
+  default:
+    QWidget::keyPressEvent(event);
+    return;
+  }
   event->accept();
 }

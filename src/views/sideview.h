@@ -1,16 +1,19 @@
 #pragma once
 // The panel beside the board: players and clocks (or the model's headline),
 // the game's title, the moves flowing like the words of a paragraph with the
-// last one underlined, and the result or "Check". It follows the end of the
-// game as moves arrive; the mouse wheel scrolls back. Display only.
+// shown one underlined, and the result or "Check". A click on a move, the
+// arrow, Home and End keys and the mouse wheel step the board through the
+// record; while it shows the last move the list follows the game.
 
 #include "chess/position.h"
 #include "views/panelview.h"
 
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct TBoardSettings;
@@ -22,6 +25,7 @@ struct TMoveTok {
   int Ply = -1; // -1 for a note
   int Width = 0;
   int Row = 0;
+  int X = 0; // left edge in its row
 
   bool operator==(const TMoveTok &) const = default;
 };
@@ -30,10 +34,21 @@ class TSideView : public TPanelView {
 public:
   TSideView(QWidget *owner, TBoardModel *model);
 
-  // Draws the header with its top at y; returns its height.
+  // Draws the header with its top at y; returns its height. One row per
+  // player, the one at the top of the board first: name (cut to make room,
+  // never the clock), material ahead, clock.
   int HeaderHeight(QPainter &canvas, int y);
+  // Where the last paint put a player's clock (empty without clocks) and name.
+  QRect ClockRect(TSide side) const { return ClockRects[side]; }
+  QRect NameRect(TSide side) const { return NameRects[side]; }
   // The move list's tokens, wrapped into rows of the given width.
   std::vector<TMoveTok> MoveTokens(QPainter &canvas, int width);
+
+  // The ply whose move is drawn at (x, y) in the last paint, or -1.
+  int PlyAt(int x, int y) const;
+
+  // The user stepped through the record here.
+  std::function<void()> OnStepped;
 
   int ScrollOffset = 0;
   int SeenPlyCount = 0;
@@ -44,14 +59,22 @@ public:
 protected:
   void PanelRender(QPainter &canvas) override;
   void wheelEvent(QWheelEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   const TBoardSettings &Options() const;
   void SelectClockFont(QPainter &canvas, TSide side);
+  int PlayerRow(QPainter &canvas, TSide side, int y, int materialAhead);
+  void DrawClock(QPainter &canvas, TSide side, const QRect &where, const QString &clock);
   int CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
                   const QString &text, bool figurines);
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
   void DrawRows(QPainter &canvas, int first, int visible, int row, int listTop);
+  // The first row in view: the end of the list, or as scrolled back, and
+  // always the row of the shown move.
+  int FirstRow(const std::vector<TMoveTok> &tokens, int visible);
+  void StepTo(int plies);
 
   // Widths of numbers, moves and notes, valid for the fonts of WidthKey.
   QHash<QString, int> Widths[3];
@@ -59,5 +82,7 @@ private:
   // The move rows as last drawn.
   QImage ListImage;
   std::vector<TMoveTok> ListTokens;
-  int ListFirst = -1, ListPlies = -1, ListWidthKey = -1;
+  int ListFirst = -1, ListPlies = -1, ListShown = -1, ListWidthKey = -1;
+  int ListTop = 0, RowStep = 1;
+  TBySide<QRect> ClockRects, NameRects;
 };

@@ -290,3 +290,51 @@ TEST(BoardModel, IsWhitePlyFollowsTheStartingSide) {
 }
 
 } // namespace
+
+TEST(BoardModel, SteppingShowsEarlierPositionsAndFollowsOnlyAtTheEnd) {
+  TBoardModel model;
+  Play(model.Game, "e4 e5 Nf3 Nc6");
+  const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+  const struct {
+    int StepTo;
+    int Shown;
+    bool Back;
+  } steps[] = {{1, 1, true}, {0, 0, true}, {-5, 0, true}, {4, 4, false}, {99, 4, false}};
+  for (const auto &s : steps) {
+    model.StepTo(s.StepTo);
+    EXPECT_EQ(model.ShownPlies(), s.Shown) << s.StepTo;
+    EXPECT_EQ(model.SteppedBack(), s.Back) << s.StepTo;
+  }
+  model.StepTo(1);
+  EXPECT_EQ(PositionToFen(model.ShownPosition()), afterE4);
+  Play(model.Game, "Bb5");
+  EXPECT_EQ(model.ShownPlies(), 1) << "a new move leaves an earlier position shown";
+  model.StepTo(model.Game.PlyCount);
+  Play(model.Game, "a6");
+  EXPECT_EQ(model.ShownPlies(), 6) << "at the last move the board follows";
+  EXPECT_EQ(PositionToFen(model.ShownPosition()), PositionToFen(model.Game.Pos));
+
+  model.StepTo(3);
+  NewGame(model.Game, StandardFen);
+  EXPECT_EQ(model.ShownPlies(), 0) << "a restarted record shows its end";
+  Play(model.Game, "d4 d5 c4 c5");
+  EXPECT_FALSE(model.SteppedBack()) << "and follows it, not the old step";
+}
+
+TEST(Game, MaterialBalanceCountsPawnsOfWhiteLessBlack) {
+  const struct {
+    std::string Fen;
+    int Balance;
+  } cases[] = {
+      {StandardFen, 0},
+      {"rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", 1},
+      {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 9},
+      {"r3k3/8/8/8/8/8/8/2B1K1N1 w - - 0 1", 1},
+      {"3qk3/pp6/8/8/8/8/8/4K2R w - - 0 1", -6},
+  };
+  for (const auto &c : cases) {
+    TPosition pos;
+    ASSERT_TRUE(ParseFen(c.Fen, pos)) << c.Fen;
+    EXPECT_EQ(MaterialBalance(pos), c.Balance) << c.Fen;
+  }
+}

@@ -24,6 +24,7 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
       box->setChecked(!box->isChecked());
     Region<QComboBox>(*dialog, "cbFont")->setCurrentIndex(1);
     Region<QComboBox>(*dialog, "cbColors")->setCurrentIndex(2);
+    Region<QComboBox>(*dialog, "cbGameSounds")->setCurrentIndex(0);
     Click(dialog, "OK");
   });
   TBoardSettings board;
@@ -42,6 +43,7 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
   expected.ShowFrame = expected.ShowEngineNotes = expected.SoundOn = true;
   expected.FontFamily = 1;
   expected.ColorScheme = TColorScheme::GreenAndCream;
+  expected.GameSounds = TGameSounds::OwnGame;
   EXPECT_EQ(board, expected);
   EXPECT_EQ(played, std::vector<TSound>{sndCheck});
   EXPECT_EQ(error, "no device");
@@ -84,7 +86,7 @@ TEST(Appearance, OutOfRangeChoicesShowNoSelectionAndKeepTheValue) {
 TEST(KeysHelp, ShowsTheWholeTextAndAnOkBelowIt) {
   const auto box = BuildKeysHelp(nullptr);
   const QStringList lines = KeysHelpText().split('\n');
-  EXPECT_EQ(lines.size(), 19);
+  EXPECT_EQ(lines.size(), 21);
   EXPECT_EQ(lines[6], "  F2        connect               Ctrl+F2   disconnect");
   EXPECT_FALSE(KeysHelpText().endsWith('\n'));
   box->ensurePolished();

@@ -161,17 +161,20 @@ TEST(IcsGame, ClockRunsOnlyForTheSideToMoveWhileTicking) {
   EXPECT_EQ(game.ClockMs(TSide::Black), black);
 }
 
-TEST(IcsGame, LowTimeBelowATenthOfTheInitialTime) {
+TEST(IcsGame, LowTimeUnderTenSecondsOrTwentyFromThreeMinutes) {
   struct TCase {
-    int Minutes;
+    int Minutes, Increment;
     int64_t BlackMs;
     bool Low;
   };
-  const TCase cases[] = {{5, 30000, false}, {5, 29999, true}, {0, 1000, false}, {1, -50, true}};
+  const TCase cases[] = {{5, 0, 20000, false}, {5, 0, 19999, true},  {3, 2, 19999, true},
+                         {2, 12, 19999, false}, {2, 12, 9999, true}, {1, 0, 10000, false},
+                         {1, 0, -50, true},     {0, 0, 1000, false}, {0, 5, 9999, true}};
   for (const TCase &c : cases) {
     TIcsSession session;
     TBoardLine board;
     board.InitialMinutes = c.Minutes;
+    board.IncrementSeconds = c.Increment;
     board.BlackMs = c.BlackMs;
     Feed(session, board.ToLine());
     EXPECT_EQ(session.Games[0]->LowTime(TSide::Black), c.Low) << c.Minutes << " " << c.BlackMs;

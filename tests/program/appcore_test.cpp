@@ -1,15 +1,16 @@
 // The program's shared pieces that the window will call as well: the command
 // line, the status line, file names, the PGN file and the error record.
 
+#include "base/clock.h"
+#include "chess/notation.h"
+#include "demo/fakefics.h"
+#include "demo/ficsscenes.h"
+#include "ics/classify.h"
 #include "program/appcore.h"
 #include "program/commandline.h"
 #include "program/errorlog.h"
 #include "program/gamepgn.h"
 #include "program/selftest.h"
-#include "chess/notation.h"
-#include "demo/fakefics.h"
-#include "demo/ficsscenes.h"
-#include "ics/classify.h"
 #include "services/secret.h"
 
 #include <filesystem>
@@ -278,6 +279,64 @@ TEST_F(AppCore, GamesSoundThroughTheServiceItIsGiven) {
   EXPECT_EQ(service.PendingSound(), sndMove);
   Feed("{Game 9 (Anna vs. Bob) Bob resigns} 1-0");
   EXPECT_EQ(service.PendingSound(), sndGameOver);
+}
+
+TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
+  TUnusedSoundDevice device;
+  TSoundService service(device);
+  service.SoundOn = true;
+  Core->Sound = &service;
+  bool selected = false;
+  Core->IsSelectedGame = [&](const TIcsGame &) { return selected; };
+  const struct {
+    TGameSounds Choice;
+    bool Selected;
+    bool Heard;
+  } cases[] = {
+      {TGameSounds::SelectedTab, true, true},
+      {TGameSounds::SelectedTab, false, false},
+      {TGameSounds::OwnGame, true, false},
+      {TGameSounds::Off, true, false},
+  };
+  int gameNo = 20;
+  for (const auto &c : cases) {
+    Core->Settings.Board.GameSounds = c.Choice;
+    selected = c.Selected;
+    const auto boards = fakefics::OpeningBoards(++gameNo, fakefics::vwObserver);
+    Feed(boards[0].ToLine());
+    service.Service();
+    Feed(boards[1].ToLine());
+    EXPECT_EQ(service.HasPending(), c.Heard) << int(c.Choice) << " " << c.Selected;
+  }
+}
+
+TEST_F(AppCore, OwnClockTicksOnceASecondUnderTenSeconds) {
+  TManualClock clock(1'000'000);
+  TScopedClock scoped(clock);
+  TUnusedSoundDevice device;
+  TSoundService service(device);
+  service.SoundOn = true;
+  Core->Sound = &service;
+  Core->IsSelectedGame = [](const TIcsGame &) { return false; };
+  fakefics::TBoardLine board;
+  board.Relation = 1;
+  board.WhiteMs = 11'500;
+  board.ClockTicking = true;
+  Feed(board.ToLine());
+  service.Service();
+  std::string ticks;
+  for (int step = 0; step < 60; ++step) { // 3 s in refresh periods
+    clock.Advance(TAppCore::RefreshIntervalMs);
+    Core->Tick();
+    ticks += service.HasPending() ? 'T' : '.';
+    service.Service();
+  }
+  // 11.5 s less 50 ms a period: under 10 s in the 31st period, 9 s twenty later.
+  EXPECT_EQ(ticks, std::string(30, '.') + 'T' + std::string(19, '.') + 'T' + std::string(9, '.'));
+  Core->Settings.Board.GameSounds = TGameSounds::Off;
+  clock.Advance(1000);
+  Core->Tick();
+  EXPECT_FALSE(service.HasPending()) << "no tick with the game sounds off";
 }
 
 TEST_F(AppCore, WhatAnEarlierStateSaidMakesWayAndAlertsReachTheStatusLine) {

@@ -68,4 +68,32 @@ TEST(GameSound, AnUpdateSoundsByWhatItsOneNewMoveDid) {
   }
 }
 
+TEST(GameSound, WhoseGamesAreHeard) {
+  const struct {
+    TGameSounds Choice;
+    bool Own, Selected, Heard;
+  } cases[] = {
+      {TGameSounds::SelectedTab, true, false, true},
+      {TGameSounds::SelectedTab, false, true, true},
+      {TGameSounds::SelectedTab, false, false, false},
+      {TGameSounds::OwnGame, true, false, true},
+      {TGameSounds::OwnGame, false, true, false},
+      {TGameSounds::Off, true, true, false},
+      {static_cast<TGameSounds>(7), true, true, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(GameIsHeard(c.Choice, c.Own, c.Selected), c.Heard)
+        << int(c.Choice) << c.Own << c.Selected;
+}
+
+TEST(GameSound, LowTimeSecondsUnderTenSeconds) {
+  const struct {
+    int64_t ClockMs;
+    int Second;
+  } cases[] = {{60'000, -1}, {10'000, -1}, {9'999, 9}, {9'000, 9},
+               {8'999, 8},   {999, 0},     {0, 0},     {-1, -1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(LowTimeSecond(c.ClockMs), c.Second) << c.ClockMs;
+}
+
 } // namespace

@@ -254,7 +254,8 @@ TSettings Changed() {
                      {"ics.example.org", 5001, TTimeseal::V2, "handle", "pässwörd ♞ "},
                      "conn.log",
                      true};
-  settings.Board = {false, false, false, true, false, true, false, true, 1, TColorScheme::Gray};
+  settings.Board = {
+      false, false, false, true, false, true, false, true, 1, TColorScheme::Gray, TGameSounds::Off};
   settings.Bot = {"/opt/stockfish",
                   64,
                   3,
@@ -291,7 +292,8 @@ TEST_P(SettingsFile, SaveWritesEveryKeyInItsOrder) {
   EXPECT_EQ(ReadText(Path), "[Server]\nHost=\nPort=443\nTimeseal=0\nLogin=\nPassword=\nLog=\n"
                             "EngineAccount=0\nName=\n\n"
                             "[Board]\nCoordinates=1\nLegalMoves=1\nLastMove=1\nFrame=0\n"
-                            "Figurines=1\nEngineNotes=0\nFEN=1\nSound=0\nFont=0\nColors=1\n\n"
+                            "Figurines=1\nEngineNotes=0\nFEN=1\nSound=0\nFont=0\nColors=1\n"
+                            "GameSounds=1\n\n"
                             "[Engine]\nPath=\nHash=256\nThreads=1\nLogUci=0\nBook=\n"
                             "Kibitz=2\nAcceptRated=1\nAcceptUnrated=1\nPonder=0\nAfterGame=\n"
                             "WhenEngineFails=0\nDrainMinutes=30\nPGN=ostrel_ics.pgn\n");

@@ -80,7 +80,7 @@ TEST(ViewsBadInput, TinyWindowsStillPaintAndMapPoints) {
     view.resize(size);
     side.resize(size);
     const QImage board = view.RenderBuffer();
-    EXPECT_GE(view.SquareSize, 3);
+    EXPECT_GE(view.SquaresRect().width(), 24);
     EXPECT_EQ(board.size(), size.expandedTo(QSize(1, 1)));
     side.RenderBuffer();
     for (int y = -2; y < size.height() + 2; y += 3)
@@ -109,7 +109,9 @@ TEST(ViewsBadInput, FloodOfPositionsCoalescesIntoFewPaints) {
   }
   QApplication::processEvents();
   EXPECT_LE(counter.Paints, 2);
-  EXPECT_EQ(view.LastFen, PositionToFen(model.Game.Pos));
+  TBoardView fresh(nullptr, &model);
+  fresh.resize(view.size());
+  EXPECT_EQ(view.RenderBuffer(), fresh.RenderBuffer()) << "the last position is the one shown";
   view.hide();
 }
 

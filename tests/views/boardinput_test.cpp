@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -50,7 +51,8 @@ public:
         {"Enter", Qt::Key_Return}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape},
         {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
         {"Down", Qt::Key_Down},    {"Q", Qt::Key_Q},         {"N", Qt::Key_N},
-        {"R", Qt::Key_R},          {"B", Qt::Key_B},         {"X", Qt::Key_X}};
+        {"R", Qt::Key_R},          {"B", Qt::Key_B},         {"X", Qt::Key_X},
+        {"Home", Qt::Key_Home},    {"End", Qt::Key_End},     {"PageUp", Qt::Key_PageUp}};
     QKeyEvent event(QEvent::KeyPress, keys.at(name), Qt::NoModifier);
     QApplication::sendEvent(&View, &event);
     View.RenderBuffer();
@@ -177,7 +179,9 @@ TEST(BoardInput, ScriptedInputReachesTheModel) {
     TBoardDriver driver(c.Fen, c.Flipped, c.Allowed);
     driver.Run(c.Script);
     EXPECT_EQ(driver.Submitted(), c.Move) << c.Name;
-    EXPECT_EQ(driver.View.Selected == NoSquare ? "-" : SquareName(driver.View.Selected), c.Selected)
+    EXPECT_EQ(driver.View.SelectedSquare() == NoSquare ? "-"
+                                                       : SquareName(driver.View.SelectedSquare()),
+              c.Selected)
         << c.Name;
     EXPECT_FALSE(driver.Model.SubmittedByEngine) << c.Name;
   }
@@ -195,7 +199,7 @@ TEST(BoardInput, MessagesFromPickingUp) {
   TBoardDriver refused(Start, false, false);
   refused.Run("click e2");
   EXPECT_EQ(refused.Model.Message, "Not your move");
-  EXPECT_EQ(refused.View.Selected, NoSquare);
+  EXPECT_EQ(refused.View.SelectedSquare(), NoSquare);
 }
 
 TEST(BoardInput, ChooserCellsRunFromThePromotionSquare) {
@@ -213,13 +217,13 @@ TEST(BoardInput, ChooserCellsRunFromThePromotionSquare) {
   for (const auto &c : cases) {
     TBoardDriver driver(c.Fen, c.Flipped, true);
     driver.Run(std::string("click ") + c.Pawn + "; click " + c.Target);
-    ASSERT_TRUE(driver.View.PromotionOpen);
-    ASSERT_EQ(driver.View.PromotionCount, 4);
+    const std::vector<TMove> choices = driver.View.OpenChoices();
+    ASSERT_EQ(choices.size(), 4u);
     const QRect target = driver.View.SquareRect(ParseSquare(c.Target));
     const int order[4] = {ptQueen, ptKnight, ptRook, ptBishop};
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(driver.View.ChoiceRect(i), target.translated(0, c.Step * i * 50)) << i;
-      EXPECT_EQ(driver.View.PromotionChoices[i].Promotion, order[i]);
+      EXPECT_EQ(choices[i].Promotion, order[i]);
     }
   }
 }
@@ -228,27 +232,28 @@ TEST(BoardInput, UpdatePositionKeepsSelectionOnlyWhenUnchanged) {
   TBoardDriver driver(Start, false, true);
   driver.Run("click e2");
   driver.View.UpdatePosition();
-  EXPECT_EQ(driver.View.Selected, ParseSquare("e2"));
+  EXPECT_EQ(driver.View.SelectedSquare(), ParseSquare("e2"));
   driver.Model.Play({"e2e4"});
   driver.View.UpdatePosition();
-  EXPECT_EQ(driver.View.Selected, NoSquare);
-  EXPECT_EQ(driver.View.Targets.Count, 0);
+  EXPECT_EQ(driver.View.SelectedSquare(), NoSquare);
+  driver.Run("click e4");
+  EXPECT_EQ(driver.Submitted(), "") << "the old targets went with the selection";
 }
 
 TEST(BoardInput, KeyboardCursorStaysOnTheBoard) {
   for (bool flipped : {false, true}) {
     TBoardDriver driver(Start, flipped, true);
     driver.Run("key Left");
-    EXPECT_TRUE(driver.View.CursorShown);
+    EXPECT_TRUE(driver.View.CursorVisible());
     for (int i = 0; i < 10; ++i)
       driver.Run("key Left; key Down");
-    EXPECT_EQ(SquareName(driver.View.CursorSquare), flipped ? "h8" : "a1");
+    EXPECT_EQ(SquareName(driver.View.Cursor()), flipped ? "h8" : "a1");
     driver.Run("click e2");
-    EXPECT_FALSE(driver.View.CursorShown) << "a press hides the cursor";
+    EXPECT_FALSE(driver.View.CursorVisible()) << "a press hides the cursor";
     driver.Run("click e4");
-    EXPECT_EQ(SquareName(driver.View.CursorSquare), "e4") << "the cursor follows the move";
+    EXPECT_EQ(SquareName(driver.View.Cursor()), "e4") << "the cursor follows the move";
     driver.View.SetModel(&driver.Model);
-    EXPECT_EQ(SquareName(driver.View.CursorSquare), "e2");
+    EXPECT_EQ(SquareName(driver.View.Cursor()), "e2");
   }
 }
 
@@ -260,7 +265,29 @@ TEST(BoardInput, DragStartsAfterFourPixelsOnOneAxis) {
   for (const auto &c : cases) {
     TBoardDriver driver(Start, false, true);
     driver.Run("press e2; moveby " + std::to_string(c.Dx) + " " + std::to_string(c.Dy));
-    EXPECT_EQ(driver.View.Dragging, c.Drags) << c.Dx << "," << c.Dy;
-    EXPECT_TRUE(driver.View.ButtonArmed);
+    EXPECT_EQ(driver.View.IsDragging(), c.Drags) << c.Dx << "," << c.Dy;
+    EXPECT_EQ(driver.View.SelectedSquare(), ParseSquare("e2"));
   }
+}
+
+TEST(BoardInput, PastPositionTakesNoMoveAndEndReturns) {
+  TBoardDriver driver(Start, false, true);
+  driver.Model.Play({"e2e4", "e7e5", "g1f3", "b8c6"});
+  int stepped = 0;
+  driver.View.OnStepped = [&] { ++stepped; };
+  driver.Run("key PageUp; key PageUp");
+  EXPECT_EQ(driver.Model.ShownPlies(), 2);
+  EXPECT_EQ(driver.View.StepBanner().toStdString(), "move 2 of 4 \u2014 End returns");
+  driver.Run("click g1; click f3; drag d2 d4");
+  EXPECT_EQ(driver.Submitted(), "") << "no move on an earlier position";
+  EXPECT_EQ(driver.View.SelectedSquare(), NoSquare);
+  EXPECT_TRUE(driver.Model.MessageAlert);
+  driver.Run("key Home");
+  EXPECT_EQ(driver.Model.ShownPlies(), 0);
+  driver.Run("key End");
+  EXPECT_FALSE(driver.Model.SteppedBack());
+  EXPECT_EQ(driver.View.StepBanner(), "");
+  EXPECT_EQ(stepped, 4);
+  driver.Run("click d2; click d4");
+  EXPECT_EQ(driver.Submitted(), "d2d4") << "at the game's position moves go again";
 }

@@ -20,7 +20,7 @@ class BoardPaint : public ::testing::Test {
 protected:
   BoardPaint() {
     Settings.ShowCoordinates = false;
-    View.Settings = &Settings;
+    View.SetSettings(&Settings);
     View.resize(480, 400);
     SetBoardColors(TColorScheme::Wood);
   }
@@ -80,11 +80,12 @@ TEST_F(BoardPaint, GeometryFollowsTheClientSize) {
     View.resize(c.Width, c.Height);
     EXPECT_EQ(View.BoardExtent(), c.Extent) << c.Width;
     View.RenderBuffer();
-    EXPECT_EQ(View.SquareSize, c.Square) << c.Width;
-    EXPECT_EQ(View.FrameWidth, c.FrameWidth) << c.Width;
-    EXPECT_EQ(View.BoardLeft, c.Left) << c.Width;
-    EXPECT_EQ(View.BoardTop, c.FrameWidth) << c.Width;
-    EXPECT_EQ(View.BackBuffer.size(), QSize(c.Width, c.Height));
+    const QRect squares = View.SquaresRect();
+    EXPECT_EQ(squares.width(), 8 * c.Square) << c.Width;
+    EXPECT_EQ(View.SquareRect(ParseSquare("a8")).size(), QSize(c.Square, c.Square)) << c.Width;
+    EXPECT_EQ(squares.left(), c.Left) << c.Width;
+    EXPECT_EQ(squares.top(), c.FrameWidth) << c.Width;
+    EXPECT_EQ(View.LastFrame().size(), QSize(c.Width, c.Height));
   }
 }
 
@@ -203,7 +204,8 @@ TEST_F(BoardPaint, CoordinatesInTheFrame) {
   const QImage plain = Render(Start);
   Settings.ShowCoordinates = true;
   const QImage labelled = Render(Start);
-  const QRect squares(View.BoardLeft, View.BoardTop, 800, 800);
+  const QRect squares = View.SquaresRect();
+  ASSERT_EQ(squares.width(), 800);
   const QRect changed = Difference(plain, labelled);
   EXPECT_FALSE(changed.isEmpty());
   EXPECT_TRUE(Difference(plain.copy(squares), labelled.copy(squares)).isEmpty())
@@ -217,18 +219,23 @@ TEST_F(BoardPaint, CoordinatesInTheFrame) {
   const QImage small = Render(Start);
   Settings.ShowCoordinates = false;
   const QImage smallPlain = Render(Start);
-  const QRect inside(View.BoardLeft, View.BoardTop, 8 * View.SquareSize, 8 * View.SquareSize);
+  const QRect inside = View.SquaresRect();
   EXPECT_TRUE(inside.contains(Difference(small, smallPlain)));
 }
 
 TEST_F(BoardPaint, DraggedPieceFollowsThePointer) {
+  Settings.ShowLegalMoves = false;
   const QImage reference = Render("rnbqkbnr/pppppppp/8/8/4N3/8/PPPPPPPP/RNBQKB1R w KQkq - 0 1");
   Render(Start);
-  View.Selected = ParseSquare("g1");
-  View.Dragging = true;
+  const QPoint g1Centre = View.SquareRect(ParseSquare("g1")).center();
   const QRect e4 = View.SquareRect(ParseSquare("e4"));
-  View.DragX = e4.center().x() + 1;
-  View.DragY = e4.center().y() + 1;
+  for (const auto &[type, at] : {std::pair{QEvent::MouseButtonPress, g1Centre},
+                                 std::pair{QEvent::MouseMove, e4.center() + QPoint(1, 1)}}) {
+    QMouseEvent event(type, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&View, &event);
+  }
+  ASSERT_TRUE(View.IsDragging());
   const QImage during = View.RenderBuffer().copy();
   const QRect g1 = View.SquareRect(ParseSquare("g1"));
   EXPECT_EQ(During(during, g1), ColSelectedDark) << "the lifted knight leaves its square";
@@ -255,8 +262,8 @@ TEST_F(BoardPaint, DragFramesRepaintOnlyWhatChangedAndStayRight) {
   send(QEvent::MouseButtonPress, from);
   for (int step = 1; step <= 12; ++step)
     send(QEvent::MouseMove, from + QPoint(-7 * step, -11 * step));
-  ASSERT_TRUE(View.Dragging);
-  const QImage painted = View.BackBuffer.copy();
+  ASSERT_TRUE(View.IsDragging());
+  const QImage painted = View.LastFrame().copy();
   EXPECT_EQ(painted, View.RenderBuffer());
   View.hide();
 }
@@ -278,7 +285,7 @@ TEST_F(BoardPaint, KeyboardCursorOnlyWithFocus) {
   EXPECT_EQ(cursorPixels(), 0);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(&View, &enter);
-  ASSERT_TRUE(View.CursorShown);
+  ASSERT_TRUE(View.CursorVisible());
   ASSERT_TRUE(View.hasFocus());
   EXPECT_GT(cursorPixels(), 40);
   View.clearFocus();
@@ -300,4 +307,21 @@ TEST_F(BoardPaint, ResizeTellsTheOwner) {
   View.resize(310, 200);
   EXPECT_EQ(calls, 2);
   View.hide();
+}
+
+TEST_F(BoardPaint, SteppedBackShowsTheEarlierPositionUnderABanner) {
+  const QImage start = Render(Start);
+  Model.Play({"e2e4", "e7e5"});
+  Model.StepTo(0);
+  View.UpdatePosition();
+  const QImage stepped = View.RenderBuffer().copy();
+  const QRect squares = View.SquaresRect();
+  const QRect belowBanner = squares.adjusted(0, squares.height() / 4, 0, 0);
+  EXPECT_EQ(stepped.copy(belowBanner), start.copy(belowBanner)) << "the start position, unmarked";
+  EXPECT_NE(stepped.copy(squares), start.copy(squares)) << "with the banner over the top";
+  EXPECT_LT(stepped.pixelColor(squares.left() + 1, squares.top() + 1).lightness(),
+            ColDarkSquare.lightness());
+  Model.StepTo(Model.Game.PlyCount);
+  View.UpdatePosition();
+  EXPECT_NE(View.RenderBuffer().copy(belowBanner), start.copy(belowBanner));
 }

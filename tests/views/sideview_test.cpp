@@ -1,6 +1,7 @@
 // The move list and clocks panel.
 
 #include "base/clock.h"
+#include "base/text.h"
 #include "chess/fen.h"
 #include "services/settings.h"
 #include "testmodel.h"
@@ -11,6 +12,8 @@
 #include "views/sideview.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <functional>
@@ -31,6 +34,21 @@ protected:
     return View.MoveTokens(canvas, width);
   }
   const QImage &Render() { return View.RenderBuffer(); }
+  void PlayAnyMove() {
+    TMoveList legal;
+    GenerateMoves(Model.Game.Pos, legal);
+    ASSERT_GT(legal.Count, 0);
+    PlayMove(Model.Game, legal.Moves[0]);
+  }
+  void Key(int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&View, &event);
+  }
+  void Click(QPoint at) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&View, &event);
+  }
   void Wheel(int delta) {
     QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -132,43 +150,58 @@ TEST_F(SideView, FigurinesReplaceLettersInTheWidths) {
   EXPECT_NE(Render(), withFigures);
 }
 
-TEST_F(SideView, FollowsTheEndAndScrollsBack) {
+TEST_F(SideView, StepsThroughTheRecordAndKeepsTheShownMoveInView) {
   View.resize(200, 200);
   Model.PlayLongGame(120);
   Render();
   ASSERT_GT(View.RowCount, 5);
+  int stepped = 0;
+  View.OnStepped = [&] { ++stepped; };
   const auto underline = [&] {
     return Count(Render(), 0, 200, [](const QColor &c) { return c == ColAccent; });
   };
   EXPECT_GT(underline(), 0) << "the last move is in view, underlined";
   Wheel(120);
   Wheel(120);
+  EXPECT_EQ(Model.ShownPlies(), 118) << "the wheel steps back";
+  EXPECT_EQ(stepped, 2);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Model.ShownPlies(), 0);
+  EXPECT_EQ(underline(), 0) << "no move shown before the first";
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Model.ShownPlies(), 2);
+  EXPECT_GT(underline(), 0) << "the list went back to the first row";
+
+  // A click on the first move of the second row.
+  const std::vector<TMoveTok> tokens = Tokens(200);
+  const auto second = std::find_if(tokens.begin(), tokens.end(),
+                                   [](const TMoveTok &t) { return t.Row == 1 && t.Ply >= 0; });
+  ASSERT_NE(second, tokens.end());
+  EXPECT_EQ(View.PlyAt(second->X + 2, 0), -1);
+  const int rowY = [&] {
+    for (int y = 0; y < 200; ++y)
+      if (View.PlyAt(second->X + 2, y) == second->Ply)
+        return y;
+    return -1;
+  }();
+  ASSERT_GE(rowY, 0);
+  Click(QPoint(second->X + 2, rowY));
+  EXPECT_EQ(Model.ShownPlies(), second->Ply + 1);
+
+  PlayAnyMove();
+  PlayAnyMove();
   Render();
-  EXPECT_EQ(View.ScrollOffset, 2);
-  EXPECT_EQ(underline(), 0);
-  for (int i = 0; i < 200; ++i)
-    Wheel(120);
-  Render();
-  EXPECT_LT(View.ScrollOffset, View.RowCount) << "backward stops at the first row";
-  const int top = View.ScrollOffset;
-  Wheel(120);
-  Render();
-  EXPECT_EQ(View.ScrollOffset, top);
-  for (int i = 0; i < 5; ++i)
-    Wheel(-120);
-  Render();
-  EXPECT_EQ(View.ScrollOffset, top - 5);
-  Model.Play({MoveToUci([&] {
-    TMoveList legal;
-    GenerateMoves(Model.Game.Pos, legal);
-    return legal.Moves[0];
-  }())});
-  Render();
-  EXPECT_EQ(View.ScrollOffset, 0) << "a new move brings the list to its end";
-  EXPECT_GT(underline(), 0);
+  EXPECT_EQ(Model.ShownPlies(), second->Ply + 1) << "new moves leave the step alone";
+  EXPECT_GT(underline(), 0) << "and the shown move in view";
+  Key(Qt::Key_End);
+  EXPECT_FALSE(Model.SteppedBack());
+  const int plies = Model.Game.PlyCount;
   for (int i = 0; i < 3; ++i)
     Wheel(-120);
-  EXPECT_EQ(View.ScrollOffset, 0) << "forward stops at the end";
+  EXPECT_EQ(Model.ShownPlies(), plies) << "forward stops at the end";
+  PlayAnyMove();
+  EXPECT_EQ(Model.ShownPlies(), plies + 1) << "at the end the list follows the game";
 }
 
 TEST_F(SideView, ClocksActiveWaitingAndLow) {
@@ -247,9 +280,13 @@ TEST_F(SideView, ResultOrCheckLine) {
       EXPECT_GT(firstResultRow, lowestMoveRow) << "the result comes after the moves";
     }
   }
-  View.resize(320, 60); // no row fits: header only, no result line
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  const int header = View.HeaderHeight(canvas, 0);
+  View.resize(320, header + 20); // no row fits: header only, no result line
   const QImage low = Render();
-  EXPECT_EQ(Count(low, 40, 60, [](const QColor &col) { return col != ColBackground; }), 0);
+  EXPECT_EQ(Count(low, header, header + 20, [](const QColor &col) { return col != ColBackground; }),
+            0);
 }
 
 TEST_F(SideView, NarrowPanelCutsBothNames) {
@@ -324,4 +361,53 @@ TEST_F(SideView, ReusedRowsMatchAFreshPaint) {
     EXPECT_EQ(reused, fresh()) << "after change " << i;
   }
   SetFontFamily(0);
+}
+
+TEST_F(SideView, PlayerRowsFollowTheFlipAndKeepTheClocksWhole) {
+  Model.Clocks = true;
+  Model.Names[0] = "AVeryLongHandleIndeed (2345)";
+  Model.Names[1] = "AnotherLongHandle (1999)";
+  Model.ClockValues[0] = 754'000;
+  Model.ClockValues[1] = 3'599'000;
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  for (const int width : {180, 260, 320, 480, 900})
+    for (const bool flipped : {false, true}) {
+      Model.Flipped = flipped;
+      View.resize(width, 300);
+      Render();
+      for (const TSide side : {TSide::White, TSide::Black}) {
+        ApplyFont(canvas, side == Model.Game.Pos.SideToMove ? "ui" : "light", 22, ColText);
+        const QString clock = QString::fromStdString(FormatClock(Model.ClockValues[Index(side)]));
+        const QRect where = View.ClockRect(side);
+        EXPECT_EQ(where.width(), TextWidth(canvas, clock)) << width << " " << SideName(side);
+        EXPECT_TRUE(View.rect().contains(where)) << width << " " << SideName(side);
+        EXPECT_LT(View.NameRect(side).right(), where.left()) << width << " " << SideName(side);
+      }
+      const TSide topSide = flipped ? TSide::White : TSide::Black;
+      EXPECT_LT(View.ClockRect(topSide).top(), View.ClockRect(Opponent(topSide)).top())
+          << "the board's top player comes first, flipped " << flipped;
+    }
+}
+
+TEST_F(SideView, MaterialAheadBesideThePlayersName) {
+  Model.Names[0] = "W";
+  Model.Names[1] = "B";
+  Model.Clocks = true;
+  View.resize(320, 300);
+  const auto inkAfterName = [&](TSide side) {
+    const QImage image = Render().copy();
+    const QRect name = View.NameRect(side);
+    int ink = 0;
+    for (int y = name.top(); y <= name.bottom(); ++y)
+      for (int x = name.right() + 2; x < View.ClockRect(side).left() - 8; ++x)
+        ink += image.pixelColor(x, y) != ColBackground ? 1 : 0;
+    return ink;
+  };
+  EXPECT_EQ(inkAfterName(TSide::White) + inkAfterName(TSide::Black), 0) << "even material";
+  Model.Play({"e2e4", "d7d5", "e4d5"});
+  EXPECT_GT(inkAfterName(TSide::White), 10) << "White a pawn up";
+  EXPECT_EQ(inkAfterName(TSide::Black), 0);
+  Model.StepTo(2);
+  EXPECT_EQ(inkAfterName(TSide::White), 0) << "the balance of the shown position";
 }
