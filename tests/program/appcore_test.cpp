@@ -12,6 +12,8 @@
 #include "program/gamepgn.h"
 #include "program/selftest.h"
 #include "services/secret.h"
+#include "store/gamestore.h"
+#include "store/storedgames.h"
 
 #include <filesystem>
 #include <fstream>
@@ -228,6 +230,28 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
     left.push_back(game->GameNo);
   EXPECT_EQ(left, (std::vector<int>{8, 9})) << "the user's ended game goes, the observed stays";
   EXPECT_EQ(Core->MyRating, "1500");
+}
+
+// The challenge rules count the opponent's games from the store, and a
+// challenge they turn down is counted there too.
+TEST_F(AppCore, TheChallengeRulesReadAndFeedTheOpponentsRecordInTheStore) {
+  std::string error;
+  ASSERT_TRUE(Core->LoadSettings(&error)) << error;
+  Core->Settings.PgnPath = "games.pgn";
+  PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
+  PlayGame(8, "Sparring", "OstrelBot", -1, "1-0");
+  Core->Tick();
+  ASSERT_TRUE(Core->Bot.OpponentHistory);
+  const TOpponentHistory history = Core->Bot.OpponentHistory("SPARRING");
+  EXPECT_EQ(history.GamesLastDay, 2);
+  EXPECT_EQ(history.ConsecutiveGames, 2);
+  EXPECT_EQ(Core->Bot.OpponentHistory("Zed").GamesLastDay, 0);
+
+  ASSERT_TRUE(Core->Bot.OnChallengeDeclined);
+  Core->Bot.OnChallengeDeclined("Zed");
+  TGameStore store;
+  ASSERT_EQ(store.Open(Dir + "/games.sqlite", 0), TStoreState::Open) << store.Problem();
+  EXPECT_EQ(OpponentRecord(store, "zed", 0).DeclinedChallenges, 1);
 }
 
 TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
