@@ -259,8 +259,10 @@ QString TPoolsPage::Check() {
     if (problem.empty() && EntryKeys(entry, keys, problem))
       (void)ParsePool(entry.Name, keys, SettingsFolder, problem);
     if (!problem.empty()) {
+      // Showing the pool keeps the form's edits, which renews Entries.
+      const QString why = Q("Pool " + entry.Name + ": " + problem);
       lbPools->setCurrentRow(static_cast<int>(n));
-      return Q("Pool " + entry.Name + ": " + problem);
+      return why;
     }
   }
   return {};
