@@ -7,6 +7,17 @@
 namespace {
 
 // 1 the account won, 0 a draw, -1 lost; nothing for an unfinished game.
+// Where the account's time went in game ?1, from its stored moves.
+const char TotalsSql[] = R"(
+    spent_ms = t.spent, engine_ms = t.engine, handling_ms = t.handling, lag_ms = t.lag,
+    lag_moves = t.lagged, depth_sum = t.depths, engine_moves = t.searched
+    FROM (SELECT coalesce(sum(spent_ms), 0) AS spent, coalesce(sum(think_ms), 0) AS engine,
+                 coalesce(sum(handling_ms), 0) AS handling, coalesce(sum(lag_ms), 0) AS lag,
+                 count(lag_ms) AS lagged, coalesce(sum(depth), 0) AS depths,
+                 count(depth) AS searched
+          FROM moves WHERE game_id = ?1 AND mine = 1) AS t
+    WHERE id = ?1)";
+
 const char OutcomeSql[] = R"(CASE
   WHEN ?2 = '1/2-1/2' THEN 0
   WHEN ?2 = '1-0' THEN CASE user_white WHEN 1 THEN 1 ELSE -1 END
@@ -161,6 +172,17 @@ bool TGameStore::CloseUnfinished(int64_t nowUnix) {
     State = StateOfCode(transaction.BeginCode);
     return false;
   }
+  // The moves stored before the kill count in the statistics like any others.
+  std::vector<int64_t> open;
+  TSqlStatement ids(Database.Handle(), "SELECT id FROM games WHERE end_time IS NULL");
+  while (ids.Step())
+    open.push_back(ids.Int(0));
+  TSqlStatement totals(Database.Handle(), std::string("UPDATE games SET") + TotalsSql);
+  for (const int64_t id : open) {
+    totals.Reset();
+    if (!totals.Bind(1, id).Run())
+      return false;
+  }
   TSqlStatement close(Database.Handle(),
                       "UPDATE games SET result = '*', reason = 'unfinished', end_time = ?1 "
                       "WHERE end_time IS NULL");
@@ -246,15 +268,7 @@ bool TGameStore::EndGame(int64_t gameId, const TGameEnd &end) {
   TSqlTransaction transaction(Database);
   TSqlStatement close(Database.Handle(), std::string(R"(UPDATE games SET
     result = ?2, reason = ?3, end_time = ?4, pgn = ?5, outcome = )") +
-                                             OutcomeSql + R"(,
-    spent_ms = t.spent, engine_ms = t.engine, handling_ms = t.handling, lag_ms = t.lag,
-    lag_moves = t.lagged, depth_sum = t.depths, engine_moves = t.searched
-    FROM (SELECT coalesce(sum(spent_ms), 0) AS spent, coalesce(sum(think_ms), 0) AS engine,
-                 coalesce(sum(handling_ms), 0) AS handling, coalesce(sum(lag_ms), 0) AS lag,
-                 count(lag_ms) AS lagged, coalesce(sum(depth), 0) AS depths,
-                 count(depth) AS searched
-          FROM moves WHERE game_id = ?1 AND mine = 1) AS t
-    WHERE id = ?1)");
+                                             OutcomeSql + "," + TotalsSql);
   close.Bind(1, gameId).Bind(2, end.Result).Bind(3, end.Reason).Bind(4, end.EndTime);
   close.Bind(5, end.Pgn);
   // The opponent's row counts the game; score is the account's points.

@@ -47,6 +47,34 @@ TEST(Statistics, PerPoolCountsScoresAveragesAndMedians) {
   EXPECT_EQ(StatisticsTable({}), std::string(table, 0, table.find('\n') + 1) + "no games stored\n");
 }
 
+// A game a killed run left open is closed at the next start: it counts as
+// played and its stored moves count, but it is neither won nor lost.
+TEST(Statistics, AGameClosedAtOpenCountsItsMovesButNoOutcome) {
+  TStoreFolder folder;
+  const std::string path = folder.File("games.sqlite");
+  int64_t id = 0;
+  {
+    TGameStore store;
+    ASSERT_EQ(store.Open(path, Noon), TStoreState::Open);
+    id = store.BeginGame(BlitzGame("Eve", Noon));
+    ASSERT_TRUE(store.AddMoves(id, EngineMoves(4)));
+  }
+  TGameStore store;
+  ASSERT_EQ(store.Open(path, Noon + 600), TStoreState::Open);
+  ASSERT_EQ(store.ClosedAtOpen(), 1);
+  const TTimeUse use = store.TimeUseOf(id);
+  EXPECT_EQ(use.SpentMs, 2000);
+  EXPECT_EQ(use.EngineMs, 1400);
+  EXPECT_EQ(use.LagMs, 596);
+  const auto pools = PoolStatistics(store, 0);
+  ASSERT_EQ(pools.size(), 1u);
+  EXPECT_EQ(pools[0].Games, 1);
+  EXPECT_EQ(pools[0].Wins + pools[0].Draws + pools[0].Losses, 0);
+  EXPECT_DOUBLE_EQ(pools[0].ScorePercent(), -1);
+  EXPECT_DOUBLE_EQ(pools[0].AverageLagMs, 298.0);
+  EXPECT_DOUBLE_EQ(pools[0].AverageDepth, 11.0);
+}
+
 TEST(Statistics, TimeLossShares) {
   const struct {
     int64_t Spent, Engine, Lag, Handling;
