@@ -82,7 +82,7 @@ std::string WritePgn(const TGame &game, const TPgnHeader &header,
   };
   tag("Event", header.Event);
   tag("Site", header.Site);
-  tag("Date", LocalTimeText("%Y.%m.%d"));
+  tag("Date", header.Date.empty() ? LocalTimeText("%Y.%m.%d") : header.Date);
   tag("Round", "-");
   tag("White", header.White);
   tag("Black", header.Black);

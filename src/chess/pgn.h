@@ -18,6 +18,7 @@ struct TPgnHeader {
   std::string Black;
   std::string Result;
   std::vector<std::pair<std::string, std::string>> Extra;
+  std::string Date{}; // "2026.12.17"; empty: today
 };
 
 // PGN with CR LF line ends; comments[i] belongs to ply i and may be missing.

@@ -1,5 +1,6 @@
 #include "program/storereport.h"
 
+#include "program/storedpgn.h"
 #include "services/atomicfile.h"
 #include "store/gamestore.h"
 #include "store/statistics.h"
@@ -16,9 +17,10 @@ int ExportPgn(TGameStore &store, const TCommandLine &commandLine) {
   int written = 0;
   for (const TStoredGame &game :
        StoredGames(store, {commandLine.SinceUnix, commandLine.Opponent, -1})) {
-    if (game.Pgn.empty())
-      continue; // unfinished: its record was never completed
-    text += game.Pgn;
+    const std::string pgn = StoredGamePgn(store, game);
+    if (pgn.empty())
+      continue;
+    text += pgn;
     ++written;
   }
   std::string error;

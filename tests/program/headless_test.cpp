@@ -3,6 +3,7 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "chess/pgnread.h"
 #include "child_process.h"
 #include "demo/ficsscenes.h"
 #include "demo/sparring.h"
@@ -240,6 +241,15 @@ void BuildStore(const std::string &path) {
     facts.StartTime = ParseDay(game.Day) + 3600;
     const int64_t id = store.BeginGame(facts);
     ASSERT_GT(id, 0);
+    std::vector<TMoveFacts> moves;
+    for (const char *san : {"e4", "e5", "Nf3"}) {
+      TMoveFacts move;
+      move.Ply = int32_t(moves.size());
+      move.San = san;
+      move.ClockMs = 179000 - 1000 * int64_t(moves.size() / 2);
+      moves.push_back(move);
+    }
+    ASSERT_TRUE(store.AddMoves(id, moves));
     if (*game.Result) {
       ASSERT_TRUE(
           store.EndGame(id, {game.Result, game.Reason, facts.StartTime + 300,
@@ -254,20 +264,20 @@ TEST_F(HeadlessProgram, StatsAndExportReadTheStoreBesideTheSettingsFile) {
   const struct {
     std::vector<std::string> Arguments;
     std::string Out;
-    std::string Exported; // the days of the games in the file
+    std::string Exported; // the events of the games in the file
   } cases[] = {
-      {{"--stats"}, "rated blitz", ""},
-      {{"--stats"}, "1/1/1", ""},
+      // The game left open counts as played, but neither as won nor lost.
+      {{"--stats"}, "rated blitz               4   50.0%          1/1/1      1", ""},
       {{"--stats", "--since", "2026-12-05"}, "0/1/1", ""},
       {{"--export-pgn", exported},
-       "3 games written to " + exported,
-       "2026-12-01 2026-12-05 2026-12-06 "},
+       "4 games written to " + exported,
+       "2026-12-01|2026-12-05|2026-12-06|FICS rated blitz game|"},
       {{"--export-pgn", exported, "--opponent", "ANNA"},
        "2 games written",
-       "2026-12-01 2026-12-06 "},
+       "2026-12-01|2026-12-06|"},
       {{"--export-pgn", exported, "--since", "2026-12-02", "--opponent", "anna"},
        "1 game written",
-       "2026-12-06 "},
+       "2026-12-06|"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Arguments.back());
@@ -280,13 +290,39 @@ TEST_F(HeadlessProgram, StatsAndExportReadTheStoreBesideTheSettingsFile) {
     EXPECT_NE(child.Out().find(c.Out), std::string::npos) << child.Out();
     if (c.Exported.empty())
       continue;
-    std::string days;
-    const std::string text = ReadText(exported);
-    for (size_t at = text.find("[Event \""); at != std::string::npos;
-         at = text.find("[Event \"", at + 1))
-      days += text.substr(at + 8, 10) + " ";
-    EXPECT_EQ(days, c.Exported);
+    std::vector<TPgnGame> games;
+    std::string error;
+    ASSERT_TRUE(ReadPgn(ReadText(exported), games, error)) << error;
+    std::string events;
+    for (const TPgnGame &game : games)
+      events += game.Tag("Event") + "|";
+    EXPECT_EQ(events, c.Exported);
   }
+}
+
+TEST_F(HeadlessProgram, ExportWritesAGameLeftOpenWithItsMovesAndClocks) {
+  BuildStore(Dir + "/games.sqlite");
+  const std::string exported = Dir + "/export.pgn";
+  TChild child(Program,
+               Options({"--ini", IniPath, "--export-pgn", exported, "--opponent", "Carl"}));
+  const auto code = child.Wait(20000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0) << child.Err();
+  std::vector<TPgnGame> games;
+  std::string error;
+  ASSERT_TRUE(ReadPgn(ReadText(exported), games, error)) << error;
+  ASSERT_EQ(games.size(), 1u);
+  const TPgnGame &game = games[0];
+  EXPECT_EQ(game.Result, "*");
+  EXPECT_EQ(game.Tag("Result"), "*");
+  EXPECT_EQ(game.Tag("White"), "OstrelBot");
+  EXPECT_EQ(game.Tag("Black"), "Carl");
+  EXPECT_EQ(game.Tag("TimeControl"), "180+0");
+  EXPECT_EQ(game.Tag("Date"), "2026.12.07") << "the day it was played, not today";
+  ASSERT_EQ(game.Game.PlyCount, 3);
+  EXPECT_EQ(game.Game.Sans[2], "Nf3");
+  const std::vector<std::string> clocks = {"[%clk 0:02:59]", "[%clk 0:02:59]", "[%clk 0:02:58]"};
+  EXPECT_EQ(game.Comments, clocks);
 }
 
 TEST_F(HeadlessProgram, StatsWithoutAUsableStoreSayWhyAndFail) {
@@ -389,7 +425,26 @@ protected:
     EXPECT_NE(read.Json.find("\"WhiteElo\":\"1700\""), std::string::npos) << read.Json;
     EXPECT_NE(read.Json.find("\"comments\":[\"[%clk 0:"), std::string::npos)
         << "the reader keeps the clocks: " << read.Json;
+    ExpectClocksReadBack(sans, result);
     ExpectStoredGame(sans, result);
+  }
+
+  // Our own reader finds the same moves, and a clock after every one of them
+  // that never grows beyond the one minute each side started with.
+  void ExpectClocksReadBack(const std::vector<std::string> &sans, const std::string &result) {
+    std::vector<TPgnGame> games;
+    std::string error;
+    ASSERT_TRUE(ReadPgn(ReadText(Dir + "/games.pgn"), games, error)) << error;
+    ASSERT_EQ(games.size(), 1u);
+    const TPgnGame &game = games[0];
+    EXPECT_EQ(game.Result, result);
+    ASSERT_EQ(game.Game.PlyCount, int(sans.size()));
+    for (size_t ply = 0; ply < sans.size(); ++ply) {
+      EXPECT_EQ(game.Game.Sans[ply], sans[ply]);
+      const std::optional<int64_t> clock = ClockOfComment(game.Comments[ply]);
+      ASSERT_TRUE(clock.has_value()) << "ply " << ply << ": " << game.Comments[ply];
+      EXPECT_LE(*clock, 60000) << "ply " << ply;
+    }
   }
 
   // The game store beside the settings file holds the game with every move.
