@@ -114,7 +114,8 @@ void TMainForm::OnGameEnded(TIcsGame &game) {
 
 void TMainForm::OnGameTabClosed(TIcsGame &game) {
   Engines->Forget(game);
-  Core.Session.CloseGame(&game);
+  if (!Recorded.Forget(game))
+    Core.Session.CloseGame(&game);
 }
 
 void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {

@@ -4,6 +4,7 @@
 // model as the headless runner), keeps the menus and the layout of its
 // regions, and drives the core's tick from the event loop.
 
+#include "app/recordedgames.h"
 #include "program/appcore.h"
 #include "program/gamepgn.h"
 #include "services/sound.h"
@@ -28,6 +29,7 @@ class TGameTabs;
 class TSelfTest;
 class TSideView;
 class TSplitterBar;
+class TStatisticsDialog;
 class TStatusView;
 class TTickDriver;
 class TTypedHistory;
@@ -77,6 +79,8 @@ public:
   double ConsoleShare() const { return ConsoleRatio; }
 
   TAppCore Core;
+  // The stored games shown in tabs.
+  TRecordedGames Recorded;
   // The sound output; the service is the program's installed one while the
   // window lives.
   std::unique_ptr<TSoundDevice> SoundDevice;
@@ -97,6 +101,8 @@ public:
   std::function<void(const std::string &command)> OnConsoleCommand;
   // The match dialog's command for a handle (empty: cancelled); tests replace it.
   std::function<std::string(const std::string &handle)> AskMatchCommand;
+  // Game > Statistics, filled from the game store, not shown yet.
+  std::unique_ptr<TStatisticsDialog> BuildStatistics();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -165,6 +171,9 @@ private:
   void DoAppearance();
   void DoKeys();
   void DoAbout();
+  void DoStatistics();
+  // A stored game in a read-only tab of its own.
+  void OpenStoredGame(const TStoredGame &stored);
   void SaveOrReport();
 
   bool SelfTestMode = false;
@@ -212,6 +221,6 @@ private:
   QAction *miConnect = nullptr, *miConnectGuest = nullptr, *miDisconnect = nullptr,
           *miServerSettings = nullptr, *miLog = nullptr, *miExit = nullptr, *miDraw = nullptr,
           *miAbort = nullptr, *miResign = nullptr, *miSavePGN = nullptr, *miClose = nullptr,
-          *miEngineSettings = nullptr, *miPlaySettings = nullptr, *miFlip = nullptr,
-          *miAppearance = nullptr, *miKeys = nullptr, *miAbout = nullptr;
+          *miStatistics = nullptr, *miEngineSettings = nullptr, *miPlaySettings = nullptr,
+          *miFlip = nullptr, *miAppearance = nullptr, *miKeys = nullptr, *miAbout = nullptr;
 };

@@ -41,6 +41,9 @@ void TMainForm::CreateMenus() {
   miSavePGN = AddItem(miGame, "&Save PGN...", Qt::Key_F5, "Save the game of the tab");
   miClose = AddItem(miGame, "&Close tab", Qt::CTRL | Qt::Key_W,
                     "Stop observing, or forget an ended game");
+  miGame->addSeparator();
+  miStatistics = AddItem(miGame, "S&tatistics...", {},
+                         "Your results per pool and your last games, from the game store");
 
   miEngine = bar->addMenu("&Engine");
   miEngineSettings = AddItem(miEngine, "Engine &settings...", {},
@@ -80,6 +83,7 @@ void TMainForm::CreateMenus() {
   connect(miResign, &QAction::triggered, this, &TMainForm::DoResign);
   connect(miSavePGN, &QAction::triggered, this, &TMainForm::DoSavePGN);
   connect(miClose, &QAction::triggered, this, [this] { Games->CloseCurrent(); });
+  connect(miStatistics, &QAction::triggered, this, &TMainForm::DoStatistics);
   connect(miEngineSettings, &QAction::triggered, this, &TMainForm::DoEngineSettings);
   connect(miPlaySettings, &QAction::triggered, this, &TMainForm::DoPlaySettings);
   connect(miFlip, &QAction::triggered, this, &TMainForm::DoFlip);

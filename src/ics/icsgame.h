@@ -56,7 +56,7 @@ public:
   bool IsPlaying() const;
   // Empty when the user does not play this game.
   std::optional<TSide> MyColor() const;
-  std::string TabCaption() const;
+  virtual std::string TabCaption() const;
   TPgnFields PgnFields() const;
 
   TIcsSession &Session;
