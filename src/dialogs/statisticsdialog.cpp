@@ -43,6 +43,7 @@ void SetRow(QTableWidget *table, int row, const QStringList &cells, int firstFig
 // scrolls inside itself.
 void FitTable(QTableWidget *table, int minimumRows) {
   table->resizeColumnsToContents();
+  table->horizontalHeader()->setStretchLastSection(true);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int rows = std::max(table->rowCount(), minimumRows);
