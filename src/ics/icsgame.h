@@ -26,6 +26,7 @@ struct TPgnFields {
   std::vector<std::pair<std::string, std::string>> Tags;
   // One per ply: "[%clk 0:04:51]" when the clock is known, then the move's note.
   std::vector<std::string> Notes;
+  std::string Date{}; // "2026.12.17"; empty: today
 };
 
 // A game on the server (played, observed or examined), fed by board lines.
@@ -57,7 +58,7 @@ public:
   // Empty when the user does not play this game.
   std::optional<TSide> MyColor() const;
   virtual std::string TabCaption() const;
-  TPgnFields PgnFields() const;
+  virtual TPgnFields PgnFields() const;
 
   TIcsSession &Session;
   int32_t GameNo = 0;

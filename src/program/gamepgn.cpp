@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 std::string GamePgnText(TIcsGame &game) {
   TPgnFields fields = game.PgnFields();
   const TPgnHeader header{fields.Event, fields.Site,   fields.White,
-                          fields.Black, fields.Result, std::move(fields.Tags)};
+                          fields.Black, fields.Result, std::move(fields.Tags),
+                          fields.Date};
   return WritePgn(game.Game, header, fields.Notes) + "\r\n";
 }
 

@@ -4,6 +4,8 @@
 #include "chess/pgnread.h"
 #include "store/storedgames.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -59,6 +61,8 @@ bool TRecordedGame::Load(const TStoredGame &stored, const std::string &pgn, std:
     PlyFacts[ply].ClockMs = ClockOfComment(read.Comments[ply]).value_or(-1);
     MoveNotes[ply] = NoteWithoutClock(read.Comments[ply]);
   }
+  Tags = std::move(read.Tags);
+  Comments = std::move(read.Comments);
   return true;
 }
 
@@ -92,4 +96,18 @@ int64_t TRecordedGame::ClockMs(TSide side) {
 
 bool TRecordedGame::LowTime(TSide) {
   return false;
+}
+
+TPgnFields TRecordedGame::PgnFields() const {
+  // The writer gives these itself.
+  static const std::string_view own[] = {"Date",   "Round", "White", "Black",
+                                         "Result", "SetUp", "FEN"};
+  TPgnFields fields{White, Black, {}, {}, Result, {}, Comments, Date};
+  for (const auto &tag : Tags) {
+    if (tag.first == "Event" || tag.first == "Site")
+      (tag.first == "Event" ? fields.Event : fields.Site) = tag.second;
+    else if (std::find(std::begin(own), std::end(own), tag.first) == std::end(own))
+      fields.Tags.push_back(tag);
+  }
+  return fields;
 }

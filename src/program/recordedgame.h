@@ -7,6 +7,8 @@
 #include "ics/icsgame.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TStoredGame;
 
@@ -22,8 +24,12 @@ public:
   std::string TabCaption() const override;
   int64_t ClockMs(TSide side) override;
   bool LowTime(TSide side) override;
+  // The tags and comments as they were read: saving the game keeps them.
+  TPgnFields PgnFields() const override;
 
 private:
+  std::vector<std::pair<std::string, std::string>> Tags;
+  std::vector<std::string> Comments;
   std::string Date;
   std::string TimeControlText;
   int64_t BaseMs = 0; // each side's clock before the first move
