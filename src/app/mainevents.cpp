@@ -12,6 +12,7 @@
 #include "chess/fen.h"
 #include "services/sound.h"
 #include "views/boardview.h"
+#include "views/playerbar.h"
 #include "views/sideview.h"
 #include "views/textconvert.h"
 
@@ -40,6 +41,8 @@ void TMainForm::ShowCurrentTab() {
   }
   BoardView->SetModel(model);
   SideView->SetModel(model);
+  TopBar->SetModel(model);
+  BottomBar->SetModel(model);
   UpdateFenLabel();
   UpdateMenus();
   // A running clock now in view needs the refresh the driver slept through.
@@ -49,8 +52,14 @@ void TMainForm::ShowCurrentTab() {
 
 void TMainForm::OnStepped() {
   BoardView->UpdatePosition();
-  SideView->update();
+  RepaintGameViews();
   UpdateFenLabel();
+}
+
+void TMainForm::RepaintGameViews() {
+  SideView->update();
+  TopBar->update();
+  BottomBar->update();
 }
 
 void TMainForm::UpdateFenLabel() {
@@ -58,21 +67,20 @@ void TMainForm::UpdateFenLabel() {
   if (!model)
     model = &Core.IdleModel;
   const QString fen = Q(PositionToFen(model->ShownPosition()));
-  if (lblFen->text() != fen) {
-    lblFen->setText(fen);
-    AlignFenLabel();
+  if (ShownFen != fen) {
+    ShownFen = fen;
+    ElideFenLabel();
   }
 }
 
-// A FEN wider than the board keeps its start in view: a centred one would lose
-// the eighth rank's first squares off the left edge.
-void TMainForm::AlignFenLabel() {
-  const bool fits = lblFen->fontMetrics().horizontalAdvance(lblFen->text()) <= lblFen->width();
-  lblFen->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+// Cut in the middle, a FEN keeps both the eighth rank and the side to move
+// and the move number in view.
+void TMainForm::ElideFenLabel() {
+  lblFen->setText(lblFen->fontMetrics().elidedText(ShownFen, Qt::ElideMiddle, lblFen->width()));
 }
 
 void TMainForm::FenClick() {
-  QApplication::clipboard()->setText(lblFen->text());
+  QApplication::clipboard()->setText(ShownFen);
   SetStatusMessage("FEN copied to the clipboard", false);
 }
 
@@ -82,7 +90,7 @@ void TMainForm::DoFlip() {
     model = &Core.IdleModel;
   model->Flipped = !model->Flipped;
   BoardView->update();
-  SideView->update();
+  RepaintGameViews();
 }
 
 void TMainForm::OnGameUpdate(TIcsGame &game) {
@@ -97,7 +105,7 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
   }
   if (&game == Games->Current()) {
     BoardView->UpdatePosition();
-    SideView->update();
+    RepaintGameViews();
     UpdateFenLabel();
   }
   UpdateMenus();

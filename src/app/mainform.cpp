@@ -17,6 +17,7 @@
 #include "views/boardview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
+#include "views/playerbar.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
 #include "views/textconvert.h"
@@ -208,13 +209,17 @@ void TMainForm::BuildViews() {
   BoardView->installEventFilter(this);
   SideView = new TSideView(pnlMoves, &Core.IdleModel);
   SideView->Settings = &Core.Settings.Board;
+  TopBar = new TPlayerBar(pnlBoard, &Core.IdleModel, true);
+  TopBar->setObjectName("top player");
+  BottomBar = new TPlayerBar(pnlBoard, &Core.IdleModel, false);
+  BottomBar->setObjectName("bottom player");
   BoardView->OnStepped = [this] { OnStepped(); };
   SideView->OnStepped = [this] { OnStepped(); };
   Rail->OnDoubleClick = [this] {
     BoardRatio = 0;
     ApplyBoardShare();
     if (SideView)
-      SideView->update();
+      RepaintGameViews();
   };
   Rail->OnHover = [this](bool hovered) {
     RailHover = hovered;
@@ -236,8 +241,10 @@ void TMainForm::Tick() {
   // The core's 50 ms gate opened: the shown clock counts down and the most
   // important sound of the period plays.
   if (Core.LastRefresh != lastRefresh) {
-    if (ShowsRunningClock() && SideView)
-      SideView->update();
+    if (ShowsRunningClock() && SideView) {
+      TopBar->update();
+      BottomBar->update();
+    }
     Sound->Service();
   }
   ConsolePane->Flush();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -26,6 +27,7 @@ class TChatTabs;
 class TConsolePane;
 class TEnginePanes;
 class TGameTabs;
+class TPlayerBar;
 class TSelfTest;
 class TSideView;
 class TSplitterBar;
@@ -133,14 +135,26 @@ private:
   void ShowCurrentTab();
   // The board was stepped to another position of the shown game.
   void OnStepped();
+  // The move list and the players' bars after a change of the shown game.
+  void RepaintGameViews();
   void UpdateFenLabel();
-  void AlignFenLabel();
+  // The FEN cut in the middle to the label's width.
+  void ElideFenLabel();
   void FenClick();
   // The shown game's clock runs: it is repainted on the 50 ms refresh.
   bool ShowsRunningClock() const;
 
   // Layout rules (the regions and their shares).
   void Arrange();
+  void ArrangeBoard();
+  int BarHeight() const;
+  int FenRoom() const;
+  int SideMargin() const;
+  // A window too short for the margins of the full layout.
+  bool ShortWindow() const;
+  // Room above and below the page of the game tabs.
+  std::pair<int, int> PageInsets() const;
+  int ConsoleSplitHeight() const;
   void FormResize();
   void MainResize();
   void BottomResize();
@@ -204,6 +218,7 @@ private:
   QWidget *pnlMain = nullptr;
   QWidget *pnlBoard = nullptr;
   QLabel *lblFen = nullptr;
+  QString ShownFen; // whole, as a click copies it
   TSplitterBar *Rail = nullptr;
   QWidget *pnlSide = nullptr;
   QWidget *pnlMoves = nullptr;
@@ -214,6 +229,8 @@ private:
   QWidget *pnlStatus = nullptr;
   TBoardView *BoardView = nullptr;
   TSideView *SideView = nullptr;
+  TPlayerBar *TopBar = nullptr;
+  TPlayerBar *BottomBar = nullptr;
   TStatusView *StatusView = nullptr;
 
   QMenu *miServer = nullptr, *miGame = nullptr, *miEngine = nullptr, *miOptions = nullptr,

@@ -11,6 +11,7 @@
 #include "services/round.h"
 #include "views/boardview.h"
 #include "views/palette.h"
+#include "views/playerbar.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
 
@@ -33,6 +34,10 @@ void Place(QWidget *widget, int x, int y, int width, int height) {
   widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
 }
 
+// The share of the window's shorter side the board keeps at the least: the
+// console gives way to it.
+constexpr int BoardFloorPercent = 58;
+
 } // namespace
 
 void TMainForm::CreateControls() {
@@ -46,12 +51,6 @@ void TMainForm::CreateControls() {
   pnlMain->installEventFilter(this);
   pnlBoard = MakePanel(pnlMain);
   pnlBoard->setObjectName("board");
-  lblFen = new QLabel(pnlBoard);
-  lblFen->setObjectName("fen");
-  lblFen->setAlignment(Qt::AlignCenter);
-  lblFen->setCursor(Qt::PointingHandCursor);
-  lblFen->setStatusTip("Click: the FEN of this position to the clipboard");
-  lblFen->installEventFilter(this);
   Rail = new TSplitterBar(Qt::Vertical, pnlMain);
   Rail->setObjectName("rail");
   Rail->setStatusTip(
@@ -61,6 +60,12 @@ void TMainForm::CreateControls() {
   pnlSide->installEventFilter(this);
   pnlMoves = MakePanel(pnlSide);
   pnlMoves->setObjectName("moves");
+  lblFen = new QLabel(pnlSide);
+  lblFen->setObjectName("fen");
+  lblFen->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  lblFen->setCursor(Qt::PointingHandCursor);
+  lblFen->setStatusTip("Click: the FEN of this position to the clipboard");
+  lblFen->installEventFilter(this);
   ChatSplit = new TSplitterBar(Qt::Horizontal, pnlSide);
   ChatSplit->setObjectName("chat split");
   ChatSplit->setStatusTip("Drag to give more or less room to the chats");
@@ -100,10 +105,10 @@ void TMainForm::Arrange() {
   QWidget *client = centralWidget();
   const int width = client->width();
   const int height = client->height();
-  const int side = Scaled(32);
+  const int side = SideMargin();
   const int statusHeight = pnlStatus->height();
   const int consoleTop = height - statusHeight - ConsoleHeight;
-  const int splitHeight = Scaled(14);
+  const int splitHeight = ConsoleSplitHeight();
   Place(pnlStatus, side, height - statusHeight, width - 2 * side, statusHeight);
   Place(pnlConsole, side, consoleTop, width - 2 * side, ConsoleHeight);
   Place(ConsoleSplit, 0, consoleTop - splitHeight, width, splitHeight);
@@ -112,21 +117,15 @@ void TMainForm::Arrange() {
   gameStrip->Tabs->setGeometry(0, 0, gameStrip->width(), gameStrip->StripHeight());
 
   const QRect page = gameStrip->PageRect();
-  Place(pnlMain, page.x() + side, page.y() + Scaled(20), page.width() - 2 * side,
-        page.height() - Scaled(20) - Scaled(12));
+  const auto [topInset, bottomInset] = PageInsets();
+  Place(pnlMain, page.x() + side, page.y() + topInset, page.width() - 2 * side,
+        page.height() - topInset - bottomInset);
   const int railWidth = Scaled(32);
   const int mainHeight = pnlMain->height();
   Place(pnlBoard, 0, 0, BoardWidth, mainHeight);
   Place(Rail, BoardWidth, 0, railWidth, mainHeight);
   Place(pnlSide, BoardWidth + railWidth, 0, pnlMain->width() - BoardWidth - railWidth, mainHeight);
-  const int fenHeight = lblFen->isVisibleTo(pnlBoard) ? lblFen->sizeHint().height() : 0;
-  if (fenHeight > 0) {
-    Place(lblFen, 0, mainHeight - fenHeight, BoardWidth, fenHeight);
-    AlignFenLabel();
-  }
-  const int fenRoom = fenHeight > 0 ? fenHeight + Scaled(4) : 0;
-  if (BoardView)
-    Place(BoardView, 0, 0, BoardWidth, mainHeight - fenRoom);
+  ArrangeBoard();
 
   const int sideHeight = pnlSide->height();
   const int chatSplit = Scaled(10);
@@ -138,8 +137,16 @@ void TMainForm::Arrange() {
     Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
   }
   Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
+  // The FEN goes under the moves, in the side's room, so that the board keeps its height.
+  const int fenRoom = FenRoom();
+  if (fenRoom > 0) {
+    const QRect moves = pnlMoves->geometry();
+    Place(lblFen, moves.left(), moves.bottom() + 1 - fenRoom + Scaled(4), moves.width(),
+          fenRoom - Scaled(4));
+    ElideFenLabel();
+  }
   if (SideView)
-    Place(SideView, 0, 0, pnlMoves->width(), pnlMoves->height());
+    Place(SideView, 0, 0, pnlMoves->width(), pnlMoves->height() - fenRoom);
   Chats->Arrange();
 
   const int consoleWidth = pnlConsole->width();
@@ -153,6 +160,44 @@ void TMainForm::Arrange() {
   ConsolePane->Arrange();
   if (StatusView)
     Place(StatusView, 0, 0, pnlStatus->width(), pnlStatus->height());
+}
+
+// The board with a player's bar along its top and bottom edges.
+void TMainForm::ArrangeBoard() {
+  if (!BoardView)
+    return;
+  const int bar = BarHeight();
+  const int boardHeight = pnlBoard->height() - 2 * bar;
+  Place(BoardView, 0, bar, BoardWidth, boardHeight);
+  const int extent = BoardView->BoardExtent();
+  const int left = (BoardWidth - extent) / 2;
+  Place(TopBar, left, 0, extent, bar);
+  Place(BottomBar, left, bar + extent, extent, bar);
+}
+
+int TMainForm::BarHeight() const {
+  return TopBar ? TopBar->RowHeight() : 0;
+}
+
+int TMainForm::FenRoom() const {
+  return lblFen->isVisibleTo(pnlMain) ? lblFen->sizeHint().height() + Scaled(4) : 0;
+}
+
+// Margins shrink on a small window, where every pixel goes to the board.
+int TMainForm::SideMargin() const {
+  return std::min(Scaled(32), centralWidget()->width() / 50);
+}
+
+bool TMainForm::ShortWindow() const {
+  return centralWidget()->height() < Scaled(640);
+}
+
+std::pair<int, int> TMainForm::PageInsets() const {
+  return ShortWindow() ? std::pair(Scaled(2), Scaled(2)) : std::pair(Scaled(20), Scaled(12));
+}
+
+int TMainForm::ConsoleSplitHeight() const {
+  return ShortWindow() ? Scaled(8) : Scaled(14);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -188,10 +233,8 @@ void TMainForm::ApplyBoardShare() {
   int boardWidth;
   if (BoardRatio > 0)
     boardWidth = int(RoundHalfEven(avail * BoardRatio));
-  else {
-    const int fenRoom = lblFen->isVisibleTo(pnlBoard) ? lblFen->sizeHint().height() + Scaled(4) : 0;
-    boardWidth = pnlMain->height() - fenRoom;
-  }
+  else
+    boardWidth = pnlMain->height() - 2 * BarHeight();
   boardWidth = std::max(std::min(boardWidth, avail - Scaled(260)), Scaled(200));
   if (boardWidth != BoardWidth) {
     BoardWidth = boardWidth;
@@ -203,7 +246,13 @@ void TMainForm::FormResize() {
   if (LayoutGuard || !pnlStatus || !pnlConsole || !ConsoleSplit)
     return;
   LayoutGuard = true;
-  const int room = centralWidget()->height() - pnlStatus->height() - Scaled(14) - Scaled(220);
+  const QSize client = centralWidget()->size();
+  const auto [topInset, bottomInset] = PageInsets();
+  const int strip = std::max(Games->Control()->StripHeight(), Scaled(28));
+  const int boardFloor = std::min(width(), height()) * BoardFloorPercent / 100;
+  const int page = strip + topInset + bottomInset + 2 * BarHeight() + boardFloor;
+  const int room =
+      client.height() - pnlStatus->height() - ConsoleSplitHeight() - std::max(Scaled(220), page);
   ConsoleHeight = std::max(std::min(ConsoleHeight, room), Scaled(80));
   Arrange();
   LayoutGuard = false;
@@ -224,7 +273,7 @@ void TMainForm::MainResize() {
     return;
   FitSide();
   ApplyBoardShare();
-  SideView->update();
+  RepaintGameViews();
 }
 
 void TMainForm::BottomResize() {
@@ -291,7 +340,7 @@ void TMainForm::RailMoved(TSplitterBar *sender) {
     ApplyBoardShare();
   }
   if (SideView)
-    SideView->update();
+    RepaintGameViews();
   if (BoardView)
     BoardView->update();
 }

@@ -17,6 +17,7 @@
 #include "views/boardview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
+#include "views/playerbar.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
 #include "views/textconvert.h"
@@ -119,7 +120,8 @@ void TMainForm::ApplyAppearance() {
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
   FormResize();
   ApplyBoardShare();
-  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView})
+  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView,
+                                                                  TopBar, BottomBar})
     view->update();
 }
 

@@ -13,9 +13,12 @@ public:
   int StripHeight() const;
   // The page: the rectangle under the strip.
   QRect PageRect() const;
+  // The tip for the tab at a point of the strip: its own, else its full title.
+  QString TipAt(const QPoint &at) const;
 
   QTabBar *Tabs;
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 };

@@ -231,7 +231,7 @@ bool LoadWindowSettings(const std::string &path, TWindowSettings &window, int32_
   window.Left = ReadInteger(doc, Window, "Left", 0);
   window.Top = ReadInteger(doc, Window, "Top", 0);
 
-  const double boardShare = ReadShare(doc, Window, "Split", "0.4066", 0);
+  const double boardShare = ReadShare(doc, Window, "Split", "0", 0);
   window.BoardShare = boardShare < 0 || boardShare > 0.95 ? 0 : boardShare;
   const double thousandths =
       RoundHalfEven(ReadShare(doc, Window, "ConsoleShare", "0.503", 0.503) * 1000);

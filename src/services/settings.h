@@ -112,7 +112,7 @@ struct TWindowSettings {
   int32_t Top = 0;
   bool Maximized = false;
   bool Minimized = false;
-  double BoardShare = 0.4066; // 0: automatic
+  double BoardShare = 0; // 0: automatic, the largest board that fits
   double ConsoleShare = 0.503;
   int32_t BottomHeight = 145;
   int32_t ChatHeight = 152;

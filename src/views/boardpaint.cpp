@@ -32,6 +32,10 @@ void FillPolygon(QPainter &canvas, const QPolygon &polygon, const QColor &colour
   canvas.drawPolygon(polygon);
 }
 
+QColor FrameColour() {
+  return Blend(ColDarkSquare, Qt::black, 32);
+}
+
 void SetPixelHeight(QPainter &canvas, int pixels) {
   QFont font = canvas.font();
   font.setPixelSize(std::max(pixels, 1));
@@ -40,11 +44,28 @@ void SetPixelHeight(QPainter &canvas, int pixels) {
 
 } // namespace
 
-void TBoardView::Render(const QRect &area) {
+QImage TBoardView::Crisp(QImage image) const {
+  image.setDevicePixelRatio(BackBuffer.devicePixelRatio());
+  return image;
+}
+
+int TBoardView::Device(int pixels) const {
+  return qRound(pixels * BackBuffer.devicePixelRatio());
+}
+
+QImage TBoardView::Piece(int piece) const {
+  return Crisp(PieceImage(piece, Device(SquareSize)));
+}
+
+void TBoardView::Render(const QRect &area, qreal ratio) {
   QRect dirty = area;
   const QSize client(std::max(width(), 1), std::max(height(), 1));
-  if (BackBuffer.size() != client) {
-    BackBuffer = QImage(client, QImage::Format_RGB32);
+  if (BackBuffer.deviceIndependentSize() != QSizeF(client) ||
+      BackBuffer.devicePixelRatio() != ratio) {
+    // Painted at the screen's device pixels: squares, text and pieces stay
+    // sharp on a screen that scales.
+    BackBuffer = QImage(client * ratio, QImage::Format_RGB32);
+    BackBuffer.setDevicePixelRatio(ratio);
     BackBuffer.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
     BackBuffer.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
     dirty = QRect(QPoint(0, 0), client);
@@ -67,7 +88,7 @@ void TBoardView::Render(const QRect &area) {
   if (CursorShown && hasFocus())
     PaintCursor(canvas);
   if (Dragging && Selected != NoSquare && Source)
-    canvas.drawImage(DragRect().topLeft(), PieceImage(Pos.Board[Selected], SquareSize));
+    canvas.drawImage(DragRect().topLeft(), Piece(Pos.Board[Selected]));
   if (PromotionOpen)
     PaintChooser(canvas);
   PaintBanner(canvas);
@@ -76,7 +97,7 @@ void TBoardView::Render(const QRect &area) {
 void TBoardView::PaintFrame(QPainter &canvas) {
   const int l = BoardLeft - FrameWidth, t = BoardTop - FrameWidth;
   const int r = BoardLeft + 8 * SquareSize + FrameWidth, b = BoardTop + 8 * SquareSize + FrameWidth;
-  const QColor frame = Blend(ColDarkSquare, Qt::black, 32);
+  const QColor frame = FrameColour();
   canvas.fillRect(QRect(l, t, r - l, b - t), frame);
   const int w = std::max(2, FrameWidth / 4);
   FillPolygon(canvas, QPolygon({{l, t}, {r - 1, t}, {r - 1 - w, t + w}, {l + w, t + w}}),
@@ -111,15 +132,15 @@ void TBoardView::PaintSquares(QPainter &canvas) {
         colour = light ? ColLastLight : ColLastDark;
       canvas.fillRect(r, colour);
       if (checkedKing != 0 && Pos.Board[square] == checkedKing)
-        canvas.drawImage(r.topLeft(), CheckGlowImage(SquareSize));
+        canvas.drawImage(r.topLeft(), Crisp(CheckGlowImage(Device(SquareSize))));
     }
 }
 
 void TBoardView::PaintCoordinates(QPainter &canvas) {
   const bool flipped = Source && Source->Flipped;
   if (FrameWidth >= 6) {
-    ApplyFont(canvas, "bold", 7, ColLabelOnDark);
-    const int g = FrameWidth * 62 / 100;
+    ApplyFont(canvas, "bold", 7, ReadableOn(ColLightSquare, {FrameColour()}, LabelContrast));
+    const int g = std::max(FrameWidth * 62 / 100, MinCoordinatePixels);
     SetPixelHeight(canvas, g);
     const int a = FontAscent(canvas);
     const int o = std::max(2, FrameWidth / 4);
@@ -137,7 +158,7 @@ void TBoardView::PaintCoordinates(QPainter &canvas) {
     return;
   }
   ApplyFont(canvas, "bold", 7, ColText);
-  SetPixelHeight(canvas, std::max(SquareSize * 20 / 100, 10));
+  SetPixelHeight(canvas, std::max(SquareSize * 20 / 100, MinCoordinatePixels));
   const int d = SquareSize / 20 + 1;
   const int height = TextHeight(canvas);
   for (int i = 0; i < 8; ++i) {
@@ -165,13 +186,13 @@ void TBoardView::PaintPieces(QPainter &canvas) {
       const TSquare square = MakeSquare(file, rank);
       if (pos.Board[square] == 0 || (Dragging && square == Selected))
         continue;
-      canvas.drawImage(SquareRect(square).topLeft(), PieceImage(pos.Board[square], SquareSize));
+      canvas.drawImage(SquareRect(square).topLeft(), Piece(pos.Board[square]));
     }
 }
 
 void TBoardView::PaintTargets(QPainter &canvas) {
-  const QImage dot = TargetDotImage(SquareSize);
-  const QImage corners = CaptureMarkImage(SquareSize);
+  const QImage dot = Crisp(TargetDotImage(Device(SquareSize)));
+  const QImage corners = Crisp(CaptureMarkImage(Device(SquareSize)));
   for (const TMove &m : Targets) {
     const bool capture = Pos.Board[m.To] != 0 || (m.Flags & mfEnPassant) != 0;
     canvas.drawImage(SquareRect(m.To).topLeft(), capture ? corners : dot);
@@ -192,7 +213,7 @@ void TBoardView::PaintChooser(QPainter &canvas) {
     const QRect cell = ChoiceRect(i);
     canvas.fillRect(cell, Qt::white);
     const int kind = PromotionChoices[i].Promotion;
-    canvas.drawImage(cell.topLeft(), PieceImage(blackToMove ? -kind : kind, SquareSize));
+    canvas.drawImage(cell.topLeft(), Piece(blackToMove ? -kind : kind));
   }
   const QRect first = ChoiceRect(0), last = ChoiceRect(PromotionCount - 1);
   const bool downwards = PromotionCount > 1 && ChoiceRect(1).top() > first.top();

@@ -117,16 +117,21 @@ QRect TBoardView::DragRect() const {
                std::max(SquareSize, 4));
 }
 
-const QImage &TBoardView::RenderBuffer() {
-  Render(rect());
+const QImage &TBoardView::RenderBuffer(qreal ratio) {
+  Render(rect(), ratio > 0 ? ratio : devicePixelRatioF());
   return BackBuffer;
 }
 
 void TBoardView::paintEvent(QPaintEvent *event) {
+  const qreal ratio = devicePixelRatioF();
   // A drag frame asks only for the squares under the old and the new piece.
-  Render(BackBuffer.size() == size() ? event->rect() : rect());
+  const bool reuse = BackBuffer.deviceIndependentSize() == QSizeF(size()) &&
+                     BackBuffer.devicePixelRatio() == ratio;
+  Render(reuse ? event->rect() : rect(), ratio);
+  const QRectF area(event->rect());
   QPainter screen(this);
-  screen.drawImage(event->rect(), BackBuffer, event->rect());
+  screen.drawImage(area, BackBuffer,
+                   QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 void TBoardView::resizeEvent(QResizeEvent *event) {

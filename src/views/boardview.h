@@ -17,6 +17,9 @@ class QPainter;
 class TBoardModel;
 struct TBoardSettings;
 
+// The least height of the coordinates, in logical pixels.
+constexpr int MinCoordinatePixels = 11;
+
 class TBoardView : public QWidget {
 public:
   TBoardView(QWidget *owner, TBoardModel *model);
@@ -31,8 +34,9 @@ public:
   void UpdatePosition();
   // Width and height of squares plus frame for the current client size.
   int BoardExtent() const;
-  // Draws the whole board into the off-screen buffer and returns it.
-  const QImage &RenderBuffer();
+  // Draws the whole board into the off-screen buffer and returns it, at the
+  // given device pixel ratio (0: the screen's).
+  const QImage &RenderBuffer(qreal ratio = 0);
   // The buffer as the last paint left it.
   const QImage &LastFrame() const { return BackBuffer; }
 
@@ -68,7 +72,12 @@ private:
   const TBoardSettings &Options() const;
   void TakeShownPosition();
   void ComputeGeometry();
-  void Render(const QRect &area);
+  void Render(const QRect &area, qreal ratio);
+  // A picture made for the buffer's device pixels, drawn at logical size.
+  QImage Crisp(QImage image) const;
+  QImage Piece(int piece) const;
+  // Logical pixels in the buffer's device pixels.
+  int Device(int pixels) const;
   void PaintFrame(QPainter &canvas);
   void PaintSquares(QPainter &canvas);
   void PaintCoordinates(QPainter &canvas);

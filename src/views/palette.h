@@ -5,6 +5,7 @@
 #include "services/settings.h"
 
 #include <QColor>
+#include <initializer_list>
 
 inline const QColor ColBackground{250, 250, 248};
 inline const QColor ColText{34, 34, 34};
@@ -26,6 +27,15 @@ extern QColor ColSelectedLight;
 extern QColor ColSelectedDark;
 extern QColor ColLabelOnLight;
 extern QColor ColLabelOnDark;
+
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+double ContrastRatio(const QColor &a, const QColor &b);
+// The colour nearest to tint, moved towards black or white, that reads at
+// the contrast ratio minimum against every one of the backgrounds.
+QColor ReadableOn(const QColor &tint, std::initializer_list<QColor> backgrounds,
+                  double minimum = 4.5);
+// The least contrast coordinates keep against any square they stand on.
+constexpr double LabelContrast = 4.5;
 
 constexpr int BoardSchemeCount = 3;
 // The schemes' names in their order, as the appearance dialog lists them.

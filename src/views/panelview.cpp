@@ -20,10 +20,14 @@ void TPanelView::SetModel(TBoardModel *model) {
 
 void TPanelView::PanelRender(QPainter &) {}
 
-const QImage &TPanelView::RenderBuffer() {
+const QImage &TPanelView::RenderBuffer(qreal ratio) {
+  if (ratio <= 0)
+    ratio = devicePixelRatioF();
   const QSize size(std::max(width(), 1), std::max(height(), 1));
-  if (BackBuffer.size() != size) {
-    BackBuffer = QImage(size, QImage::Format_RGB32);
+  if (BackBuffer.deviceIndependentSize() != QSizeF(size) ||
+      BackBuffer.devicePixelRatio() != ratio) {
+    BackBuffer = QImage(size * ratio, QImage::Format_RGB32);
+    BackBuffer.setDevicePixelRatio(ratio);
     // Text on the buffer gets the same point sizes as on the screen.
     BackBuffer.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
     BackBuffer.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));

@@ -1,7 +1,8 @@
 #pragma once
 // The base of the owner-painted panels: each paint fills an off-screen buffer
 // with the background, lets the descendant draw on it and copies it to the
-// screen in one step.
+// screen in one step. The buffer has the screen's device pixels, so text
+// stays sharp on a screen that scales.
 
 #include <QImage>
 #include <QWidget>
@@ -15,8 +16,9 @@ public:
 
   // Links another model (or none) and repaints.
   void SetModel(TBoardModel *model);
-  // Draws the panel into BackBuffer at the current size and returns it.
-  const QImage &RenderBuffer();
+  // Draws the panel into BackBuffer at the current size and the given device
+  // pixel ratio (0: the screen's) and returns it.
+  const QImage &RenderBuffer(qreal ratio = 0);
 
   TBoardModel *Model = nullptr;
   QImage BackBuffer;

@@ -1,6 +1,5 @@
 #include "views/sideview.h"
 
-#include "base/clock.h"
 #include "base/text.h"
 #include "chess/boardmodel.h"
 #include "chess/game.h"
@@ -46,91 +45,12 @@ const TBoardSettings &TSideView::Options() const {
   return Settings ? *Settings : defaults;
 }
 
-void TSideView::SelectClockFont(QPainter &canvas, TSide side) {
-  const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
-  if (!active) {
-    ApplyFont(canvas, "light", 22, ColDimText);
-    return;
-  }
-  ApplyFont(canvas, "ui", 22, QColor(34, 34, 34));
-  if (Model->LowTime(side))
-    canvas.setPen(ColAlert);
-}
-
 int TSideView::HeaderHeight(QPainter &canvas, int y) {
-  if (!Model)
+  if (!Model || Model->Headline.empty())
     return 0;
   ApplyFont(canvas, "bold", 18, ColText);
-  if (!Model->Headline.empty()) {
-    const int height = TextHeight(canvas);
-    TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(Model->Headline), width()));
-    return height;
-  }
-  const TPosition shown = Model->ShownPosition();
-  const int balance = MaterialBalance(shown);
-  // The player at the top of the board comes first, as on the board.
-  const TSide top = Model->Flipped ? TSide::White : TSide::Black;
-  int rowTop = y;
-  for (const TSide side : {top, Opponent(top)}) {
-    const int ahead = side == TSide::White ? balance : -balance;
-    rowTop += PlayerRow(canvas, side, rowTop, ahead > 0 ? ahead : 0);
-  }
-  return rowTop - y;
-}
-
-int TSideView::PlayerRow(QPainter &canvas, TSide side, int y, int materialAhead) {
-  const bool showClock = Model->HasClocks();
-  ApplyFont(canvas, "ui", 22, ColText);
-  const int clockAscent = showClock ? FontAscent(canvas) : 0;
-  const int clockHeight = showClock ? TextHeight(canvas) : 0;
-  ApplyFont(canvas, "bold", 18, ColText);
-  const int ascent = std::max(FontAscent(canvas), clockAscent);
-  const int height = std::max(TextHeight(canvas), clockHeight) + 2;
-
-  // The clock is measured and placed first: the name gives way, never the clock.
-  int nameRoom = width();
-  QRect clockRect;
-  const QString clock = QString::fromStdString(FormatClock(Model->ClockMs(side)));
-  if (showClock) {
-    SelectClockFont(canvas, side);
-    const int clockWidth = TextWidth(canvas, clock);
-    clockRect = QRect(std::max(width() - clockWidth - 6, 6), y + ascent - FontAscent(canvas),
-                      clockWidth, TextHeight(canvas));
-    nameRoom = clockRect.left() - 6 - 14;
-  }
-  QString material;
-  if (materialAhead > 0) {
-    material = QStringLiteral("+%1").arg(materialAhead);
-    ApplyFont(canvas, "ui", 12, ColDimText);
-    nameRoom -= TextWidth(canvas, material) + 8;
-  }
-  ApplyFont(canvas, "bold", 18, ColText);
-  const QString name =
-      FitText(canvas, QString::fromStdString(Model->PlayerName(side)), std::max(nameRoom, 0));
-  TextOut(canvas, 0, y + ascent - FontAscent(canvas), name);
-  NameRects[side] = QRect(0, y, TextWidth(canvas, name), height);
-  if (!material.isEmpty()) {
-    const int x = TextWidth(canvas, name) + 8;
-    ApplyFont(canvas, "ui", 12, ColDimText);
-    TextOut(canvas, x, y + ascent - FontAscent(canvas), material);
-  }
-  ClockRects[side] = clockRect;
-  if (showClock)
-    DrawClock(canvas, side, clockRect, clock);
-  return height;
-}
-
-void TSideView::DrawClock(QPainter &canvas, TSide side, const QRect &where, const QString &clock) {
-  SelectClockFont(canvas, side);
-  const bool active = side == Model->Game.Pos.SideToMove && !Model->IsOver();
-  if (active) {
-    const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
-                      ColLightSquare.blue() >= 230;
-    canvas.fillRect(where.adjusted(-6, 0, 6, 0), pale ? QColor(218, 218, 218) : ColLightSquare);
-  }
-  const bool hidden = active && Model->LowTime(side) && (TickMs() / 500) % 2 == 1;
-  if (!hidden)
-    TextOut(canvas, where.left(), where.top(), clock);
+  TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(Model->Headline), width()));
+  return TextHeight(canvas);
 }
 
 int TSideView::CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
@@ -186,6 +106,14 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   }
   canvas.setFont(numberFont);
   const int space = TextWidth(canvas, QStringLiteral(" "));
+  if (width < NarrowListChars * space)
+    PlaceInColumns(tokens, space);
+  else
+    PlaceAsParagraph(tokens, width, space);
+  return tokens;
+}
+
+void TSideView::PlaceAsParagraph(std::vector<TMoveTok> &tokens, int width, int space) {
   int x = 0, row = 0;
   for (TMoveTok &token : tokens) {
     if (x > 0 && x + token.Width > width) {
@@ -196,7 +124,33 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
     token.X = x;
     x += token.Width + space;
   }
-  return tokens;
+}
+
+// One move per row, Black's replies lined up in a column of their own: a
+// narrow list wrapped as a paragraph turns ragged.
+void TSideView::PlaceInColumns(std::vector<TMoveTok> &tokens, int space) {
+  int column = 0;
+  for (const TMoveTok &token : tokens)
+    if (token.Ply >= 0 && Model->IsWhitePly(token.Ply))
+      column = std::max(column, token.Width + space);
+  int row = -1;
+  bool rowHasWhite = false;
+  for (TMoveTok &token : tokens) {
+    const bool white = token.Ply >= 0 && Model->IsWhitePly(token.Ply);
+    const bool blackBesideWhite = token.Ply >= 0 && !white && rowHasWhite;
+    if (!blackBesideWhite)
+      ++row;
+    token.Row = row;
+    token.X = blackBesideWhite || (token.Ply >= 0 && !white) ? column : 0;
+    rowHasWhite = white;
+  }
+}
+
+int TSideView::VisiblePlies() const {
+  return static_cast<int>(
+      std::count_if(ListTokens.begin(), ListTokens.end(), [this](const TMoveTok &token) {
+        return token.Ply >= 0 && token.Row >= ListFirst && token.Row < ListFirst + ListVisible;
+      }));
 }
 
 void TSideView::PanelRender(QPainter &canvas) {
@@ -217,6 +171,7 @@ void TSideView::PanelRender(QPainter &canvas) {
   std::vector<TMoveTok> tokens = MoveTokens(canvas, width());
   RowCount = tokens.empty() ? 0 : tokens.back().Row + 1;
   const int visible = (height() - listTop) / row - (bottom.isEmpty() ? 0 : 1);
+  ListVisible = std::max(visible, 0);
   if (visible < 1)
     return;
   const int plies = Model->Game.PlyCount;
@@ -226,17 +181,20 @@ void TSideView::PanelRender(QPainter &canvas) {
   RowStep = row;
 
   // The rows are drawn once into an image of their own and reused while the
-  // same tokens fill the same rows (the header's clocks repaint far more often).
+  // same tokens fill the same rows.
   const int imageTop = listTop - row / 2;
   const QSize imageSize(std::max(width(), 1), (visible + 1) * row);
-  if (tokens != ListTokens || first != ListFirst || ListImage.size() != imageSize ||
+  if (tokens != ListTokens || first != ListFirst ||
+      ListImage.deviceIndependentSize() != QSizeF(imageSize) ||
+      ListImage.devicePixelRatio() != BackBuffer.devicePixelRatio() ||
       plies != ListPlies || shown != ListShown || WidthKey != ListWidthKey) {
     ListTokens = std::move(tokens);
     ListFirst = first;
     ListPlies = plies;
     ListShown = shown;
     ListWidthKey = WidthKey;
-    ListImage = QImage(imageSize, QImage::Format_RGB32);
+    ListImage = QImage(imageSize * BackBuffer.devicePixelRatio(), QImage::Format_RGB32);
+    ListImage.setDevicePixelRatio(BackBuffer.devicePixelRatio());
     ListImage.setDotsPerMeterX(BackBuffer.dotsPerMeterX());
     ListImage.setDotsPerMeterY(BackBuffer.dotsPerMeterY());
     ListImage.fill(ColBackground);
@@ -257,20 +215,15 @@ void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int 
   canvas.setFont(numberFont);
   const int h = TextHeight(canvas);
   const int ascent = FontAscent(canvas);
-  const int space = TextWidth(canvas, QStringLiteral(" "));
   canvas.setFont(moveFont);
   const int moveAscent = FontAscent(canvas);
   canvas.setFont(noteFont);
   const int noteAscent = FontAscent(canvas);
   const bool figurines = Options().ShowFigurines;
-  int x = 0, currentRow = -1;
   for (const TMoveTok &token : ListTokens) {
     if (token.Row < first || token.Row >= first + visible)
       continue;
-    if (token.Row != currentRow) {
-      currentRow = token.Row;
-      x = 0;
-    }
+    const int x = token.X;
     const int top = (token.Row - first) * row + listTop;
     if (token.Ply >= 0) {
       canvas.setFont(numberFont);
@@ -291,7 +244,6 @@ void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int 
       canvas.setPen(ColDimText);
       TextOut(canvas, x, top + ascent - noteAscent, token.MoveText);
     }
-    x += token.Width + space;
   }
 }
 

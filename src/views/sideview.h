@@ -1,5 +1,5 @@
 #pragma once
-// The panel beside the board: players and clocks (or the model's headline),
+// The panel beside the board: the model's headline (when it has no players),
 // the game's title, the moves flowing like the words of a paragraph with the
 // shown one underlined, and the result or "Check". A click on a move, the
 // arrow, Home and End keys and the mouse wheel step the board through the
@@ -30,20 +30,21 @@ struct TMoveTok {
   bool operator==(const TMoveTok &) const = default;
 };
 
+// Below this many characters' width the list is laid out one move a row.
+constexpr int NarrowListChars = 24;
+
 class TSideView : public TPanelView {
 public:
   TSideView(QWidget *owner, TBoardModel *model);
 
-  // Draws the header with its top at y; returns its height. One row per
-  // player, the one at the top of the board first: name (cut to make room,
-  // never the clock), material ahead, clock.
+  // Draws the headline with its top at y; returns its height (0 without one:
+  // the players sit in their bars along the board).
   int HeaderHeight(QPainter &canvas, int y);
-  // Where the last paint put a player's clock (empty without clocks) and name.
-  QRect ClockRect(TSide side) const { return ClockRects[side]; }
-  QRect NameRect(TSide side) const { return NameRects[side]; }
   // The move list's tokens, wrapped into rows of the given width.
   std::vector<TMoveTok> MoveTokens(QPainter &canvas, int width);
 
+  // How many moves the last paint showed in the list.
+  int VisiblePlies() const;
   // The ply whose move is drawn at (x, y) in the last paint, or -1.
   int PlyAt(int x, int y) const;
 
@@ -64,11 +65,10 @@ protected:
 
 private:
   const TBoardSettings &Options() const;
-  void SelectClockFont(QPainter &canvas, TSide side);
-  int PlayerRow(QPainter &canvas, TSide side, int y, int materialAhead);
-  void DrawClock(QPainter &canvas, TSide side, const QRect &where, const QString &clock);
   int CachedWidth(QHash<QString, int> &cache, QPainter &canvas, const QFont &font,
                   const QString &text, bool figurines);
+  void PlaceAsParagraph(std::vector<TMoveTok> &tokens, int width, int space);
+  void PlaceInColumns(std::vector<TMoveTok> &tokens, int space);
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
   void DrawRows(QPainter &canvas, int first, int visible, int row, int listTop);
   // The first row in view: the end of the list, or as scrolled back, and
@@ -83,6 +83,5 @@ private:
   QImage ListImage;
   std::vector<TMoveTok> ListTokens;
   int ListFirst = -1, ListPlies = -1, ListShown = -1, ListWidthKey = -1;
-  int ListTop = 0, RowStep = 1;
-  TBySide<QRect> ClockRects, NameRects;
+  int ListTop = 0, RowStep = 1, ListVisible = 0;
 };

@@ -183,7 +183,7 @@ TEST_P(SettingsFile, SharesParseWithAPointWhateverTheLocale) {
       {"Split", "0.96", 0},
       {"Split", "0.95", 0.95},
       {"Split", "text", 0},
-      {"Split", nullptr, 0.4066},
+      {"Split", nullptr, 0},
       {"Split", "-0.1", 0},
       {"Split", "0,5", 0},
       {"Split", "nan", 0},

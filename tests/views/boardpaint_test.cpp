@@ -6,10 +6,12 @@
 #include "testmodel.h"
 #include "views/boardview.h"
 #include "views/palette.h"
+#include "views/pieceimages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -324,4 +326,96 @@ TEST_F(BoardPaint, SteppedBackShowsTheEarlierPositionUnderABanner) {
   Model.StepTo(Model.Game.PlyCount);
   View.UpdatePosition();
   EXPECT_NE(View.RenderBuffer().copy(belowBanner), start.copy(belowBanner));
+}
+
+namespace {
+
+// Pixels whose 2x2 block is not of one colour: none in a picture painted at
+// 1x and blown up, many in one painted at the device pixels.
+int FineBlocks(const QImage &image) {
+  int fine = 0;
+  for (int y = 0; y + 1 < image.height(); y += 2)
+    for (int x = 0; x + 1 < image.width(); x += 2) {
+      const QRgb p = image.pixel(x, y);
+      fine += image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
+                      image.pixel(x + 1, y + 1) != p
+                  ? 1
+                  : 0;
+    }
+  return fine;
+}
+
+} // namespace
+
+TEST_F(BoardPaint, PaintsAtTheDevicePixelRatio) {
+  Settings.ShowCoordinates = true;
+  View.resize(400, 400);
+  NewGame(Model.Game, Start);
+  View.UpdatePosition();
+  const QImage single = View.RenderBuffer(1).copy();
+  const QImage twice = View.RenderBuffer(2).copy();
+  ASSERT_EQ(twice.size(), single.size() * 2);
+  EXPECT_EQ(twice.devicePixelRatio(), 2);
+  EXPECT_EQ(View.SquareRect(ParseSquare("e1")), QRect(200, 350, 50, 50)) << "logical geometry";
+  EXPECT_GT(FineBlocks(twice), 2000) << "edges drawn at device pixels";
+
+  // Each piece is its picture scaled to the square's device pixels, not a
+  // 1x picture blown up.
+  for (const char *square : {"e1", "d8", "b2"}) {
+    const QRect logical = View.SquareRect(ParseSquare(square));
+    const QRect device(logical.topLeft() * 2, logical.size() * 2);
+    QImage expected(device.size(), QImage::Format_RGB32);
+    expected.fill(twice.pixel(device.topLeft()));
+    QPainter canvas(&expected);
+    canvas.drawImage(0, 0, PieceImage(Model.Game.Pos.Board[ParseSquare(square)], 100));
+    canvas.end();
+    // The corner holds the square's colour or a coordinate: compare the piece's middle.
+    const QRect middle(20, 20, 60, 60);
+    EXPECT_EQ(twice.copy(device).copy(middle), expected.copy(middle)) << square;
+  }
+}
+
+TEST_F(BoardPaint, CoordinatesReadOnEverySquareOfEveryScheme) {
+  Settings.ShowCoordinates = true;
+  for (const TColorScheme scheme :
+       {TColorScheme::Gray, TColorScheme::Wood, TColorScheme::GreenAndCream}) {
+    SetBoardColors(scheme);
+    const std::string name = BoardSchemeName(scheme);
+    for (const QColor &square : {ColLightSquare, ColLastLight, ColSelectedLight})
+      EXPECT_GE(ContrastRatio(ColLabelOnLight, square), LabelContrast) << name;
+    for (const QColor &square : {ColDarkSquare, ColLastDark, ColSelectedDark})
+      EXPECT_GE(ContrastRatio(ColLabelOnDark, square), LabelContrast) << name;
+
+    // On the smallest board of the window, the digit of the eighth rank
+    // stands at least as tall as the digits of an 11-pixel font, and some
+    // of its pixels carry the full colour.
+    for (const bool frame : {false, true}) {
+      Settings.ShowFrame = frame;
+      View.resize(300, 300);
+      const QImage image = Render(Start);
+      const QRect a8 = View.SquareRect(ParseSquare("a8"));
+      const int frameWidth = (View.BoardExtent() - View.SquaresRect().width()) / 2;
+      const int bevel = std::max(2, frameWidth / 4) + 1;
+      const int frameLeft = View.SquaresRect().left() - frameWidth;
+      const QRect area =
+          frame ? QRect(frameLeft + bevel, a8.top(), frameWidth - bevel, a8.height())
+                : QRect(a8.topLeft(), QSize(a8.width() / 2, a8.height() / 2));
+      const QColor ground = image.pixelColor(area.topLeft());
+      int top = area.bottom(), bottom = area.top();
+      double best = 1;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (ContrastRatio(c, ground) < 1.5)
+            continue;
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          best = std::max(best, ContrastRatio(c, ground));
+        }
+      const std::string label = name + (frame ? " framed" : " plain");
+      EXPECT_GE(bottom - top + 1, 8) << label;
+      EXPECT_GE(best, LabelContrast) << label;
+    }
+  }
+  Settings.ShowFrame = false;
 }

@@ -112,13 +112,13 @@ TEST_F(SideView, EngineNotesFollowTheirMoves) {
 
 TEST_F(SideView, MovesWrapLikeWordsAndKeepEveryMove) {
   Model.PlayLongGame(300);
-  for (int width : {60, 150, 320}) {
+  QImage scratch(10, 10, QImage::Format_RGB32);
+  QPainter canvas(&scratch);
+  ApplyFont(canvas, "ui", 12, ColText);
+  const int space = TextWidth(canvas, " ");
+  for (int width : {NarrowListChars * space, 260, 320}) {
     const auto tokens = Tokens(width);
     ASSERT_EQ(tokens.size(), 300u);
-    QImage scratch(10, 10, QImage::Format_RGB32);
-    QPainter canvas(&scratch);
-    ApplyFont(canvas, "ui", 12, ColText);
-    const int space = TextWidth(canvas, " ");
     int x = 0, row = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
       EXPECT_GE(tokens[i].Row, row);
@@ -204,47 +204,53 @@ TEST_F(SideView, StepsThroughTheRecordAndKeepsTheShownMoveInView) {
   EXPECT_EQ(Model.ShownPlies(), plies + 1) << "at the end the list follows the game";
 }
 
-TEST_F(SideView, ClocksActiveWaitingAndLow) {
-  TManualClock clock(10'000);
-  TScopedClock scope(clock);
-  Model.Clocks = true;
-  Model.ClockValues[0] = 65'000;
-  Model.ClockValues[1] = 19'999;
+TEST_F(SideView, HeadlineTopsTheListOnlyWhenSet) {
   QImage scratch(10, 10, QImage::Format_RGB32);
   QPainter canvas(&scratch);
-  const int header = View.HeaderHeight(canvas, 0);
-
-  const QImage calm = Render().copy();
-  EXPECT_GT(Count(calm, 0, header, [](const QColor &c) { return c == ColLightSquare; }), 50)
-      << "the clock to move sits in a box";
-  EXPECT_EQ(Count(calm, 0, header, Reddish), 0);
-
-  Model.Low[0] = true;
-  const int shown = Count(Render(), 0, header, Reddish);
-  EXPECT_GT(shown, 20) << "a low clock to move is red";
-  clock.Advance(500);
-  EXPECT_EQ(Count(Render(), 0, header, Reddish), 0) << "and blinks";
-  clock.Advance(500);
-  EXPECT_EQ(Count(Render(), 0, header, Reddish), shown);
-
-  Model.Low[0] = false;
-  Model.Low[1] = true;
-  EXPECT_EQ(Count(Render(), 0, header, Reddish), 0) << "the waiting clock stays dim";
+  EXPECT_EQ(View.HeaderHeight(canvas, 0), 0) << "the players sit in their bars";
+  const QImage plain = Render().copy();
+  Model.Headline = "Examining: a game";
+  ApplyFont(canvas, "bold", 18, ColText);
+  EXPECT_EQ(View.HeaderHeight(canvas, 0), TextHeight(canvas));
+  EXPECT_NE(Render(), plain);
 }
 
-TEST_F(SideView, HeadlineReplacesPlayersAndClocks) {
-  Model.Clocks = true;
-  Model.ClockValues[0] = Model.ClockValues[1] = 300'000;
-  const QImage withClocks = Render().copy();
-  Model.Headline = "Examining: a game";
+TEST_F(SideView, NarrowListKeepsOneMoveARowInTwoColumns) {
+  Model.Play({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"});
   QImage scratch(10, 10, QImage::Format_RGB32);
   QPainter canvas(&scratch);
-  ApplyFont(canvas, "bold", 18, ColText);
-  const int expected = TextHeight(canvas);
-  EXPECT_EQ(View.HeaderHeight(canvas, 0), expected);
-  const QImage headline = Render().copy();
-  EXPECT_EQ(Count(headline, 0, 60, [](const QColor &c) { return c == ColLightSquare; }), 0);
-  EXPECT_NE(headline, withClocks);
+  ApplyFont(canvas, "ui", 12, ColText);
+  const int space = TextWidth(canvas, " ");
+  const struct {
+    int Width;
+    bool Columns;
+  } cases[] = {{NarrowListChars * space - 1, true}, {NarrowListChars * space, false}};
+  for (const auto &c : cases) {
+    const std::vector<TMoveTok> tokens = Tokens(c.Width);
+    ASSERT_EQ(tokens.size(), 5u);
+    if (!c.Columns) {
+      EXPECT_EQ(tokens[1].Row, 0) << "a wide list flows as a paragraph";
+      continue;
+    }
+    for (const TMoveTok &token : tokens) {
+      EXPECT_EQ(token.Row, token.Ply / 2) << token.MoveText.toStdString();
+      const bool white = token.Ply % 2 == 0;
+      EXPECT_EQ(token.X == 0, white) << token.MoveText.toStdString();
+    }
+    EXPECT_EQ(tokens[1].X, tokens[3].X) << "Black's replies line up";
+    EXPECT_GT(tokens[1].X, tokens[0].Width);
+  }
+}
+
+TEST_F(SideView, AStartWithBlackToMoveOpensItsRowInTheSecondColumn) {
+  NewGame(Model.Game, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  Model.Play({"e7e5", "g1f3", "b8c6"});
+  const std::vector<TMoveTok> tokens = Tokens(40);
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[0].NumText.toStdString(), "1...");
+  EXPECT_GT(tokens[0].X, 0);
+  EXPECT_EQ(tokens[1].Row, tokens[0].Row + 1);
+  EXPECT_EQ(tokens[2].Row, tokens[1].Row);
 }
 
 TEST_F(SideView, ResultOrCheckLine) {
@@ -287,26 +293,6 @@ TEST_F(SideView, ResultOrCheckLine) {
   const QImage low = Render();
   EXPECT_EQ(Count(low, header, header + 20, [](const QColor &col) { return col != ColBackground; }),
             0);
-}
-
-TEST_F(SideView, NarrowPanelCutsBothNames) {
-  Model.Names[0] = "AVeryLongHandleIndeed";
-  Model.Names[1] = "AnotherLongHandle";
-  View.resize(200, 300);
-  QImage scratch(10, 10, QImage::Format_RGB32);
-  QPainter canvas(&scratch);
-  ApplyFont(canvas, "bold", 18, ColText);
-  const QString cut = FitText(canvas, "AVeryLongHandleIndeed", (200 - 28) / 2);
-  EXPECT_TRUE(cut.endsWith("..."));
-  EXPECT_LE(TextWidth(canvas, cut), 86);
-  const QImage image = Render();
-  EXPECT_EQ(Count(image, 0, 40, [](const QColor &c) { return c != ColBackground; }) > 0, true);
-  int right = 0;
-  for (int x = 0; x < 200; ++x)
-    for (int y = 0; y < 40; ++y)
-      if (image.pixelColor(x, y) != ColBackground)
-        right = x;
-  EXPECT_LT(right, 200 - 28 + 28) << "both cut names fit the room";
 }
 
 TEST(FitText, CutsAtTheEndWithDots) {
@@ -363,51 +349,3 @@ TEST_F(SideView, ReusedRowsMatchAFreshPaint) {
   SetFontFamily(0);
 }
 
-TEST_F(SideView, PlayerRowsFollowTheFlipAndKeepTheClocksWhole) {
-  Model.Clocks = true;
-  Model.Names[0] = "AVeryLongHandleIndeed (2345)";
-  Model.Names[1] = "AnotherLongHandle (1999)";
-  Model.ClockValues[0] = 754'000;
-  Model.ClockValues[1] = 3'599'000;
-  QImage scratch(10, 10, QImage::Format_RGB32);
-  QPainter canvas(&scratch);
-  for (const int width : {180, 260, 320, 480, 900})
-    for (const bool flipped : {false, true}) {
-      Model.Flipped = flipped;
-      View.resize(width, 300);
-      Render();
-      for (const TSide side : {TSide::White, TSide::Black}) {
-        ApplyFont(canvas, side == Model.Game.Pos.SideToMove ? "ui" : "light", 22, ColText);
-        const QString clock = QString::fromStdString(FormatClock(Model.ClockValues[Index(side)]));
-        const QRect where = View.ClockRect(side);
-        EXPECT_EQ(where.width(), TextWidth(canvas, clock)) << width << " " << SideName(side);
-        EXPECT_TRUE(View.rect().contains(where)) << width << " " << SideName(side);
-        EXPECT_LT(View.NameRect(side).right(), where.left()) << width << " " << SideName(side);
-      }
-      const TSide topSide = flipped ? TSide::White : TSide::Black;
-      EXPECT_LT(View.ClockRect(topSide).top(), View.ClockRect(Opponent(topSide)).top())
-          << "the board's top player comes first, flipped " << flipped;
-    }
-}
-
-TEST_F(SideView, MaterialAheadBesideThePlayersName) {
-  Model.Names[0] = "W";
-  Model.Names[1] = "B";
-  Model.Clocks = true;
-  View.resize(320, 300);
-  const auto inkAfterName = [&](TSide side) {
-    const QImage image = Render().copy();
-    const QRect name = View.NameRect(side);
-    int ink = 0;
-    for (int y = name.top(); y <= name.bottom(); ++y)
-      for (int x = name.right() + 2; x < View.ClockRect(side).left() - 8; ++x)
-        ink += image.pixelColor(x, y) != ColBackground ? 1 : 0;
-    return ink;
-  };
-  EXPECT_EQ(inkAfterName(TSide::White) + inkAfterName(TSide::Black), 0) << "even material";
-  Model.Play({"e2e4", "d7d5", "e4d5"});
-  EXPECT_GT(inkAfterName(TSide::White), 10) << "White a pawn up";
-  EXPECT_EQ(inkAfterName(TSide::Black), 0);
-  Model.StepTo(2);
-  EXPECT_EQ(inkAfterName(TSide::White), 0) << "the balance of the shown position";
-}

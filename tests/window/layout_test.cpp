@@ -6,6 +6,8 @@
 #include "app/mainform.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
+#include "chess/boardmodel.h"
+#include "chess/fen.h"
 #include "formprobe.h"
 #include "services/inifile.h"
 #include "views/boardview.h"
@@ -72,10 +74,10 @@ private:
   static int Avail(TMainForm &form) {
     return Region(form, "main")->width() - Region(form, "rail")->width();
   }
-  static int FenRoom(TMainForm &form) {
-    return Region<QLabel>(form, "fen")->isVisible()
-               ? Region<QLabel>(form, "fen")->sizeHint().height() + form.Scaled(4)
-               : 0;
+  // The automatic board's side: the page's height less the players' bars.
+  static int Square(TMainForm &form) {
+    return Region(form, "main")->height() - Region(form, "top player")->height() -
+           Region(form, "bottom player")->height();
   }
 
   // The limits that hold whatever the settings file said.
@@ -127,16 +129,16 @@ private slots:
     QTest::addColumn<double>("consoleShare");
     QTest::newRow("huge window and panes")
         << QByteArray("Width=100000\nHeight=90000\nBottomHeight=99999\nChatHeight=99999\n")
-        << 0.4066 << 0.503;
+        << 0.0 << 0.503;
     QTest::newRow("negative sizes")
-        << QByteArray("Width=-5\nHeight=-7\nBottomHeight=-40\nChatHeight=-3\n") << 0.4066 << 0.503;
+        << QByteArray("Width=-5\nHeight=-7\nBottomHeight=-40\nChatHeight=-3\n") << 0.0 << 0.503;
     QTest::newRow("shares out of range") << QByteArray("Split=7\nConsoleShare=-3\n") << 0.0 << 0.15;
     QTest::newRow("shares above the top")
         << QByteArray("Split=0.96\nConsoleShare=0.9\n") << 0.0 << 0.85;
     QTest::newRow("shares that are no numbers")
         << QByteArray("Split=wide\nConsoleShare=half\n") << 0.0 << 0.503;
     QTest::newRow("window off every screen")
-        << QByteArray("Left=-20000\nTop=-20000\nWidth=900\nHeight=600\n") << 0.4066 << 0.503;
+        << QByteArray("Left=-20000\nTop=-20000\nWidth=900\nHeight=600\n") << 0.0 << 0.503;
   }
 
   void AbsurdSettingsAreClamped() {
@@ -153,48 +155,32 @@ private slots:
     QVERIFY(form.screen()->geometry().contains(form.geometry().center()));
   }
 
-  void TheAutomaticBoardIsSquareAndGrowsWithoutTheFen() {
+  void TheAutomaticBoardIsSquareBetweenThePlayersBars() {
     TMainForm &form = Open("Split=0\n");
     const int avail = Avail(form);
-    auto expected = [&] {
-      const int square = Region(form, "main")->height() - FenRoom(form);
-      return std::max(std::min(square, avail - form.Scaled(260)), form.Scaled(200));
-    };
-    QCOMPARE(Region(form, "board")->width(), expected());
-    const int before = Region(form, "board")->width();
+    const int square = std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
+    QCOMPARE(Region(form, "board")->width(), square);
+    // The FEN lives in the side's room: hiding it leaves the board as it was.
     form.Core.Settings.Board.ShowFen = false;
     form.ApplyAppearance();
-    QCOMPARE(Region(form, "board")->width(), expected());
-    if (before < avail - form.Scaled(260))
-      QVERIFY(Region(form, "board")->width() > before);
+    QCOMPARE(Region(form, "board")->width(), square);
   }
 
-  // A FEN wider than a narrow board starts at the label's left edge, so the
-  // eighth rank stays readable; on a wide board it is centred.
-  void TheFenKeepsItsStartInViewOnANarrowBoard() {
+  // A FEN wider than its label is cut in the middle: the eighth rank on the
+  // left and the move number on the right stay in view.
+  void TheFenIsCutInTheMiddleWhenTheSideIsNarrow() {
     TMainForm &form = Open("Split=0\n");
-    Drag(Region<TSplitterBar>(form, "rail"), QPoint(-form.width(), 0));
-    QVERIFY(Region<QLabel>(form, "fen")
-                ->fontMetrics()
-                .horizontalAdvance(Region<QLabel>(form, "fen")->text()) >
-            Region<QLabel>(form, "fen")->width());
-    QCOMPARE(Region<QLabel>(form, "fen")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    const QImage shown = Region<QLabel>(form, "fen")->grab().toImage();
-    int firstInk = shown.width();
-    for (int x = 0; x < shown.width() && firstInk == shown.width(); ++x)
-      for (int y = 0; y < shown.height(); ++y)
-        if (shown.pixelColor(x, y) != shown.pixelColor(0, 0)) {
-          firstInk = x;
-          break;
-        }
-    QVERIFY2(firstInk <= form.Scaled(4), qPrintable(QString::number(firstInk)));
-
+    auto *fen = Region<QLabel>(form, "fen");
+    const QString whole = QString::fromStdString(PositionToFen(form.ShownModel()->ShownPosition()));
     Drag(Region<TSplitterBar>(form, "rail"), QPoint(form.width(), 0));
-    QVERIFY(Region<QLabel>(form, "fen")
-                ->fontMetrics()
-                .horizontalAdvance(Region<QLabel>(form, "fen")->text()) <=
-            Region<QLabel>(form, "fen")->width());
-    QCOMPARE(Region<QLabel>(form, "fen")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(fen->fontMetrics().horizontalAdvance(whole) > fen->width());
+    const QString shown = fen->text();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(fen->fontMetrics().horizontalAdvance(shown) <= fen->width());
+    QVERIFY2(shown.startsWith(whole.left(3)) && shown.endsWith(whole.right(3)), qPrintable(shown));
+
+    Drag(Region<TSplitterBar>(form, "rail"), QPoint(-form.width(), 0));
+    QCOMPARE(fen->text(), whole);
   }
 
   void TheRailKeepsItsShareThroughAResizeAndDoubleClickMakesItSquare() {
@@ -212,18 +198,19 @@ private slots:
     QTest::mouseDClick(Region<TSplitterBar>(form, "rail"), Qt::LeftButton);
     QCOMPARE(form.BoardShare(), 0.0);
     const int square =
-        std::max(std::min(Region(form, "main")->height() - FenRoom(form), avail - form.Scaled(260)),
-                 form.Scaled(200));
+        std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
     QCOMPARE(Region(form, "board")->width(), square);
   }
 
+  // Dragged up, the console stops where the board would fall below 58 % of
+  // the window's shorter side (or the tab area below its minimum).
   void DraggingTheConsoleSplitStopsAtTheMinimums() {
     TMainForm &form = Open("");
     Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, -3000));
     QVERIFY(Region(form, "games")->height() >= form.Scaled(220));
-    const int room = form.centralWidget()->height() - Region(form, "status")->height() -
-                     Region(form, "console split")->height() - form.Scaled(220);
-    QCOMPARE(Region(form, "bottom")->height(), std::max(room, form.Scaled(80)));
+    const int floor = std::min(form.width(), form.height()) * 58 / 100;
+    QVERIFY2(Square(form) >= floor || Region(form, "bottom")->height() == form.Scaled(80),
+             qPrintable(QString::number(Square(form))));
     Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, 3000));
     QCOMPARE(Region(form, "bottom")->height(), form.Scaled(80));
   }
