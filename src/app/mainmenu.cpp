@@ -1,3 +1,4 @@
+#include "app/analysiscontrol.h"
 #include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tickdriver.h"
@@ -41,6 +42,8 @@ void TMainForm::CreateMenus() {
   miSavePGN = AddItem(miGame, "&Save PGN...", Qt::Key_F5, "Save the game of the tab");
   miClose = AddItem(miGame, "&Close tab", Qt::CTRL | Qt::Key_W,
                     "Stop observing, or forget an ended game");
+  miAnalyse = AddItem(miGame, "A&nalyse", Qt::CTRL | Qt::Key_A,
+                      "Your engine analyses the position shown of an observed or examined game");
 
   miEngine = bar->addMenu("&Engine");
   miEngineSettings = AddItem(miEngine, "Engine &settings...", {},
@@ -80,6 +83,7 @@ void TMainForm::CreateMenus() {
   connect(miResign, &QAction::triggered, this, &TMainForm::DoResign);
   connect(miSavePGN, &QAction::triggered, this, &TMainForm::DoSavePGN);
   connect(miClose, &QAction::triggered, this, [this] { Games->CloseCurrent(); });
+  connect(miAnalyse, &QAction::triggered, this, [this] { Analysis->Toggle(); });
   connect(miEngineSettings, &QAction::triggered, this, &TMainForm::DoEngineSettings);
   connect(miPlaySettings, &QAction::triggered, this, &TMainForm::DoPlaySettings);
   connect(miFlip, &QAction::triggered, this, &TMainForm::DoFlip);

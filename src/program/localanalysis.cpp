@@ -74,6 +74,8 @@ void TLocalAnalysis::Stop() {
   Engine->Stop();
   Engine.reset();
   Fen.clear();
+  if (OnStopped)
+    OnStopped("");
 }
 
 void TLocalAnalysis::Poll() {
@@ -84,11 +86,12 @@ void TLocalAnalysis::Poll() {
   while (Engine && Engine->ReadLine(line))
     TakeLine(line);
   if (Engine && Engine->OutputEnded()) {
+    const std::string why = "The analysis ended: " + Engine->Name() + " stopped";
     Engine->Kill();
     Engine.reset();
     Fen.clear();
-    if (OnEnded)
-      OnEnded();
+    if (OnStopped)
+      OnStopped(why);
   }
 }
 

@@ -38,8 +38,9 @@ public:
   std::function<void(const std::string &text, const std::string &score)> OnLine;
   // The evaluation in centipawns from White's side; a mate is ±MateScore.
   std::function<void(int32_t whiteCentipawns)> OnEvaluation;
-  // The engine ended on its own.
-  std::function<void()> OnEnded;
+  // The analysis ended: why is empty when it was asked to, else names the
+  // engine that ended on its own.
+  std::function<void(const std::string &why)> OnStopped;
   // Replaces the engine process by another stream (tests).
   TEngine::TStreamFactory StreamFactory;
 
