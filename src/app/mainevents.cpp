@@ -1,6 +1,7 @@
 // What the main window does when the session's games and chats change, when
 // the engines report and when the user acts on the shown game.
 
+#include "app/analysiscontrol.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
 #include "app/enginepanes.h"
@@ -48,12 +49,15 @@ void TMainForm::ShowCurrentTab() {
   // A running clock now in view needs the refresh the driver slept through.
   if (Timer && ShowsRunningClock())
     Timer->Rearm();
+  if (Analysis)
+    Analysis->ShownChanged();
 }
 
 void TMainForm::OnStepped() {
   BoardView->UpdatePosition();
   RepaintGameViews();
   UpdateFenLabel();
+  Analysis->ShownChanged();
 }
 
 void TMainForm::RepaintGameViews() {
@@ -107,6 +111,7 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
     BoardView->UpdatePosition();
     RepaintGameViews();
     UpdateFenLabel();
+    Analysis->ShownChanged();
   }
   UpdateMenus();
 }

@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/analysiscontrol.h"
 #include "app/application.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
@@ -116,6 +117,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
     };
   }
   BuildViews();
+  Analysis = new TAnalysisControl(*this, *BoardView);
 
   std::string error;
   if (!Core.LoadSettings(&error))

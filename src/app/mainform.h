@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPainter;
+class TAnalysisControl;
 class TBoardModel;
 class TBoardView;
 class TChatTabs;
@@ -73,6 +74,7 @@ public:
   TBoardView &Board() const { return *BoardView; }
   TSideView &Side() const { return *SideView; }
   TTickDriver &TickDriver() const { return *Timer; }
+  TAnalysisControl &AnalysisControl() const { return *Analysis; }
   // The model the board and the moves show.
   const TBoardModel *ShownModel() const;
   // The board's share of the room beside the moves (0: automatic) and the
@@ -210,6 +212,7 @@ private:
   QSize LastConsoleSize;
 
   TTickDriver *Timer = nullptr;
+  TAnalysisControl *Analysis = nullptr;
   TGameTabs *Games = nullptr;
   TChatTabs *Chats = nullptr;
   TConsolePane *ConsolePane = nullptr;
@@ -238,6 +241,7 @@ private:
   QAction *miConnect = nullptr, *miConnectGuest = nullptr, *miDisconnect = nullptr,
           *miServerSettings = nullptr, *miLog = nullptr, *miExit = nullptr, *miDraw = nullptr,
           *miAbort = nullptr, *miResign = nullptr, *miSavePGN = nullptr, *miClose = nullptr,
-          *miStatistics = nullptr, *miEngineSettings = nullptr, *miPlaySettings = nullptr,
+          *miStatistics = nullptr, *miAnalyse = nullptr, *miEngineSettings = nullptr,
+          *miPlaySettings = nullptr,
           *miFlip = nullptr, *miAppearance = nullptr, *miKeys = nullptr, *miAbout = nullptr;
 };

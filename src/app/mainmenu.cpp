@@ -1,3 +1,4 @@
+#include "app/analysiscontrol.h"
 #include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tickdriver.h"
@@ -44,6 +45,8 @@ void TMainForm::CreateMenus() {
   miGame->addSeparator();
   miStatistics = AddItem(miGame, "S&tatistics...", {},
                          "Your results per pool and your last games, from the game store");
+  miAnalyse = AddItem(miGame, "A&nalyse", Qt::CTRL | Qt::Key_A,
+                      "Your engine analyses the position shown of an observed or examined game");
 
   miEngine = bar->addMenu("&Engine");
   miEngineSettings = AddItem(miEngine, "Engine &settings...", {},
@@ -84,6 +87,7 @@ void TMainForm::CreateMenus() {
   connect(miSavePGN, &QAction::triggered, this, &TMainForm::DoSavePGN);
   connect(miClose, &QAction::triggered, this, [this] { Games->CloseCurrent(); });
   connect(miStatistics, &QAction::triggered, this, &TMainForm::DoStatistics);
+  connect(miAnalyse, &QAction::triggered, this, [this] { Analysis->Toggle(); });
   connect(miEngineSettings, &QAction::triggered, this, &TMainForm::DoEngineSettings);
   connect(miPlaySettings, &QAction::triggered, this, &TMainForm::DoPlaySettings);
   connect(miFlip, &QAction::triggered, this, &TMainForm::DoFlip);

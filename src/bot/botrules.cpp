@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
+#include "ics/analysis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,4 +98,16 @@ std::string EngineClockText(const TBySide<int64_t> &clockMs, int64_t incrementMs
 int64_t NextLagEstimate(int64_t lagMs, int64_t sampleMs) {
   const int64_t sample = std::clamp<int64_t>(sampleMs, 0, 3000);
   return lagMs < 0 ? sample : (sample + 3 * lagMs) / 4;
+}
+
+std::string SecondsText(int64_t ms, const char *format) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, static_cast<double>(ms) / 1000.0);
+  return text;
+}
+
+std::string EngineLineText(int64_t timeMs, int32_t depth, const std::string &score, int64_t nps,
+                           const std::string &pvSan) {
+  return FormatAnalysis(SecondsText(timeMs, "%.1fs"), std::to_string(depth), score,
+                        nps < 1 ? std::string() : FormatCount(nps), pvSan);
 }

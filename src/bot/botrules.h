@@ -28,6 +28,14 @@ std::string EngineScoreText(const TUciInfo &info, const TPosition &pos, bool whi
 // ending with the move that made the text reach limit characters.
 std::string EnginePvText(const TPosition &pos, std::string_view pv, size_t limit);
 
+// 1234 ms in the format's form: "%.1fs" → "1.2s".
+std::string SecondsText(int64_t ms, const char *format);
+
+// One line of an engine's analysis as the engine pane shows it: time, depth,
+// score, speed (nps < 1: unknown) and the variation in SAN.
+std::string EngineLineText(int64_t timeMs, int32_t depth, const std::string &score, int64_t nps,
+                           const std::string &pvSan);
+
 // "wtime .. btime .. winc .. binc ..": the engine's own side (engineSide)
 // loses 40 lags of its clock (at most half of it) and one lag of its
 // increment; lagMs < 0 is not measured yet and changes nothing.

@@ -12,16 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-std::string SecondsText(int64_t ms, const char *format) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, static_cast<double>(ms) / 1000.0);
-  return text;
-}
-
-} // namespace
-
 bool TIcsBot::StillListed(const TIcsGame *game, int32_t serial) const {
   if (!game)
     return false;
@@ -267,9 +257,7 @@ void TIcsBot::ShowAnalysis() {
       pv = "(" + line.PonderSan + ") " + pv;
     const std::string score = EngineScoreText(line.Info, line.Pos, false);
     if (OnOutput)
-      OnOutput(FormatAnalysis(SecondsText(line.TimeMs, "%.1fs"), std::to_string(line.Depth), score,
-                              line.Nps < 1 ? std::string() : FormatCount(line.Nps), pv),
-               score);
+      OnOutput(EngineLineText(line.TimeMs, line.Depth, score, line.Nps, pv), score);
   }
 }
 

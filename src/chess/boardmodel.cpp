@@ -13,6 +13,10 @@ bool TBoardModel::CanUserMove() {
   return false;
 }
 
+bool TBoardModel::CanPremove() {
+  return false;
+}
+
 void TBoardModel::SubmitMove(TMove, bool) {}
 
 std::string TBoardModel::PlayerName(TSide side) {

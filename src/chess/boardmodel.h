@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // What a board, a move list and the engine player see of one game. A concrete
@@ -18,6 +19,8 @@ public:
   TBoardModel &operator=(const TBoardModel &) = delete;
 
   virtual bool CanUserMove();
+  // Whether a move may be chosen now for the user's next turn.
+  virtual bool CanPremove();
   virtual void SubmitMove(TMove m, bool byEngine);
   virtual std::string PlayerName(TSide side);
   virtual std::string Title();
@@ -45,6 +48,9 @@ public:
   std::string Message;
   bool MessageAlert = false;
   std::string Headline;
+  // The move chosen for the user's next turn; the game sends or drops it when
+  // the opponent's move arrives.
+  std::optional<TMove> Premove;
   std::function<void(const std::string &text, bool alert)> OnMessage;
 
 private:

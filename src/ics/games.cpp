@@ -3,6 +3,7 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
+#include "chess/premove.h"
 #include "ics/session.h"
 
 #include <algorithm>
@@ -109,6 +110,31 @@ bool TIcsGame::CanUserMove() {
   else
     SetMessage("You are observing this game", true);
   return false;
+}
+
+bool TIcsGame::CanPremove() {
+  return Relation == -1 && !Ended && !Session.EnginePlays && !SteppedBack();
+}
+
+void TIcsGame::AnswerPremove() {
+  if (!Premove)
+    return;
+  const std::optional<TSide> mine = Ended ? std::nullopt : MyColor();
+  const TPremoveDecision decision =
+      mine ? DecidePremove(Game.Pos, Premove, *mine, Session.EnginePlays)
+           : TPremoveDecision{pvDrop, {}};
+  if (decision.Verdict == pvNone)
+    return;
+  const TMove chosen = *Premove;
+  Premove.reset();
+  if (decision.Verdict == pvPlay) {
+    SubmitMove(decision.Move, false);
+    return;
+  }
+  if (!mine)
+    return;
+  const std::string why = Session.EnginePlays ? "the engine plays this game" : "not legal now";
+  SetMessage("Premove " + MoveToUci(chosen) + " dropped: " + why, false);
 }
 
 void TIcsGame::SubmitMove(TMove m, bool) {
@@ -395,6 +421,8 @@ void TIcsSession::GameEvent(const TIcsEvent &event) {
     const bool firstBoard = !game.BoardSeen;
     game.BoardSeen = true;
     game.UpdateFromStyle12(event.Style12);
+    // Before anything else looks at the line: a premove is played at once.
+    game.AnswerPremove();
     if (firstBoard && UnderWay(event.Style12))
       AskMoves(game);
     if (OnGameUpdate)
@@ -425,6 +453,7 @@ void TIcsSession::GameEvent(const TIcsEvent &event) {
   if (!game || game->Ended)
     return;
   game->Ended = true;
+  game->Premove.reset();
   game->Result = event.Result;
   game->EndReason = event.Message;
   if (OnGameEnded)

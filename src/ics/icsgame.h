@@ -37,6 +37,7 @@ public:
   TIcsGame(TIcsSession &session, int gameNo);
 
   bool CanUserMove() override;
+  bool CanPremove() override;
   void SubmitMove(TMove m, bool byEngine) override;
   std::string PlayerName(TSide side) override;
   std::string Title() override;
@@ -54,6 +55,9 @@ public:
   // of the record; the number of plies added, or -1 when the list does not
   // lead there.
   int TakeHistory(const TMoveListAnswer &answer);
+  // Sends the premove once the user is to move and it is legal, else drops
+  // it with a note; called right after each board line.
+  void AnswerPremove();
   bool IsPlaying() const;
   // Empty when the user does not play this game.
   std::optional<TSide> MyColor() const;

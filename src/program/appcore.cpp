@@ -138,6 +138,12 @@ bool TAppCore::DoConnect() {
 void TAppCore::Tick() {
   Session.Poll();
   Bot.Poll();
+  Analysis.Poll();
+  if (Analysis.Running())
+    if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active); !why.empty()) {
+      Analysis.Stop();
+      SetStatusMessage(why, true);
+    }
   // The store waits while a move is due, so a write never delays the move;
   // it catches up while the opponent thinks.
   if (Recorder.FlushDue() && !Bot.MoveDue())
@@ -208,6 +214,16 @@ TBoardModel &TAppCore::ShownModel() {
   if (!Session.Games.empty())
     return *Session.Games.back();
   return IdleModel;
+}
+
+std::string TAppCore::StartAnalysis(const TPosition &pos) {
+  if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active); !why.empty())
+    return why;
+  const std::string program = Bot.EngineProgram();
+  if (program.empty())
+    return "No engine chosen yet (Engine > Engine settings)";
+  std::string error;
+  return Analysis.Start(program, pos, error) ? std::string() : error;
 }
 
 void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
@@ -323,6 +339,8 @@ TWakeSet TAppCore::WakeSet() const {
   TWakeSet wake;
   wake.Watch(Session.WakeDescriptor());
   wake.Watch(Bot.WakeDescriptor());
+  wake.Watch(Analysis.WakeDescriptor());
+  wake.Until(Analysis.NextDeadlineMs());
   wake.Until(Session.NextDeadlineMs());
   wake.Until(Bot.NextDeadlineMs());
   if (StatusLine() != ShownStatus || (ShowsRunningClock && ShowsRunningClock()))

@@ -9,6 +9,7 @@
 #include "chess/boardmodel.h"
 #include "ics/session.h"
 #include "program/gamerecorder.h"
+#include "program/localanalysis.h"
 #include "program/wakeup.h"
 #include "services/settings.h"
 #include "services/sound.h"
@@ -72,6 +73,8 @@ public:
   bool PlayingNow() const;
   // The game a board would show: the user's running game, else the newest.
   TBoardModel &ShownModel();
+  // Starts the user's engine on pos: empty when it runs, else why not.
+  std::string StartAnalysis(const TPosition &pos);
 
   std::string IniPath;
   std::string ProgramFile;
@@ -82,6 +85,8 @@ public:
   TIcsSession Session;
   TIcsBot Bot;
   TBoardModel IdleModel;
+  // Stopped by the tick as soon as the user plays or the engine plays the account.
+  TLocalAnalysis Analysis;
   std::string MyRating;
   std::string ShownStatus;
   int64_t LastRefresh = 0;

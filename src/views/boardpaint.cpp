@@ -9,6 +9,7 @@
 #include "views/markers.h"
 #include "views/palette.h"
 #include "views/pieceimages.h"
+#include "views/premovemarks.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -80,6 +81,8 @@ void TBoardView::Render(const QRect &area, qreal ratio) {
   if (FrameWidth > 0)
     PaintFrame(canvas);
   PaintSquares(canvas);
+  if (Source && Source->Premove)
+    PaintPremoveMarks(canvas, SquareRect(Source->Premove->From), SquareRect(Source->Premove->To));
   if (Options().ShowCoordinates)
     PaintCoordinates(canvas);
   PaintPieces(canvas);

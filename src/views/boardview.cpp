@@ -3,6 +3,7 @@
 #include "chess/boardmodel.h"
 #include "chess/fen.h"
 #include "chess/movegen.h"
+#include "chess/premove.h"
 #include "services/settings.h"
 #include "views/palette.h"
 
@@ -150,7 +151,10 @@ void TBoardView::SelectSquare(TSquare square) {
   Selected = square;
   Targets.Count = 0;
   TMoveList legal;
-  GenerateMoves(Pos, legal);
+  if (Source->CanPremove())
+    PremoveReach(Pos, square, legal);
+  else
+    GenerateMoves(Pos, legal);
   for (const TMove &m : legal)
     if (m.From == square)
       Targets.Add(m);
@@ -177,7 +181,16 @@ void TBoardView::CommitMove(TMove move) {
   PromotionOpen = false;
   CursorSquare = move.To;
   update();
-  Source->SubmitMove(move, false);
+  if (Source->CanPremove())
+    Source->Premove = move;
+  else
+    Source->SubmitMove(move, false);
+}
+
+void TBoardView::CancelPremove() {
+  ClearSelection();
+  if (Source)
+    Source->Premove.reset();
 }
 
 void TBoardView::ChooseTarget(TSquare square) {
@@ -212,15 +225,17 @@ void TBoardView::ClickSquare(TSquare square, bool byMouse) {
     ChooseTarget(square);
     return;
   }
-  const TPosition &pos = Pos;
-  const int piece = pos.Board[square];
-  const bool own = piece != 0 && OwnerOf(piece) == pos.SideToMove;
+  // While the opponent is to move, the user's own pieces choose a premove.
+  const bool premove = Source->CanPremove();
+  const TSide mover = premove ? Opponent(Pos.SideToMove) : Pos.SideToMove;
+  const int piece = Pos.Board[square];
+  const bool own = piece != 0 && OwnerOf(piece) == mover;
   if (!own) {
     if (Selected != NoSquare)
       ClearSelection();
     return;
   }
-  if (!Source->CanUserMove()) {
+  if (!premove && !Source->CanUserMove()) {
     ClearSelection();
     return;
   }
@@ -251,7 +266,7 @@ void TBoardView::mousePressEvent(QMouseEvent *event) {
     return;
   }
   if (event->button() == Qt::RightButton) {
-    ClearSelection();
+    CancelPremove();
     return;
   }
   if (event->button() != Qt::LeftButton)
@@ -378,7 +393,7 @@ void TBoardView::keyPressEvent(QKeyEvent *event) {
     event->accept();
     return;
   case Qt::Key_Escape:
-    ClearSelection();
+    CancelPremove();
     event->accept();
     return;
   case Qt::Key_Left:

@@ -91,6 +91,7 @@ private:
   bool IsTarget(TSquare square) const;
   void SelectSquare(TSquare square);
   void ClearSelection();
+  void CancelPremove();
   void CommitMove(TMove move);
   void ChooseTarget(TSquare square);
   void ClickSquare(TSquare square, bool byMouse);

@@ -413,4 +413,31 @@ TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
             "F2 connects to freechess.org. F1 shows the keys.");
 }
 
+// The user's engine analyses observed games only: refused in a game of the
+// user's, and stopped on the next tick once such a game begins.
+TEST_F(AppCore, AnalysisIsRefusedAndStoppedWhileTheUserPlays) {
+  Core->Bot.Settings.EnginePath = OSTREL_FAKE_ENGINE;
+  fakefics::TBoardLine observed;
+  observed.GameNo = 8;
+  observed.Relation = 0;
+  Feed(observed.ToLine());
+  ASSERT_EQ(Core->StartAnalysis(Core->Session.Games[0]->Game.Pos), "");
+  Core->Tick();
+  EXPECT_TRUE(Core->Analysis.Running());
+
+  fakefics::TBoardLine played;
+  played.GameNo = 9;
+  played.White = "OstrelBot";
+  played.Relation = 1;
+  Feed(played.ToLine());
+  Core->Tick();
+  EXPECT_FALSE(Core->Analysis.Running());
+  const std::string refusal =
+      "No analysis while you play: FICS forbids engine help in your own game";
+  ASSERT_FALSE(Messages.empty());
+  EXPECT_EQ(Messages.back(), "! " + refusal);
+  EXPECT_EQ(Core->StartAnalysis(Core->Session.Games[0]->Game.Pos), refusal);
+  EXPECT_FALSE(Core->Analysis.Running());
+}
+
 } // namespace

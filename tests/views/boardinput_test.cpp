@@ -291,3 +291,50 @@ TEST(BoardInput, PastPositionTakesNoMoveAndEndReturns) {
   driver.Run("click d2; click d4");
   EXPECT_EQ(driver.Submitted(), "d2d4") << "at the game's position moves go again";
 }
+
+TEST(BoardInput, PremoveWhileTheOpponentIsToMove) {
+  // The user plays Black; White is to move.
+  const struct {
+    const char *Name;
+    const std::string &Fen;
+    bool PremoveAllowed;
+    const char *Script;
+    const char *Premove; // the model's premove afterwards, or ""
+  } cases[] = {
+      {"click-click", Start, true, "click e7; click e5", "e7e5"},
+      {"drag", Start, true, "drag g8 f6", "g8f6"},
+      {"path blocked now", Start, true, "click c8; click g4", "c8g4"},
+      {"a second premove replaces the first", Start, true, "click e7; click e5; drag d7 d5",
+       "d7d5"},
+      {"right click cancels", Start, true, "click e7; click e5; rclick a1", ""},
+      {"escape cancels", Start, true, "drag e7 e5; key Escape", ""},
+      {"the opponent's pieces stay put", Start, true, "click e2; click e4", ""},
+      {"off the piece's reach", Start, true, "click g8; click g5", ""},
+      {"promotion chooser", Promote, true, "click g2; click g1; choose 1", "g2g1n"},
+      {"not offered", Start, false, "click e7; click e5", ""},
+  };
+  for (const auto &c : cases) {
+    TBoardDriver driver(c.Fen, true, false);
+    driver.Model.PremoveAllowed = c.PremoveAllowed;
+    driver.Run(c.Script);
+    EXPECT_EQ(driver.Model.Premove ? MoveToUci(*driver.Model.Premove) : "", c.Premove) << c.Name;
+    EXPECT_EQ(driver.Submitted(), "") << c.Name << ": nothing goes to the server yet";
+    EXPECT_EQ(driver.View.SelectedSquare(), NoSquare) << c.Name;
+  }
+}
+
+TEST(BoardInput, PremoveSquaresAreMarked) {
+  TBoardDriver driver(Start, true, false);
+  driver.Model.PremoveAllowed = true;
+  const auto colourAt = [&](const char *square) {
+    const QRect r = driver.View.SquareRect(ParseSquare(square));
+    return driver.View.RenderBuffer().pixel(r.left() + r.width() / 2, r.top() + 3);
+  };
+  const QRgb e5 = colourAt("e5"), e7 = colourAt("e7"), d5 = colourAt("d5");
+  driver.Run("click e7; click e5");
+  EXPECT_NE(colourAt("e5"), e5);
+  EXPECT_NE(colourAt("e7"), e7);
+  EXPECT_EQ(colourAt("d5"), d5);
+  driver.Run("rclick e5");
+  EXPECT_EQ(colourAt("e5"), e5) << "a cancelled premove leaves no mark";
+}

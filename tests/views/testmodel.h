@@ -22,6 +22,7 @@ public:
       SetMessage("Not your move", true);
     return Allowed;
   }
+  bool CanPremove() override { return PremoveAllowed; }
   void SubmitMove(TMove m, bool byEngine) override {
     Submitted.push_back(MoveToUci(m));
     SubmittedByEngine = SubmittedByEngine || byEngine;
@@ -50,6 +51,7 @@ public:
   void PlayLongGame(int plies) { PlayRandomGame(Game, plies); }
 
   bool Allowed = true;
+  bool PremoveAllowed = false;
   std::vector<std::string> Submitted;
   bool SubmittedByEngine = false;
   std::string Names[2] = {"White", "Black"};

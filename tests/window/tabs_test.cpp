@@ -1,6 +1,7 @@
 // The game and chat tabs, the console, the input lines, the player menu and
 // saving games, driven by the real session against the fake server.
 
+#include "app/analysiscontrol.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
 #include "app/enginepanes.h"
@@ -17,6 +18,7 @@
 #include "views/assets.h"
 #include "views/boardview.h"
 #include "views/chatview.h"
+#include "views/evalbar.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
 
@@ -377,6 +379,53 @@ private slots:
     form.Core.OnEngineLine("d12 +0.31 e4 e5", "+0.31");
     QCOMPARE(Region<QLabel>(form, "my engine title")->text(),
              QString::fromStdString(form.Core.Bot.EngineName() + "   +0.31"));
+  }
+
+  void AnalysisFollowsTheShownGameAndStopsWhenItIsLeft() {
+    TMainForm &form = Make();
+    LogIn();
+    form.Core.Bot.Settings.EnginePath = OSTREL_FAKE_ENGINE;
+    ScriptObserve(*Server, OpeningBoards(5, vwObserver, "Anna", "Bob")[0]);
+    ScriptObserve(*Server, OpeningBoards(9, vwObserver, "Carl", "Dora")[1]);
+    Type(form.Console().Input(), "observe 5");
+    Type(form.Console().Input(), "observe 9");
+    QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 2; }));
+    form.GameTabs().Control()->Tabs->setCurrentIndex(0);
+    QAction *analyse = MenuItem(form, "A&nalyse");
+    QCOMPARE(analyse->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    // Game 5 stands at its start: the engine's lines and score reach the pane.
+    analyse->trigger();
+    QVERIFY(form.AnalysisControl().Running());
+    QVERIFY(RunUntil(
+        [&] { return Region<QPlainTextEdit>(form, "my engine")->toPlainText().contains("D: 2"); }));
+    QVERIFY(Region<QPlainTextEdit>(form, "my engine")->toPlainText().contains("e4 e5"));
+    QVERIFY(Region<QLabel>(form, "my engine title")->text().endsWith("+0.15"));
+    QVERIFY(form.AnalysisControl().Bar().isVisible());
+    QVERIFY(form.AnalysisControl().Bar().Share() > 0.5);
+
+    form.GameTabs().Control()->Tabs->setCurrentIndex(1);
+    QVERIFY(!form.AnalysisControl().Running());
+    QVERIFY(!form.AnalysisControl().Bar().isVisible());
+
+    analyse->trigger();
+    QVERIFY(form.AnalysisControl().Running());
+    form.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    QVERIFY(!form.AnalysisControl().Running());
+    form.setWindowState(Qt::WindowNoState);
+
+    // A game of the user's begins: no analysis while it runs.
+    const auto boards = OpeningBoards(30, vwBlackPlayer, "Anna", "GuestQBCD");
+    Send(MatchStart(boards[1], "1500", "1612"));
+    QVERIFY(RunUntil(
+        [&] { return form.GameTabs().Current() && form.GameTabs().Current()->IsPlaying(); }));
+    form.GameTabs().Control()->Tabs->setCurrentIndex(0);
+    analyse->trigger();
+    QVERIFY(!form.AnalysisControl().Running());
+    QCOMPARE(form.StatusLine().StatusText,
+             QString("No analysis while you play: FICS forbids engine help in your own game"));
+    QVERIFY(form.StatusLine().StatusAlert);
   }
 
   void GameActionsSendTheirCommandsAndFlipBelongsToTheTab() {
