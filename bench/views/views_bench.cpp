@@ -103,6 +103,27 @@ void BoardRepaint(benchmark::State &state) {
 }
 BENCHMARK(BoardRepaint)->Arg(0)->Arg(1)->ArgName("frame");
 
+// The same board on a screen that scales by two: 1600x1600 device pixels.
+void BoardRepaintAtRatio2(benchmark::State &state) {
+  TBoardSettings settings;
+  TBenchModel model;
+  PlayRandomGame(model.Game, 30);
+  TBoardView view(nullptr, &model);
+  view.SetSettings(&settings);
+  view.resize(800, 800);
+  view.UpdatePosition();
+  view.RenderBuffer(2);
+  ClickSquare(view, model.Game.Moves[model.Game.PlyCount - 2].To);
+  view.RenderBuffer(2);
+  TimeFrames(state, [&] { benchmark::DoNotOptimize(view.RenderBuffer(2).constBits()); });
+}
+BENCHMARK(BoardRepaintAtRatio2);
+
+void FloorBoardAtRatio2(benchmark::State &state) {
+  FillFloor(state, QSize(1600, 1600));
+}
+BENCHMARK(FloorBoardAtRatio2);
+
 void FloorDragFrame(benchmark::State &state) {
   FillFloor(state, QSize(200, 200));
 }

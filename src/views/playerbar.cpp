@@ -85,13 +85,11 @@ void TPlayerBar::PanelRender(QPainter &canvas) {
 }
 
 void TPlayerBar::DrawClock(QPainter &canvas, bool active, const QString &clock) {
-  if (active) {
-    const bool pale = ColLightSquare.red() >= 230 && ColLightSquare.green() >= 230 &&
-                      ColLightSquare.blue() >= 230;
-    canvas.fillRect(QRect(ClockArea.left() - ClockPad, 0, ClockArea.width() + 2 * ClockPad,
-                          height()),
-                    pale ? QColor(218, 218, 218) : ColLightSquare);
-  }
+  // A grey box: one in a square's colour would read as a ninth rank.
+  if (active)
+    canvas.fillRect(
+        QRect(ClockArea.left() - ClockPad, 0, ClockArea.width() + 2 * ClockPad, height()),
+        ColPanelShade2);
   const bool hidden = active && Model->LowTime(Side()) && (TickMs() / 500) % 2 == 1;
   if (!hidden)
     TextOut(canvas, ClockArea.left(), ClockArea.top(), clock);

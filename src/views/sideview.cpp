@@ -1,6 +1,5 @@
 #include "views/sideview.h"
 
-#include "base/text.h"
 #include "chess/boardmodel.h"
 #include "chess/game.h"
 #include "chess/movegen.h"

@@ -101,7 +101,7 @@ TEST_F(PlayerBars, ClockToMoveBoxedRedWhenLowAndBlinking) {
   Model.ClockValues[1] = 19'999;
   TPlayerBar &white = BarOf(TSide::White);
   TPlayerBar &black = BarOf(TSide::Black);
-  const auto boxed = [](const QColor &c) { return c == ColLightSquare; };
+  const auto boxed = [](const QColor &c) { return c == ColPanelShade2; };
   EXPECT_GT(Count(white.RenderBuffer(), boxed), 50) << "the clock to move sits in a box";
   EXPECT_EQ(Count(black.RenderBuffer(), boxed), 0);
   EXPECT_EQ(Count(white.RenderBuffer(), Reddish), 0);

@@ -1,7 +1,5 @@
 // The move list and clocks panel.
 
-#include "base/clock.h"
-#include "base/text.h"
 #include "chess/fen.h"
 #include "services/settings.h"
 #include "testmodel.h"

@@ -8,6 +8,9 @@
 #include "app/tabcontrol.h"
 #include "chess/boardmodel.h"
 #include "chess/fen.h"
+#include "randomgame.h"
+#include "views/playerbar.h"
+#include "views/sideview.h"
 #include "formprobe.h"
 #include "services/inifile.h"
 #include "views/boardview.h"
@@ -181,6 +184,55 @@ private slots:
 
     Drag(Region<TSplitterBar>(form, "rail"), QPoint(-form.width(), 0));
     QCOMPARE(fen->text(), whole);
+  }
+
+  // At every window size from the smallest up and either way round: the
+  // board is the largest square the page holds (at least 55 % of the
+  // shorter side), each player's bar runs along that player's edge of it,
+  // and the move list shows at least eight moves.
+  void TheBoardItsBarsAndTheMovesFitEveryWindowSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("flipped");
+    for (const QSize size : {QSize(800, 560), QSize(1024, 700), QSize(1230, 716),
+                             QSize(1600, 1000), QSize(2400, 1700)})
+      for (const bool flipped : {false, true})
+        QTest::addRow("%dx%d%s", size.width(), size.height(), flipped ? " flipped" : "")
+            << size << flipped;
+  }
+
+  void TheBoardItsBarsAndTheMovesFitEveryWindowSize() {
+    QFETCH(QSize, size);
+    QFETCH(bool, flipped);
+    TMainForm &form = Open("Split=0\n");
+    const QSize room = form.screen()->availableGeometry().size();
+    if (size.width() > room.width() || size.height() > room.height())
+      QSKIP("larger than this screen");
+    form.resize(size);
+    QCoreApplication::processEvents();
+    TBoardModel &model = form.Core.IdleModel;
+    model.Headline.clear();
+    model.Flipped = flipped;
+    PlayRandomGame(model.Game, 120);
+    form.Board().UpdatePosition();
+
+    TBoardView &board = form.Board();
+    const int extent = board.BoardExtent();
+    QVERIFY2(extent >= std::min(form.width(), form.height()) * 55 / 100,
+             qPrintable(QString::number(extent)));
+    QVERIFY(std::abs(Region(form, "board")->width() - Square(form)) <= 1 ||
+            Region(form, "board")->width() == Avail(form) - form.Scaled(260));
+    auto *top = Region<TPlayerBar>(form, "top player");
+    auto *bottom = Region<TPlayerBar>(form, "bottom player");
+    QCOMPARE(top->width(), extent);
+    QCOMPARE(top->geometry().bottom() + 1, board.y());
+    QCOMPARE(bottom->geometry().top(), board.y() + extent);
+    QVERIFY(std::abs(top->geometry().center().x() - (board.x() + board.SquaresRect().center().x())) <= 1);
+    QCOMPARE(top->Side(), flipped ? TSide::White : TSide::Black);
+    QCOMPARE(bottom->Side(), Opponent(top->Side()));
+
+    form.Side().RenderBuffer();
+    QVERIFY2(form.Side().VisiblePlies() >= 16, qPrintable(QString::number(form.Side().VisiblePlies())));
+    NewGame(model.Game, {});
   }
 
   void TheRailKeepsItsShareThroughAResizeAndDoubleClickMakesItSquare() {
