@@ -86,7 +86,7 @@ TEST(Appearance, OutOfRangeChoicesShowNoSelectionAndKeepTheValue) {
 TEST(KeysHelp, ShowsTheWholeTextAndAnOkBelowIt) {
   const auto box = BuildKeysHelp(nullptr);
   const QStringList lines = KeysHelpText().split('\n');
-  EXPECT_EQ(lines.size(), 21);
+  EXPECT_EQ(lines.size(), 23);
   EXPECT_EQ(lines[6], "  F2        connect               Ctrl+F2   disconnect");
   EXPECT_FALSE(KeysHelpText().endsWith('\n'));
   box->ensurePolished();
