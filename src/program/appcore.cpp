@@ -81,7 +81,11 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
     if (OnEngineLine)
       OnEngineLine(text, score);
   };
-  Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+  Session.OnEvent = [this](const TIcsEvent &event) { ServerEvent(event); };
+  Bot.OnAnswered = [this](const std::string &text) {
+    BotAnswered = true;
+    Offers.ShowNote(text);
+  };
   Bot.OpponentHistory = [this](const std::string &handle) {
     const TOpponentRecord record = Recorder.Opponent(handle);
     return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
@@ -138,6 +142,7 @@ bool TAppCore::DoConnect() {
 void TAppCore::Tick() {
   Session.Poll();
   Bot.Poll();
+  Offers.Poll();
   // The store waits while the engine searches for a move to send.
   if (!Bot.ThinkGame && Recorder.FlushDue())
     Recorder.Flush(Session, PlayerFacts());
@@ -209,12 +214,28 @@ TBoardModel &TAppCore::ShownModel() {
   return IdleModel;
 }
 
+void TAppCore::ServerEvent(const TIcsEvent &event) {
+  BotAnswered = false;
+  Bot.OnServerEvent(event);
+  // What the engine's rules leave unanswered (a takeback, say) is the user's to answer.
+  if (BotAnswered || !Offers.Take(event)) {
+    Offers.Settle(event);
+    return;
+  }
+  if (Sound)
+    Sound->RequestSound(sndChallenge);
+  if (OnOfferArrived)
+    OnOfferArrived(Offers.Waiting().back());
+}
+
 void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
   if (OnStatusMessage)
     OnStatusMessage(text, alert);
 }
 
 void TAppCore::SessionState() {
+  if (Session.State != ssOnline)
+    Offers.Clear();
   ShowStateMessage();
   if (Session.PasswordToSave) {
     Session.PasswordToSave = false;
@@ -324,6 +345,7 @@ TWakeSet TAppCore::WakeSet() const {
   wake.Watch(Bot.WakeDescriptor());
   wake.Until(Session.NextDeadlineMs());
   wake.Until(Bot.NextDeadlineMs());
+  wake.Until(Offers.NextDeadlineMs());
   if (StatusLine() != ShownStatus || (ShowsRunningClock && ShowsRunningClock()))
     wake.Until(LastRefresh + RefreshIntervalMs);
   return wake;
