@@ -23,8 +23,10 @@ class TBoardModel;
 class TBoardView;
 class TChatTabs;
 class TConsolePane;
+class TDesktopNotifier;
 class TEnginePanes;
 class TGameTabs;
+class TOfferBar;
 class TSelfTest;
 class TSideView;
 class TSplitterBar;
@@ -64,6 +66,8 @@ public:
   TChatTabs &ChatTabs() const { return *Chats; }
   TConsolePane &Console() const { return *ConsolePane; }
   TEnginePanes &EnginePanes() const { return *Engines; }
+  TOfferBar &OfferBar() const { return *OfferBarView; }
+  TDesktopNotifier &Notifier() const { return *Notices; }
   const TTypedHistory &TypedHistory() const { return *Typed; }
   TStatusView &StatusLine() const { return *StatusView; }
   TBoardView &Board() const { return *BoardView; }
@@ -191,6 +195,8 @@ private:
   TChatTabs *Chats = nullptr;
   TConsolePane *ConsolePane = nullptr;
   std::unique_ptr<TEnginePanes> Engines; // not a QObject: the window owns it
+  TOfferBar *OfferBarView = nullptr;
+  std::unique_ptr<TDesktopNotifier> Notices;
   TTypedHistory *Typed = nullptr;
   QWidget *pnlMain = nullptr;
   QWidget *pnlBoard = nullptr;
