@@ -186,6 +186,16 @@ QString TConsolePane::WordAt(QPoint point) const {
 
 void TConsolePane::PreparePlayerMenu(QPoint point) {
   Player = point == QPoint(-1, -1) ? std::string() : WordAt(point).toStdString();
+  EnableItems();
+}
+
+void TConsolePane::PopupPlayerMenu(const std::string &handle, QPoint globalPos) {
+  Player = handle;
+  EnableItems();
+  Menu->popup(globalPos);
+}
+
+void TConsolePane::EnableItems() {
   const bool online = Core.Session.State == ssOnline;
   const bool hasPlayer = !Player.empty();
   for (QAction *item : ServerItems)

@@ -43,6 +43,8 @@ public:
   // Fills the player menu for the text point of the console (-1,-1: the
   // keyboard, no handle).
   void PreparePlayerMenu(QPoint point);
+  // Opens the player menu for a handle clicked elsewhere (a chat tab).
+  void PopupPlayerMenu(const std::string &handle, QPoint globalPos);
 
   // The player menu's Tell and Match for a handle.
   std::function<void(const std::string &handle)> OnTell;
@@ -53,6 +55,7 @@ protected:
 
 private:
   void CreatePlayerMenu();
+  void EnableItems();
   QAction *AddItem(const char *caption, const char *hint, std::function<void()> action);
   QAction *AddPlayerItem(const char *caption, const char *hint, const char *command);
   void SendRecent(size_t index);

@@ -4,6 +4,7 @@
 #include "app/analysiscontrol.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
+#include "app/desktopnotifier.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
 #include "app/mainform.h"
@@ -103,6 +104,7 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
   if (game.IsPlaying() && std::find(ActivatedSerials.begin(), ActivatedSerials.end(),
                                     game.Serial) == ActivatedSerials.end()) {
     ActivatedSerials.push_back(game.Serial);
+    Notices->Notice(ntGameStart, "Game started", Q(game.White + " vs. " + game.Black));
     Engines->Clear();
     Games->Select(&game);
     ShowCurrentTab();
@@ -119,6 +121,9 @@ void TMainForm::OnGameUpdate(TIcsGame &game) {
 void TMainForm::OnGameEnded(TIcsGame &game) {
   if (Games->IndexOf(&game) >= 0)
     Games->Show(game);
+  if (game.MyColor())
+    Notices->Notice(ntGameEnd, "Game over",
+                    Q(game.White + " vs. " + game.Black + ": " + game.ResultText()));
   UpdateMenus();
   // The record is written by now.
   if (CloseAfterGame && !Core.Session.PlayingNow())
@@ -138,6 +143,9 @@ void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
     return;
   }
   const bool shown = &chat == Chats->Current();
+  const bool told = chat.Key.starts_with("tell:") || chat.Key.starts_with("ch:");
+  if (told && !chat.Lines.empty() && !(chat.Lines.back().Info & 1))
+    Notices->Notice(ntTell, Q(chat.Title), Q(text));
   Chats->LineArrived(chat);
   if (!shown && !chat.Key.empty())
     Sound->RequestSound(sndMove);

@@ -4,8 +4,10 @@
 #include "app/application.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
+#include "app/desktopnotifier.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
+#include "app/offerbar.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
@@ -16,6 +18,7 @@
 #include "program/selftest.h"
 #include "sound/qtsounddevice.h"
 #include "views/boardview.h"
+#include "views/chatview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
 #include "views/playerbar.h"
@@ -62,6 +65,18 @@ void TMainForm::CreateParts() {
       Core.Session.SendCommand(command, true);
   };
   AskMatchCommand = [this](const std::string &handle) { return AskMatch(this, handle); };
+  Chats->View()->OnNameMenu = [this](const std::string &handle, QPoint at) {
+    ConsolePane->PopupPlayerMenu(handle, at);
+  };
+  Chats->View()->OnNameDoubleClick = [this](const std::string &handle) {
+    ConsolePane->OnTell(handle);
+  };
+  OfferBarView = new TOfferBar(pnlBoard, Core.Offers);
+  OfferBarView->OnCommand = [this](const std::string &command) {
+    Core.Session.SendCommand(command, true);
+  };
+  Notices = std::make_unique<TDesktopNotifier>(Core.Settings.Board);
+  Notices->WindowActive = [this] { return isActiveWindow(); };
   AskPgnFile = [this](const QString &suggested) {
     return QFileDialog::getSaveFileName(this, "Save PGN", suggested, "PGN (*.pgn)", nullptr,
                                         QFileDialog::DontConfirmOverwrite);
@@ -145,6 +160,8 @@ TMainForm::~TMainForm() {
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
   Core.IsSelectedGame = nullptr;
+  Core.OnOfferArrived = nullptr;
+  Core.Offers.OnChange = nullptr;
   Timer->SetEnabled(false);
   Core.Sound = nullptr;
   // The views point at the idle model and the games: they go before the core.
@@ -199,6 +216,10 @@ void TMainForm::WireCore() {
   Core.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
                                const std::string &score) {
     OnEngineReport(game, side, text, score);
+  };
+  Core.Offers.OnChange = [this] { OfferBarView->Refresh(); };
+  Core.OnOfferArrived = [this](const TPendingOffer &offer) {
+    Notices->Notice(ntChallenge, "Ostrel ICS", Q(OfferText(offer)));
   };
 }
 

@@ -26,9 +26,11 @@ class TBoardModel;
 class TBoardView;
 class TChatTabs;
 class TConsolePane;
+class TDesktopNotifier;
 class TEnginePanes;
 class TGameTabs;
 class TPlayerBar;
+class TOfferBar;
 class TSelfTest;
 class TSideView;
 class TSplitterBar;
@@ -69,6 +71,8 @@ public:
   TChatTabs &ChatTabs() const { return *Chats; }
   TConsolePane &Console() const { return *ConsolePane; }
   TEnginePanes &EnginePanes() const { return *Engines; }
+  TOfferBar &OfferBar() const { return *OfferBarView; }
+  TDesktopNotifier &Notifier() const { return *Notices; }
   const TTypedHistory &TypedHistory() const { return *Typed; }
   TStatusView &StatusLine() const { return *StatusView; }
   TBoardView &Board() const { return *BoardView; }
@@ -217,6 +221,8 @@ private:
   TChatTabs *Chats = nullptr;
   TConsolePane *ConsolePane = nullptr;
   std::unique_ptr<TEnginePanes> Engines; // not a QObject: the window owns it
+  TOfferBar *OfferBarView = nullptr;
+  std::unique_ptr<TDesktopNotifier> Notices;
   TTypedHistory *Typed = nullptr;
   QWidget *pnlMain = nullptr;
   QWidget *pnlBoard = nullptr;

@@ -15,6 +15,7 @@
 #include "dialogs/serverdialog.h"
 #include "services/sound.h"
 #include "views/boardview.h"
+#include "views/chatview.h"
 #include "views/fonts.h"
 #include "views/palette.h"
 #include "views/playerbar.h"
@@ -111,6 +112,7 @@ void TMainForm::ApplyAppearance() {
   SetBoardColors(board.ColorScheme);
   Sound->SoundOn = board.SoundOn;
   ApplyFont(*this, "ui", 10, ColText);
+  Chats->View()->ShowTimes = board.ChatTimes;
   Chats->ApplyFonts();
   ConsolePane->ApplyFonts();
   Engines->ApplyFonts();

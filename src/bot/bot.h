@@ -102,6 +102,8 @@ public:
   std::function<TOpponentHistory(const std::string &handle)> OpponentHistory;
   // A challenge the rules turned down, for the opponent's record.
   std::function<void(const std::string &handle)> OnChallengeDeclined;
+  // How the rules answered a challenge or an offer, in one sentence.
+  std::function<void(const std::string &text)> OnAnswered;
 
   // The engine settings in force: the "Engine" settings under the pool the
   // engine was last set up for.
@@ -176,6 +178,7 @@ private:
   void RememberTourneyLine(const TIcsEvent &event);
   void AnswerChallenge(const TIcsEvent &event);
   void DeclineChallenge(const std::string &challenger, const TChallengeVerdict &verdict);
+  void Answered(const std::string &text);
   TGameKind GameKindOf(const TIcsGame &game) const;
   // The other player of a game the account plays; empty in any other game.
   static std::string OpponentOf(const TIcsGame &game);

@@ -47,18 +47,21 @@ void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
   if (StopAfterGames) {
     Session.SendCommand("decline " + challenger, true);
     Status("Stopping after this game: challenge of " + challenger + " declined", false);
+    Answered("Declined the challenge of " + challenger + ": stopping after this game");
     return;
   }
   const std::string fields = event.Text.substr(event.Text.find(' ') + 1);
   if (!ChallengeFieldsKnown(fields)) {
     Session.SendCommand("decline " + challenger, true);
     Alert("Challenge of " + challenger + " declined: the line has fields not understood");
+    Answered("Declined the challenge of " + challenger + ": the line has fields not understood");
     return;
   }
   // The engine gave up earlier: each challenge tries it once more.
   if (!EngineProcess && !StartEngine()) {
     Session.SendCommand("decline " + challenger, true);
     Alert("No engine runs: challenge of " + challenger + " declined");
+    Answered("Declined the challenge of " + challenger + ": no engine runs");
     return;
   }
   TChallenge challenge = ChallengeOf(event);
@@ -75,6 +78,7 @@ void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
   ChallengeHeldUntil = TickMs() + ChallengeHoldMs;
   if (verdict.Tournament)
     Status("Tournament game: challenge of " + challenger + " accepted", false);
+  Answered("Accepted the challenge of " + challenger);
 }
 
 void TIcsBot::DeclineChallenge(const std::string &challenger, const TChallengeVerdict &verdict) {
@@ -82,8 +86,14 @@ void TIcsBot::DeclineChallenge(const std::string &challenger, const TChallengeVe
   if (!verdict.Tell.empty())
     Session.SendCommand("tell " + challenger + " " + verdict.Tell, false);
   Note("Challenge of " + challenger + " declined: " + verdict.Reason);
+  Answered("Declined the challenge of " + challenger + ": " + verdict.Reason);
   if (OnChallengeDeclined)
     OnChallengeDeclined(challenger);
+}
+
+void TIcsBot::Answered(const std::string &text) {
+  if (OnAnswered)
+    OnAnswered(text);
 }
 
 void TIcsBot::OnGameEnd(TIcsGame &game) {

@@ -79,6 +79,8 @@ void TIcsBot::AnswerOffer(const TIcsEvent &event) {
     return;
   }
   Session.SendCommand((accept ? "accept " : "decline ") + what, false);
-  Note(std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " +
-       event.Player + ": " + why);
+  const std::string answer =
+      std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " + event.Player;
+  Note(answer + ": " + why);
+  Answered(answer + ": " + why);
 }

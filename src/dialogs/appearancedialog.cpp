@@ -49,6 +49,20 @@ TBoardDlg::TBoardDlg(QWidget *parent, const TBoardSettings &board)
                    "clipboard");
   cbSound = AddCheck(this, body, "cbSound", "&Sound", board.SoundOn,
                      "Sounds of the moves, captures, check and end of the game");
+  cbChatTimes = AddCheck(this, body, "cbChatTimes", "T&imes in the chats", board.ChatTimes,
+                         "The time each chat line arrived, before the line");
+  body->addSpacing(fontMetrics().height() / 2);
+  body->addWidget(new QLabel("Notify while the window is in the background", this));
+  cbNotifyTells = AddCheck(this, body, "cbNotifyTells", "Tells an&d channel lines",
+                           board.NotifyTells, "A desktop notification for a line told to you");
+  cbNotifyChallenges =
+      AddCheck(this, body, "cbNotifyChallenges", "C&hallenges and offers", board.NotifyChallenges,
+               "A desktop notification for a challenge or an offer waiting for your answer");
+  cbNotifyGameStart =
+      AddCheck(this, body, "cbNotifyGameStart", "Game st&arts", board.NotifyGameStart,
+               "A desktop notification when your game starts");
+  cbNotifyGameEnd = AddCheck(this, body, "cbNotifyGameEnd", "Game e&nds", board.NotifyGameEnd,
+                             "A desktop notification when your game ends");
   auto *lists = new QFormLayout;
   cbFont = AddList(this, lists, "cbFont", "F&ont", {"IBM Plex Mono", "Space Mono"},
                    board.FontFamily, "The font of the whole program");
@@ -75,6 +89,11 @@ TBoardSettings TBoardDlg::Result() const {
   result.ShowEngineNotes = cbNotes->isChecked();
   result.ShowFen = cbFEN->isChecked();
   result.SoundOn = cbSound->isChecked();
+  result.ChatTimes = cbChatTimes->isChecked();
+  result.NotifyTells = cbNotifyTells->isChecked();
+  result.NotifyChallenges = cbNotifyChallenges->isChecked();
+  result.NotifyGameStart = cbNotifyGameStart->isChecked();
+  result.NotifyGameEnd = cbNotifyGameEnd->isChecked();
   if (cbFont->currentIndex() >= 0)
     result.FontFamily = cbFont->currentIndex();
   if (cbColors->currentIndex() >= 0)

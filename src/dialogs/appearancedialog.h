@@ -1,6 +1,7 @@
 #pragma once
-// The "Appearance" dialog: what the board and the move list show, sound on
-// or off, the font family and the board colours. It edits the board
+// The "Appearance" dialog: what the board, the move list and the chats show,
+// sound on or off, the desktop notifications, the font family and the board
+// colours. It edits the board
 // settings only; the caller applies and saves them.
 
 #include "dialogs/formdialog.h"
@@ -28,6 +29,11 @@ private:
   QCheckBox *cbNotes = nullptr;
   QCheckBox *cbFEN = nullptr;
   QCheckBox *cbSound = nullptr;
+  QCheckBox *cbChatTimes = nullptr;
+  QCheckBox *cbNotifyTells = nullptr;
+  QCheckBox *cbNotifyChallenges = nullptr;
+  QCheckBox *cbNotifyGameStart = nullptr;
+  QCheckBox *cbNotifyGameEnd = nullptr;
   QComboBox *cbFont = nullptr;
   QComboBox *cbColors = nullptr;
   QComboBox *cbGameSounds = nullptr;

@@ -11,6 +11,7 @@
 struct TChatLine {
   std::string Text;
   int32_t Info = 0;
+  int64_t WallMs = 0; // when it came (WallClockMs); 0: unknown
 };
 
 // One conversation: a player, a channel, a game's talk, the shouts, or the

@@ -95,6 +95,15 @@ bool ParseGameLine(std::string_view text, TIcsEvent &event) {
 }
 
 bool ParseMatchLine(std::string_view text, TIcsEvent &event) {
+  // A rating under 1000 is padded with blanks, "( 958)": one word like the others.
+  thread_local std::string unpadded;
+  if (text.find("( ") != std::string_view::npos) {
+    unpadded.assign(text);
+    for (size_t open = unpadded.find("( "); open != std::string::npos;
+         open = unpadded.find("( ", open))
+      unpadded.erase(open + 1, 1);
+    text = unpadded;
+  }
   thread_local std::vector<std::string_view> words;
   SplitViews(text, words);
   if (words.size() < 7)

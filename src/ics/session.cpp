@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/text.h"
+#include "base/wallclock.h"
 #include "ics/classify.h"
 #include "ics/protoparse.h"
 
@@ -105,7 +106,7 @@ void TIcsSession::AddChatLine(TIcsChat &chat, const std::string &text, int32_t i
   // A flood from the server must not grow a chat without bound.
   if (chat.Lines.size() >= MaxChatLines)
     chat.Lines.erase(chat.Lines.begin(), chat.Lines.begin() + ChatLinesDropped);
-  chat.Lines.push_back(TChatLine{text, info});
+  chat.Lines.push_back(TChatLine{text, info, WallClockMs()});
   ++chat.Unread;
   if (OnChatLine)
     OnChatLine(chat, text);

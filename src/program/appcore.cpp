@@ -81,7 +81,11 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
     if (OnEngineLine)
       OnEngineLine(text, score);
   };
-  Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+  Session.OnEvent = [this](const TIcsEvent &event) { ServerEvent(event); };
+  Bot.OnAnswered = [this](const std::string &text) {
+    BotAnswered = true;
+    Offers.ShowNote(text);
+  };
   Bot.OpponentHistory = [this](const std::string &handle) {
     const TOpponentRecord record = Recorder.Opponent(handle);
     return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
@@ -144,6 +148,7 @@ void TAppCore::Tick() {
       Analysis.Stop();
       SetStatusMessage(why, true);
     }
+  Offers.Poll();
   // The store waits while a move is due, so a write never delays the move;
   // it catches up while the opponent thinks.
   if (Recorder.FlushDue() && !Bot.MoveDue())
@@ -226,12 +231,28 @@ std::string TAppCore::StartAnalysis(const TPosition &pos) {
   return Analysis.Start(program, pos, error) ? std::string() : error;
 }
 
+void TAppCore::ServerEvent(const TIcsEvent &event) {
+  BotAnswered = false;
+  Bot.OnServerEvent(event);
+  // What the engine's rules leave unanswered (a takeback, say) is the user's to answer.
+  if (BotAnswered || !Offers.Take(event)) {
+    Offers.Settle(event);
+    return;
+  }
+  if (Sound)
+    Sound->RequestSound(sndChallenge);
+  if (OnOfferArrived)
+    OnOfferArrived(Offers.Waiting().back());
+}
+
 void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
   if (OnStatusMessage)
     OnStatusMessage(text, alert);
 }
 
 void TAppCore::SessionState() {
+  if (Session.State != ssOnline)
+    Offers.Clear();
   ShowStateMessage();
   if (Session.PasswordToSave) {
     Session.PasswordToSave = false;
@@ -343,6 +364,7 @@ TWakeSet TAppCore::WakeSet() const {
   wake.Until(Analysis.NextDeadlineMs());
   wake.Until(Session.NextDeadlineMs());
   wake.Until(Bot.NextDeadlineMs());
+  wake.Until(Offers.NextDeadlineMs());
   if (StatusLine() != ShownStatus || (ShowsRunningClock && ShowsRunningClock()))
     wake.Until(LastRefresh + RefreshIntervalMs);
   return wake;

@@ -10,6 +10,7 @@
 #include "ics/session.h"
 #include "program/gamerecorder.h"
 #include "program/localanalysis.h"
+#include "program/offerqueue.h"
 #include "program/wakeup.h"
 #include "services/settings.h"
 #include "services/sound.h"
@@ -87,6 +88,8 @@ public:
   TBoardModel IdleModel;
   // Stopped by the tick as soon as the user plays or the engine plays the account.
   TLocalAnalysis Analysis;
+  // Challenges and offers for the user to answer; the engine's answers while it plays.
+  TOfferQueue Offers;
   std::string MyRating;
   std::string ShownStatus;
   int64_t LastRefresh = 0;
@@ -121,6 +124,8 @@ public:
   // The status message of a new session state, or of the engine account
   // switched off: what was said in an earlier state no longer holds.
   std::function<void(const std::string &text)> OnStateMessage;
+  // A challenge or an offer now waits for the user (its sound is requested).
+  std::function<void(const TPendingOffer &offer)> OnOfferArrived;
   // Around starting the engine, which may take a while: true before, false after.
   std::function<void(bool busy)> OnBusy;
 
@@ -130,6 +135,7 @@ private:
   void GameUpdate(TIcsGame &game);
   void GameEnded(TIcsGame &game);
   void SoundUpdate(TIcsGame &game, bool ended);
+  void ServerEvent(const TIcsEvent &event);
   TPlayerFacts PlayerFacts() const;
   bool StoreOpened = false;
   bool IsHeard(const TIcsGame &game) const;
@@ -138,5 +144,6 @@ private:
 
   // The record length each game had at its last update, by the game's serial.
   std::unordered_map<int32_t, int32_t> HeardPlies;
-  int LowTimeTicked = -1; // the second of the last low-time tick
+  int LowTimeTicked = -1;   // the second of the last low-time tick
+  bool BotAnswered = false; // the engine's rules answered the event being handled
 };

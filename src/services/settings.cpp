@@ -61,6 +61,11 @@ void ReadBoard(const TIniDoc &doc, TBoardSettings &board) {
       ReadCoded(doc, Board, "Colors", TColorScheme::Wood, TColorScheme::GreenAndCream);
   board.GameSounds =
       ReadCoded(doc, Board, "GameSounds", TGameSounds::SelectedTab, TGameSounds::Off);
+  board.ChatTimes = ReadBool(doc, Board, "ChatTimes", true);
+  board.NotifyTells = ReadBool(doc, Board, "NotifyTells", true);
+  board.NotifyChallenges = ReadBool(doc, Board, "NotifyChallenges", true);
+  board.NotifyGameStart = ReadBool(doc, Board, "NotifyGameStart", true);
+  board.NotifyGameEnd = ReadBool(doc, Board, "NotifyGameEnd", true);
 }
 
 void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
@@ -198,6 +203,11 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteInteger(doc, Board, "Font", board.FontFamily);
   WriteCoded(doc, Board, "Colors", board.ColorScheme);
   WriteCoded(doc, Board, "GameSounds", board.GameSounds);
+  WriteBool(doc, Board, "ChatTimes", board.ChatTimes);
+  WriteBool(doc, Board, "NotifyTells", board.NotifyTells);
+  WriteBool(doc, Board, "NotifyChallenges", board.NotifyChallenges);
+  WriteBool(doc, Board, "NotifyGameStart", board.NotifyGameStart);
+  WriteBool(doc, Board, "NotifyGameEnd", board.NotifyGameEnd);
 
   const TBotSettings &bot = settings.Bot;
   doc.Set(Engine, "Path", bot.EnginePath);

@@ -58,6 +58,12 @@ struct TBoardSettings {
   int32_t FontFamily = 0; // 0..1
   TColorScheme ColorScheme = TColorScheme::Wood;
   TGameSounds GameSounds = TGameSounds::SelectedTab;
+  bool ChatTimes = true; // the time of each line in the chat tabs
+  // Desktop notifications while the window is in the background.
+  bool NotifyTells = true; // tells and channel lines
+  bool NotifyChallenges = true;
+  bool NotifyGameStart = true;
+  bool NotifyGameEnd = true;
 
   bool operator==(const TBoardSettings &) const = default;
 };

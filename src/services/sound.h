@@ -17,8 +17,9 @@ enum TSound {
   sndCheck,
   sndGameOver,
   sndLowTime,
+  sndChallenge,
 };
-constexpr int SoundCount = 8;
+constexpr int SoundCount = 9;
 
 struct TToneSegment {
   int32_t Frequency; // Hz; 0 is a pause

@@ -1,15 +1,20 @@
 #include "views/chatview.h"
 
+#include "ics/classify.h"
 #include "views/canvas.h"
 #include "views/fonts.h"
 #include "views/palette.h"
 
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace {
 
@@ -60,6 +65,22 @@ QString ShownChatText(std::string_view text) {
   if (cut)
     shown += QStringLiteral(" \u2026");
   return shown;
+}
+
+QString ChatTimeText(int64_t wallMs) {
+  return QDateTime::fromMSecsSinceEpoch(wallMs).toString(QStringLiteral("HH:mm"));
+}
+
+std::string HandleInWord(std::string_view word) {
+  // Quotes and brackets around a name do not belong to it.
+  size_t start = 0;
+  while (start < word.size() && !std::isalnum(static_cast<unsigned char>(word[start])))
+    ++start;
+  std::string name;
+  int number = -1;
+  if (!ParseHandle(word, start, name, number) || name.size() < 3)
+    return {};
+  return name;
 }
 
 TChatView::TChatView(QWidget *owner) : TPanelView(owner, nullptr) {
@@ -136,6 +157,8 @@ void TChatView::PanelRender(QPainter &canvas) {
   const int blank[2] = {metrics[0].horizontalAdvance(u' '), metrics[1].horizontalAdvance(u' ')};
 
   std::vector<TPiece> pieces;
+  std::vector<TWordBox> lineWords;
+  Words.clear();
   int y = height() - 2;
   for (int i = LineCount() - 1 - ScrollOffset; i >= 0 && y > 0; --i) {
     const TChatLine &line = (*Lines)[size_t(i)];
@@ -144,7 +167,16 @@ void TChatView::PanelRender(QPainter &canvas) {
     if (nameLength > text.size())
       nameLength = 0;
     pieces.clear();
-    int x = 0, row = 0, runEnd = -1;
+    lineWords.clear();
+    // The time hangs before the line: wrapped rows start under its first word.
+    QString stamp = ShowTimes && line.WallMs > 0 ? ChatTimeText(line.WallMs) : QString();
+    int indent = stamp.isEmpty() ? 0 : metrics[0].horizontalAdvance(stamp) + 2 * blank[0];
+    // A column too narrow for the time keeps the room for the words.
+    if (indent >= columnWidth / 2) {
+      stamp.clear();
+      indent = 0;
+    }
+    int x = indent, row = 0, runEnd = -1;
     size_t p = 0;
     const size_t end = std::min(text.size(), MaxShownBytes);
     while (p <= end) {
@@ -156,10 +188,11 @@ void TChatView::PanelRender(QPainter &canvas) {
         const bool bold = nameLength > 0 && p < nameLength;
         const QString shown = ShownChatText(word);
         const int w = metrics[bold].horizontalAdvance(shown);
-        if (x > 0 && x + w > columnWidth) {
+        if (x > indent && x + w > columnWidth) {
           ++row;
-          x = 0;
+          x = indent;
         }
+        lineWords.push_back(TWordBox{QRect(x + 4, row, w, 0), std::string(word)});
         // Words that follow each other in one style are drawn as one run.
         if (!pieces.empty() && pieces.back().Row == row && pieces.back().Bold == bold &&
             x == runEnd)
@@ -168,7 +201,7 @@ void TChatView::PanelRender(QPainter &canvas) {
           pieces.push_back(TPiece{x, row, shown, bold});
         x += w + blank[bold];
         runEnd = x;
-      } else if (x > 0 || row == 0) {
+      } else if (x > indent || row == 0) {
         x += blank[0];
       }
       p = stop + 1;
@@ -182,10 +215,47 @@ void TChatView::PanelRender(QPainter &canvas) {
                               : (flags & 1) ? OwnLineColor
                                             : NameColor(text.substr(0, nameLength));
     const QColor textColour = (flags & 2) ? MarkedLineColor : (flags & 1) ? OwnLineColor : ColText;
+    if (!stamp.isEmpty()) {
+      canvas.setFont(fonts[0]);
+      canvas.setPen(ColDimText);
+      canvas.drawText(4, y + top, stamp);
+    }
+    for (TWordBox &word : lineWords) {
+      word.Box = QRect(word.Box.x(), y + word.Box.y() * lineHeight, word.Box.width(), lineHeight);
+      Words.push_back(std::move(word));
+    }
     for (const TPiece &piece : pieces) {
       canvas.setFont(fonts[piece.Bold]);
       canvas.setPen(piece.Bold ? nameColour : textColour);
       canvas.drawText(piece.X + 4, y + piece.Row * lineHeight + top, piece.Text);
     }
   }
+}
+
+std::string TChatView::HandleAt(QPoint point) const {
+  for (const TWordBox &word : Words)
+    if (word.Box.contains(point))
+      return HandleInWord(word.Word);
+  return {};
+}
+
+QRect TChatView::WordRect(std::string_view word) const {
+  for (const TWordBox &box : Words)
+    if (box.Word == word)
+      return box.Box;
+  return {};
+}
+
+void TChatView::contextMenuEvent(QContextMenuEvent *event) {
+  const std::string handle = HandleAt(event->pos());
+  if (handle.empty() || !OnNameMenu)
+    return;
+  event->accept();
+  OnNameMenu(handle, event->globalPos());
+}
+
+void TChatView::mouseDoubleClickEvent(QMouseEvent *event) {
+  const std::string handle = HandleAt(event->position().toPoint());
+  if (!handle.empty() && OnNameDoubleClick)
+    OnNameDoubleClick(handle);
 }

@@ -19,7 +19,7 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
   TModalDriver driver;
   driver.Then([](QWidget *dialog) {
     const QList<QCheckBox *> checks = dialog->findChildren<QCheckBox *>();
-    EXPECT_EQ(checks.size(), 8);
+    EXPECT_EQ(checks.size(), 13);
     for (QCheckBox *box : checks)
       box->setChecked(!box->isChecked());
     Region<QComboBox>(*dialog, "cbFont")->setCurrentIndex(1);
@@ -41,6 +41,8 @@ TEST(Appearance, OkTakesEveryChoiceAndPlaysTheCheckSoundOnce) {
   expected.ShowCoordinates = expected.ShowLegalMoves = expected.ShowLastMove = false;
   expected.ShowFigurines = expected.ShowFen = false;
   expected.ShowFrame = expected.ShowEngineNotes = expected.SoundOn = true;
+  expected.ChatTimes = expected.NotifyTells = expected.NotifyChallenges = false;
+  expected.NotifyGameStart = expected.NotifyGameEnd = false;
   expected.FontFamily = 1;
   expected.ColorScheme = TColorScheme::GreenAndCream;
   expected.GameSounds = TGameSounds::OwnGame;

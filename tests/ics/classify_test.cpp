@@ -117,6 +117,12 @@ TEST(ClassifyLine, RealServerLines) {
       {"Challenge: A (++++) B (1612) rated standard 15 5.",
        "ieChallenge White=A Black=B WhiteRating=++++ BlackRating=1612 Rated GameType=standard "
        "Time=15 Increment=5"},
+      // A rating under 1000 is padded with a blank.
+      {"Challenge: MiloBot ( 958) GuestYYPT (----) unrated blitz 2 12.",
+       "ieChallenge White=MiloBot Black=GuestYYPT WhiteRating=958 BlackRating=---- "
+       "GameType=blitz Time=2 Increment=12"},
+      {"Creating: A (1500) B (  95) rated blitz 5 0",
+       "ieCreating White=A Black=B WhiteRating=1500 BlackRating=95 Rated GameType=blitz Time=5"},
       {"Creating: A (1500) B (1612) rated blitz", "ieLine"},
       {"Creating: A (1500) B (1612) rated blitz x 0", "ieLine"},
       {"Creating: A (1500) B (1612) rated blitz 99999999999 0", "ieLine"},

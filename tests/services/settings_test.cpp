@@ -255,7 +255,8 @@ TSettings Changed() {
                      "conn.log",
                      true};
   settings.Board = {
-      false, false, false, true, false, true, false, true, 1, TColorScheme::Gray, TGameSounds::Off};
+      false, false, false, true, false, true, false, true, 1, TColorScheme::Gray, TGameSounds::Off,
+      false, true,  false, true, false};
   settings.Bot = {"/opt/stockfish",
                   64,
                   3,
@@ -293,7 +294,8 @@ TEST_P(SettingsFile, SaveWritesEveryKeyInItsOrder) {
                             "EngineAccount=0\nName=\n\n"
                             "[Board]\nCoordinates=1\nLegalMoves=1\nLastMove=1\nFrame=0\n"
                             "Figurines=1\nEngineNotes=0\nFEN=1\nSound=0\nFont=0\nColors=1\n"
-                            "GameSounds=1\n\n"
+                            "GameSounds=1\nChatTimes=1\nNotifyTells=1\nNotifyChallenges=1\n"
+                            "NotifyGameStart=1\nNotifyGameEnd=1\n\n"
                             "[Engine]\nPath=\nHash=256\nThreads=1\nLogUci=0\nBook=\n"
                             "Kibitz=2\nAcceptRated=1\nAcceptUnrated=1\nPonder=0\nAfterGame=\n"
                             "WhenEngineFails=0\nDrainMinutes=30\nPGN=ostrel_ics.pgn\n");

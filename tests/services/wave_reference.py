@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Synthesises every sound from its formulas, independently of the C++ code,
 and compares the bytes with what the program writes. A sweep of further
-segments follows: the eight sounds alone hit too few samples where the
+segments follows: the sounds alone hit too few samples where the
 single-precision envelope decides the rounding.
 
 usage: wave_reference.py <wave_dump executable>
@@ -22,6 +22,7 @@ SOUNDS = [  # (frequency Hz, duration ms) segments; 0 Hz is a pause
     [(523, 70), (0, 25), (698, 90)],
     [(523, 140), (0, 30), (392, 140), (0, 30), (262, 260)],
     [(880, 18)],
+    [(660, 60), (0, 40), (880, 60), (0, 40), (660, 60)],
 ]
 
 
