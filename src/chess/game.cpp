@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-void NewGame(TGame &game, std::string_view fen, TVariant variant) {
+void NewGame(TGame &game, std::string_view fen, TVariant variant, bool chess960) {
   game.PlyCount = 0;
   if (!fen.empty() && ParseFen(fen, game.StartPos, variant)) {
     game.StartFen = std::string(fen);
   } else {
     (void)ParseFen(StandardFen, game.StartPos, variant); // the standard position always reads
-    game.StartFen = PositionToFen(game.StartPos);
+    game.StartFen = StandardFen;
   }
+  game.StartPos.Chess960 |= chess960;
   game.Pos = game.StartPos;
   game.Moves.clear();
   game.Sans.clear();

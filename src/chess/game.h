@@ -36,8 +36,10 @@ enum TGameResult {
 };
 
 // Restarts the record; a rejected or empty FEN gives the variant's standard
-// start position.
-void NewGame(TGame &game, std::string_view fen, TVariant variant = TVariant::Standard);
+// start position. chess960 makes castling king-takes-rook even when the king
+// and rooks stand where they do in orthodox chess.
+void NewGame(TGame &game, std::string_view fen, TVariant variant = TVariant::Standard,
+             bool chess960 = false);
 // Appends a move legal in game.Pos; moves beyond MaxPlies are dropped.
 void PlayMove(TGame &game, TMove m);
 TGameResult GameResultOf(const TGame &game);
