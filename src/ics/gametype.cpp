@@ -5,21 +5,21 @@
 #include <array>
 #include <vector>
 
-std::optional<TGameKind> GameKindOf(std::string_view gameType) {
+std::optional<TGameRules> GameRulesOf(std::string_view gameType) {
   static constexpr std::array<std::string_view, 13> orthodox = {
       "standard", "blitz",  "lightning", "untimed", "bullet", "wild/0", "wild/1",
       "wild/2",   "wild/3", "wild/4",    "wild/5",  "wild/8", "wild/8a"};
   for (std::string_view name : orthodox)
     if (gameType == name)
-      return TGameKind{};
+      return TGameRules{};
   if (gameType == "crazyhouse")
-    return TGameKind{TVariant::Crazyhouse, false, "crazyhouse"};
+    return TGameRules{TVariant::Crazyhouse, false, "crazyhouse"};
   if (gameType == "suicide")
-    return TGameKind{TVariant::Suicide, false, "suicide"};
+    return TGameRules{TVariant::Suicide, false, "suicide"};
   if (gameType == "losers")
-    return TGameKind{TVariant::Losers, false, "losers"};
+    return TGameRules{TVariant::Losers, false, "losers"};
   if (gameType == "wild/fr")
-    return TGameKind{TVariant::Standard, true, "fischerandom"};
+    return TGameRules{TVariant::Standard, true, "fischerandom"};
   return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-struct TGameKind {
+struct TGameRules {
   TVariant Variant = TVariant::Standard;
   bool Chess960 = false;
   // The PGN "Variant" tag; empty for orthodox chess.
@@ -18,7 +18,7 @@ struct TGameKind {
 // Empty for a type whose rules we do not play (atomic, bughouse) or do not
 // know. The wild types 0 to 5, 8 and 8a are orthodox chess from the server's
 // start position.
-std::optional<TGameKind> GameKindOf(std::string_view gameType);
+std::optional<TGameRules> GameRulesOf(std::string_view gameType);
 // The type named in a game start line's message ("Creating rated crazyhouse
 // match." gives "crazyhouse"); empty when the message names none.
 std::string GameTypeOfStartLine(std::string_view message);

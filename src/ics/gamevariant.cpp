@@ -17,23 +17,23 @@ void FillHand(std::array<uint8_t, 6> &hand, const std::string &letters) {
 
 void TIcsGame::SetGameType(const std::string &type) {
   GameType = type;
-  const std::optional<TGameKind> kind = GameKindOf(type);
+  const std::optional<TGameRules> kind = GameRulesOf(type);
   if (!kind && !type.empty())
     Session.Notice("Game " + std::to_string(GameNo) + ": the rules of \"" + type +
                    "\" are not known here; the board keeps those of standard chess");
-  const TGameKind rules = kind.value_or(TGameKind{});
-  const bool changed = rules.Variant != Kind.Variant || rules.Chess960 != Kind.Chess960;
-  Kind = rules;
+  const TGameRules rules = kind.value_or(TGameRules{});
+  const bool changed = rules.Variant != Rules.Variant || rules.Chess960 != Rules.Chess960;
+  Rules = rules;
   if (!changed)
     return;
   if (Game.PlyCount == 0) {
-    NewGame(Game, Game.StartFen, Kind.Variant, Kind.Chess960);
+    NewGame(Game, Game.StartFen, Rules.Variant, Rules.Chess960);
     return;
   }
   // Told late, in the middle of a followed game: the moves so far stay.
   for (TPosition *pos : {&Game.StartPos, &Game.Pos}) {
-    pos->Variant = Kind.Variant;
-    pos->Chess960 |= Kind.Chess960;
+    pos->Variant = Rules.Variant;
+    pos->Chess960 |= Rules.Chess960;
   }
 }
 
@@ -59,9 +59,9 @@ void TIcsSession::HoldingsEvent(const TIcsEvent &event) {
   }
   // The server sends these for crazyhouse alone, so a game whose type was
   // never told is one.
-  if (game->GameType.empty() && game->Kind.Variant == TVariant::Standard)
+  if (game->GameType.empty() && game->Rules.Variant == TVariant::Standard)
     game->SetGameType("crazyhouse");
-  if (game->Kind.Variant != TVariant::Crazyhouse) {
+  if (game->Rules.Variant != TVariant::Crazyhouse) {
     Notice(where + "pieces in hand for a " + game->GameType + " game are ignored");
     return;
   }

@@ -75,7 +75,7 @@ public:
   std::string BlackRating;
   bool Rated = false;
   std::string GameType;
-  TGameKind Kind;          // the rules GameType stands for
+  TGameRules Rules;        // what GameType stands for
   int32_t InitialTime = 0; // minutes
   int32_t Increment = 0;   // seconds
   int64_t WhiteTime = 0;   // ms when the last board line arrived

@@ -79,7 +79,7 @@ TEST(IcsVariantGame, HoldingsRepairAGameJoinedLate) {
   Feed(session, CrazyhouseLines[9]);
   Feed(session, CrazyhouseLines[8]);
   const TIcsGame &game = *session.Games[0];
-  EXPECT_EQ(game.Kind.Variant, TVariant::Crazyhouse);
+  EXPECT_EQ(game.Rules.Variant, TVariant::Crazyhouse);
   EXPECT_EQ(game.Game.Pos.Hand[TSide::Black][ptPawn], 1);
   Feed(session, CrazyhouseLines[10]);
   Feed(session, CrazyhouseLines[11]);
@@ -109,7 +109,7 @@ TEST(IcsVariantGame, BadVariantInputIsIgnoredWithANotice) {
       Feed(session, line);
     EXPECT_TRUE(ConsoleHas(session, c.Notice)) << c.Notice;
     for (const auto &game : session.Games)
-      EXPECT_EQ(game->Kind.Variant, TVariant::Standard) << c.Notice;
+      EXPECT_EQ(game->Rules.Variant, TVariant::Standard) << c.Notice;
   }
 }
 
@@ -153,7 +153,7 @@ TEST(GameType, NamesMapToRules) {
       {"wild/9", false, TVariant::Standard, false, ""},
   };
   for (const TCase &c : cases) {
-    const std::optional<TGameKind> kind = GameKindOf(c.Type);
+    const std::optional<TGameRules> kind = GameRulesOf(c.Type);
     ASSERT_EQ(kind.has_value(), c.Known) << c.Type;
     if (!kind)
       continue;
