@@ -61,6 +61,20 @@ void AddDrops(const TPosition &pos, TMoveList &list) {
 
 } // namespace
 
+std::string_view VariantName(TVariant variant) {
+  switch (variant) {
+  case TVariant::Crazyhouse:
+    return "crazyhouse";
+  case TVariant::Suicide:
+    return "suicide";
+  case TVariant::Losers:
+    return "losers";
+  case TVariant::Standard:
+    break;
+  }
+  return "chess";
+}
+
 int PieceCount(const TPosition &pos, TSide side) {
   int count = 0;
   for (TSquare s = 0; s < 128; ++s)

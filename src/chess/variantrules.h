@@ -3,6 +3,11 @@
 
 #include "chess/position.h"
 
+#include <string_view>
+
+// The name engines and PGN know the variant by: "chess", "crazyhouse",
+// "suicide", "losers".
+std::string_view VariantName(TVariant variant);
 // The legal moves of a variant position. No side moves once the game is
 // decided by material: in suicide when a side has no pieces, in losers when a
 // side has only its king.
