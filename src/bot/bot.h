@@ -186,6 +186,12 @@ private:
   // engine set up for it unless another game is under way.
   void TakeGamePool(TIcsGame &game);
   void SetUpEngineFor(const TPool *pool);
+  // Variants: what each engine program announced, why the engine of the
+  // challenge's pool cannot play it (empty: it can), and the engine told the
+  // game's variant before the game's first search.
+  void RememberEngineVariants();
+  std::string EngineObjection(const TGameKind &kind);
+  void TellVariant(const TIcsGame &game);
   // Each tick while active: what a login asks for, the hourly computer
   // list and the seeks.
   void TendAccount();
@@ -252,7 +258,10 @@ private:
   std::optional<TPool> EnginePool; // the pool the engine is set up for
   TEngineSetup Running;            // what the running engine was given
   std::map<int32_t, TPool> GamePools;
-  std::map<int32_t, TUciInfo> LastScores; // by game: the info of the last own move
+  std::map<int32_t, TUciInfo> LastScores;                // by game: the info of the last own move
+  std::map<std::string, TEngineVariants> EngineVariants; // by engine path
+  std::string VariantSent = "chess";                     // UCI_Variant and UCI_Chess960 as last set
+  bool Chess960Sent = false;
 
   bool WasOnline = false;
   std::set<std::string> Computers; // lower case

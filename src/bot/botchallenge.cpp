@@ -69,7 +69,11 @@ void TIcsBot::AnswerChallenge(const TIcsEvent &event) {
   challenge.Tournament = challenge.Tournament || IsTourneyOpponent(challenger);
   const TOpponentHistory history =
       OpponentHistory ? OpponentHistory(challenger) : TOpponentHistory{};
-  const TChallengeVerdict verdict = JudgeChallenge(challenge, Settings, history);
+  TChallengeVerdict verdict = JudgeChallenge(challenge, Settings, history);
+  if (verdict.Accept && !IsStandardGameType(challenge.Kind.Type)) {
+    verdict.Reason = EngineObjection(challenge.Kind);
+    verdict.Accept = verdict.Reason.empty();
+  }
   if (!verdict.Accept) {
     DeclineChallenge(challenger, verdict);
     return;

@@ -127,6 +127,7 @@ bool TIcsBot::StartEngine() {
     return FailStart("Cannot start " + ShortPath(setup.EnginePath));
   if (!EngineProcess->WaitUciOk(UciOkTimeoutMs))
     return FailStart("The program did not answer as a UCI engine: " + ShortPath(setup.EnginePath));
+  RememberEngineVariants();
   if (EngineProcess->HasOption("Hash"))
     EngineProcess->SetOption("Hash", std::to_string(setup.Hash));
   if (EngineProcess->HasOption("Threads"))

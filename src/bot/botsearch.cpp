@@ -116,7 +116,9 @@ bool TIcsBot::TryBookMove(TIcsGame &game) {
     else if (!Book.Open(ResolvePath(BookLoaded)))
       Status("Book not found or not a Polyglot book: " + BookLoaded, true);
   }
-  if (Book.IsOpen() && NoBookGameId != game.Serial) {
+  // Books hold the positions of plain chess from its usual start only.
+  const bool bookGame = game.GameType.empty() || IsStandardGameType(game.GameType);
+  if (bookGame && Book.IsOpen() && NoBookGameId != game.Serial) {
     const TPosition &pos = game.Game.Pos;
     const std::string fen = PositionToFen(pos);
     const std::string bookMove = Book.BookMove(fen);
@@ -154,6 +156,7 @@ void TIcsBot::StartThinking(TIcsGame &game) {
     const TEngine::TBatch batch(*EngineProcess);
     if (game.Serial != NewGameId) {
       NewGameId = game.Serial;
+      TellVariant(game);
       Send("ucinewgame");
     }
     SyncPonder();

@@ -1,6 +1,8 @@
 #include "bot/challengerules.h"
 
 #include "base/text.h"
+#include "chess/variantrules.h"
+#include "ics/gametype.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +45,12 @@ std::string PoolObjection(const TPool &pool, const TChallenge &challenge,
   return {};
 }
 
+bool AnyPoolPlays(const std::vector<TPool> &pools, const std::string &variant) {
+  return std::any_of(pools.begin(), pools.end(), [&variant](const TPool &pool) {
+    return std::find(pool.Variants.begin(), pool.Variants.end(), variant) != pool.Variants.end();
+  });
+}
+
 std::string FirstDeclineTell(const std::vector<TPool> &pools) {
   for (const TPool &pool : pools)
     if (!pool.DeclineTell.empty())
@@ -58,6 +66,19 @@ bool IsRating(std::string_view word) {
 }
 
 } // namespace
+
+std::string VariantObjection(std::string_view gameType, const TEngineVariants &engine) {
+  const std::optional<TGameRules> rules = GameRulesOf(gameType);
+  if (!rules)
+    return "the rules of " + std::string(gameType) + " are not known here";
+  if (rules->Chess960 && !engine.Chess960)
+    return "the engine does not announce UCI_Chess960";
+  const std::string variant(VariantName(rules->Variant));
+  if (rules->Variant != TVariant::Standard &&
+      std::find(engine.Variants.begin(), engine.Variants.end(), variant) == engine.Variants.end())
+    return "the engine does not announce the variant " + variant;
+  return {};
+}
 
 TChallenge ChallengeOf(const TIcsEvent &event) {
   TChallenge challenge;
@@ -78,8 +99,15 @@ std::vector<TPool> PoolsInForce(const TBotSettings &settings) {
 
 TChallengeVerdict JudgeChallenge(const TChallenge &challenge, const TBotSettings &settings,
                                  const TOpponentHistory &history) {
-  if (!IsStandardGameType(challenge.Kind.Type))
-    return Declined("variants are not played");
+  // A variant needs a pool that names it, tournament and adjourned games too:
+  // the pool chooses the engine that knows the variant.
+  const std::string &type = challenge.Kind.Type;
+  if (!IsStandardGameType(type)) {
+    if (!GameRulesOf(type))
+      return Declined("the rules of " + type + " are not known here");
+    if (!AnyPoolPlays(PoolsInForce(settings), type))
+      return Declined("no pool plays " + type);
+  }
   if (challenge.Tournament || challenge.Adjourned) {
     TChallengeVerdict verdict;
     verdict.Accept = true;

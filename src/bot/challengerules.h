@@ -36,6 +36,17 @@ struct TChallengeVerdict {
   std::string Tell;   // the polite tell to the challenger; empty: none
 };
 
+// What an engine announced of the variants it plays: the choices of its
+// UCI_Variant option and whether it has UCI_Chess960.
+struct TEngineVariants {
+  std::vector<std::string> Variants;
+  bool Chess960 = false;
+};
+
+// Why an engine that announced `engine` cannot play a game of this server
+// type; empty when it can. Orthodox types need nothing of it.
+std::string VariantObjection(std::string_view gameType, const TEngineVariants &engine);
+
 // The challenge of a classified "Challenge:" line; whether the challenger is
 // a computer or a paired tournament opponent is for the caller to add.
 TChallenge ChallengeOf(const TIcsEvent &event);

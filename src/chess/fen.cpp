@@ -11,10 +11,39 @@ const std::string StandardFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K
 
 namespace {
 
+// The pieces in hand, as in "[QNPqp]"; "-" stands for none.
+bool ParseHand(std::string_view text, TPosition &pos) {
+  for (char c : text) {
+    if (c == '-')
+      continue;
+    const auto kind = PieceLetters.find(char(std::toupper(static_cast<unsigned char>(c))));
+    if (kind == std::string_view::npos || kind == 0 || kind == ptKing)
+      return false;
+    auto &count = pos.Hand[c >= 'a' && c <= 'z' ? TSide::Black : TSide::White][kind];
+    if (count < 255)
+      ++count;
+  }
+  return true;
+}
+
 bool ParsePlacement(std::string_view placement, TPosition &pos) {
+  const size_t open = placement.find('[');
+  if (open != std::string_view::npos) {
+    if (pos.Variant != TVariant::Crazyhouse || placement.back() != ']' ||
+        !ParseHand(placement.substr(open + 1, placement.size() - open - 2), pos))
+      return false;
+    placement = placement.substr(0, open);
+  }
   int rank = 7, file = 0;
+  TSquare last = NoSquare;
   for (char c : placement) {
-    if (c == '/') {
+    if (c == '~') {
+      // A promoted piece: only crazyhouse tells them apart.
+      if (last == NoSquare)
+        return false;
+      if (pos.Variant == TVariant::Crazyhouse)
+        pos.Promoted |= SquareBit(last);
+    } else if (c == '/') {
       if (--rank < 0)
         return false;
       file = 0;
@@ -30,6 +59,7 @@ bool ParsePlacement(std::string_view placement, TPosition &pos) {
       pos.Board[s] = int8_t(black ? -int(kind) : int(kind));
       if (kind == ptKing)
         pos.KingSquare[black ? TSide::Black : TSide::White] = s;
+      last = s;
       ++file;
     }
   }
@@ -102,23 +132,38 @@ TSquare CheckedEpSquare(const TPosition &pos, TSquare ep) {
   return NoSquare;
 }
 
+std::string HandText(const TPosition &pos) {
+  std::string text = "[";
+  for (TSide side : {TSide::White, TSide::Black})
+    for (int kind = ptQueen; kind >= ptPawn; --kind)
+      text.append(pos.Hand[side][kind],
+                  side == TSide::White
+                      ? PieceLetters[kind]
+                      : char(std::tolower(static_cast<unsigned char>(PieceLetters[kind]))));
+  return text + ']';
+}
+
 } // namespace
 
-bool ParseFen(std::string_view text, TPosition &pos) {
+bool ParseFen(std::string_view text, TPosition &pos, TVariant variant) {
   pos = TPosition{};
+  pos.Variant = variant;
   const std::string placement = NthWord(text, 1);
   if (placement.empty() || !ParsePlacement(placement, pos))
     return false;
-  if (pos.KingSquare[TSide::White] < 0 || pos.KingSquare[TSide::Black] < 0)
+  // In suicide the king is an ordinary piece: there may be none, or several.
+  const bool royalKings = variant != TVariant::Suicide;
+  if (royalKings && (pos.KingSquare[TSide::White] < 0 || pos.KingSquare[TSide::Black] < 0))
     return false;
   pos.SideToMove = NthWord(text, 2) == "b" ? TSide::Black : TSide::White;
-  ParseCastling(NthWord(text, 3), pos);
+  if (royalKings)
+    ParseCastling(NthWord(text, 3), pos);
   pos.EpSquare = CheckedEpSquare(pos, ParseSquare(NthWord(text, 4)));
   if (!ParseInteger(NthWord(text, 5), pos.HalfmoveClock))
     pos.HalfmoveClock = 0;
   if (!ParseInteger(NthWord(text, 6), pos.FullmoveNumber) || pos.FullmoveNumber < 1)
     pos.FullmoveNumber = 1;
-  return !IsAttacked(pos, pos.KingSquare[Opponent(pos.SideToMove)], pos.SideToMove);
+  return !royalKings || !IsAttacked(pos, pos.KingSquare[Opponent(pos.SideToMove)], pos.SideToMove);
 }
 
 std::string PositionKey(const TPosition &pos) {
@@ -138,12 +183,16 @@ std::string PositionKey(const TPosition &pos) {
       const int kind = piece < 0 ? -piece : piece;
       const char letter = kind <= ptKing ? PieceLetters[kind] : '?';
       key += piece < 0 ? char(std::tolower(static_cast<unsigned char>(letter))) : letter;
+      if (pos.Promoted & SquareBit(MakeSquare(file, rank)))
+        key += '~';
     }
     if (empty > 0)
       key += char('0' + empty);
     if (rank > 0)
       key += '/';
   }
+  if (pos.Variant == TVariant::Crazyhouse)
+    key += HandText(pos);
   key += pos.SideToMove == TSide::Black ? " b " : " w ";
   if (pos.Castling == 0) {
     key += '-';

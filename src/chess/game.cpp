@@ -4,18 +4,20 @@
 #include "chess/movegen.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "chess/variantrules.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-void NewGame(TGame &game, std::string_view fen) {
+void NewGame(TGame &game, std::string_view fen, TVariant variant, bool chess960) {
   game.PlyCount = 0;
-  if (!fen.empty() && ParseFen(fen, game.StartPos)) {
+  if (!fen.empty() && ParseFen(fen, game.StartPos, variant)) {
     game.StartFen = std::string(fen);
   } else {
-    (void)ParseFen(StandardFen, game.StartPos); // the standard position always reads
+    (void)ParseFen(StandardFen, game.StartPos, variant); // the standard position always reads
     game.StartFen = StandardFen;
   }
+  game.StartPos.Chess960 |= chess960;
   game.Pos = game.StartPos;
   game.Moves.clear();
   game.Sans.clear();
@@ -34,9 +36,42 @@ void PlayMove(TGame &game, TMove m) {
   game.Keys[ply + 1] = PositionKey(game.Pos);
 }
 
+namespace {
+
+TGameResult WinFor(TSide side) {
+  return side == TSide::White ? grWhiteWins : grBlackWins;
+}
+
+// Suicide: whoever cannot move ends the game, and the side with fewer pieces
+// wins it (having none is the plain case). Losers: a side left with only its
+// king, or unable to move (mated or stalemated), wins.
+TGameResult GoalResultOf(const TPosition &pos) {
+  const TSide side = pos.SideToMove;
+  if (pos.Variant == TVariant::Losers) {
+    for (TSide bare : {side, Opponent(side)})
+      if (SideIsBare(pos, bare))
+        return WinFor(bare);
+    return HasLegalMoves(pos) ? grNone : WinFor(side);
+  }
+  if (HasLegalMoves(pos))
+    return grNone;
+  const int own = PieceCount(pos, side);
+  const int theirs = PieceCount(pos, Opponent(side));
+  if (own == theirs)
+    return grStalemate;
+  return WinFor(own < theirs ? side : Opponent(side));
+}
+
+} // namespace
+
 TGameResult GameResultOf(const TGame &game) {
   const TPosition &pos = game.Pos;
-  if (!HasLegalMoves(pos)) {
+  const bool goalVariant = pos.Variant == TVariant::Suicide || pos.Variant == TVariant::Losers;
+  if (goalVariant) {
+    const TGameResult decided = GoalResultOf(pos);
+    if (decided != grNone)
+      return decided;
+  } else if (!HasLegalMoves(pos)) {
     if (!InCheck(pos))
       return grStalemate;
     return pos.SideToMove == TSide::Black ? grWhiteMates : grBlackMates;
@@ -51,7 +86,8 @@ TGameResult GameResultOf(const TGame &game) {
       ++seen;
   if (seen > 2)
     return grRepetition;
-  if (InsufficientMaterial(pos))
+  // Dropped pieces can always mate, and the goal variants need no mate at all.
+  if (pos.Variant == TVariant::Standard && InsufficientMaterial(pos))
     return grInsufficient;
   return grNone;
 }
@@ -93,8 +129,10 @@ bool InsufficientMaterial(const TPosition &pos) {
 std::string ResultCodeOf(TGameResult result) {
   switch (result) {
   case grWhiteMates:
+  case grWhiteWins:
     return "1-0";
   case grBlackMates:
+  case grBlackWins:
     return "0-1";
   case grStalemate:
   case grFiftyMoves:
@@ -112,6 +150,10 @@ std::string ResultTextOf(TGameResult result) {
     return "White mates";
   case grBlackMates:
     return "Black mates";
+  case grWhiteWins:
+    return "White wins";
+  case grBlackWins:
+    return "Black wins";
   case grStalemate:
     return "Draw by stalemate";
   case grFiftyMoves:

@@ -30,10 +30,16 @@ enum TGameResult {
   grFiftyMoves,
   grRepetition,
   grInsufficient,
+  // Wins that the variant's own goal decides (suicide, losers).
+  grWhiteWins,
+  grBlackWins,
 };
 
-// Restarts the record; a rejected or empty FEN gives the standard position.
-void NewGame(TGame &game, std::string_view fen);
+// Restarts the record; a rejected or empty FEN gives the variant's standard
+// start position. chess960 makes castling king-takes-rook even when the king
+// and rooks stand where they do in orthodox chess.
+void NewGame(TGame &game, std::string_view fen, TVariant variant = TVariant::Standard,
+             bool chess960 = false);
 // Appends a move legal in game.Pos; moves beyond MaxPlies are dropped.
 void PlayMove(TGame &game, TMove m);
 TGameResult GameResultOf(const TGame &game);

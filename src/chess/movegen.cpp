@@ -1,6 +1,7 @@
 #include "chess/movegen.h"
 
 #include "chess/position.h"
+#include "chess/variantrules.h"
 
 #include <algorithm>
 #include <array>
@@ -211,6 +212,8 @@ bool IsAttacked(const TPosition &pos, TSquare s, TSide by) {
 }
 
 bool InCheck(const TPosition &pos) {
+  if (pos.Variant == TVariant::Suicide)
+    return false;
   const TSide side = pos.SideToMove;
   return IsAttacked(pos, pos.KingSquare[side], Opponent(side));
 }
@@ -269,7 +272,7 @@ void GenerateMovesByCopy(const TPosition &pos, TMoveList &list) {
 // stand on a line with its king can move freely. The others are tried on one
 // scratch board (a move's own piece only blocks, so its kind does not matter);
 // castles and en passant, which move two pieces, get the full copy-make test.
-void GenerateMoves(const TPosition &pos, TMoveList &list) {
+void GenerateOrthodoxMoves(const TPosition &pos, TMoveList &list) {
   GeneratePseudoMoves(pos, list);
   const TSide side = pos.SideToMove;
   const TSide enemy = Opponent(side);
@@ -307,6 +310,13 @@ void GenerateMoves(const TPosition &pos, TMoveList &list) {
   list.Count = kept;
 }
 
+void GenerateMoves(const TPosition &pos, TMoveList &list) {
+  if (pos.Variant == TVariant::Standard)
+    GenerateOrthodoxMoves(pos, list);
+  else
+    GenerateVariantMoves(pos, list);
+}
+
 bool HasLegalMoves(const TPosition &pos) {
   TMoveList list;
   GenerateMoves(pos, list);
@@ -315,6 +325,21 @@ bool HasLegalMoves(const TPosition &pos) {
 
 void MakeMove(TPosition &pos, TMove m) {
   const TSide side = pos.SideToMove;
+  if (pos.Variant == TVariant::Crazyhouse) {
+    if (m.Flags & mfDrop) {
+      PlaceDroppedPiece(pos, m);
+      if (m.From == ptPawn)
+        pos.HalfmoveClock = 0;
+      else
+        Increment(pos.HalfmoveClock);
+      pos.EpSquare = NoSquare;
+      if (side == TSide::Black)
+        Increment(pos.FullmoveNumber);
+      pos.SideToMove = Opponent(side);
+      return;
+    }
+    KeepCapturedInHand(pos, m);
+  }
   const int forward = side == TSide::White ? 16 : -16;
   const int piece = pos.Board[m.From];
   if (std::abs(piece) == ptPawn || (m.Flags & mfCapture))

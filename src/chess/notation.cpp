@@ -10,12 +10,23 @@
 namespace {
 
 char PromotionLetter(int kind, bool upper) {
-  const char letter = kind >= ptKnight && kind <= ptQueen ? PieceLetters[kind] : '?';
+  const char letter = kind >= ptKnight && kind <= ptKing ? PieceLetters[kind] : '?';
   return upper ? letter : char(std::tolower(static_cast<unsigned char>(letter)));
 }
 
 // SAN without the check suffix, with the legal moves already at hand.
+// "N@f3": the kind of a drop sits in From.
+std::string DropText(TMove m) {
+  const char letter = m.From >= ptPawn && m.From <= ptQueen ? PieceLetters[m.From] : '?';
+  std::string text(1, letter);
+  text += '@';
+  text += SquareName(m.To);
+  return text;
+}
+
 std::string SanBody(const TPosition &pos, TMove m, const TMoveList &legal) {
+  if (m.Flags & mfDrop)
+    return DropText(m);
   if (m.Flags & mfCastle)
     return m.From < m.To ? "O-O" : "O-O-O";
   const int kind = std::abs(pos.Board[m.From]);
@@ -35,7 +46,8 @@ std::string SanBody(const TPosition &pos, TMove m, const TMoveList &legal) {
   san += kind <= ptKing ? PieceLetters[kind] : '?';
   bool rivals = false, sameFile = false, sameRank = false;
   for (const TMove &other : legal) {
-    if (other.To != m.To || other.From == m.From || std::abs(pos.Board[other.From]) != kind)
+    if (other.To != m.To || other.From == m.From || (other.Flags & mfDrop) ||
+        std::abs(pos.Board[other.From]) != kind)
       continue;
     rivals = true;
     sameFile |= FileOf(other.From) == FileOf(m.From);
@@ -68,6 +80,8 @@ void EraseAll(std::string &text, char c) {
 } // namespace
 
 std::string MoveToUci(TMove m) {
+  if (m.Flags & mfDrop)
+    return DropText(m);
   std::string text = SquareName(m.From) + SquareName(m.To);
   if (m.Promotion != 0)
     text += PromotionLetter(m.Promotion, false);
@@ -75,6 +89,8 @@ std::string MoveToUci(TMove m) {
 }
 
 std::string MoveToServer(TMove m) {
+  if (m.Flags & mfDrop)
+    return DropText(m);
   if (m.Flags & mfCastle)
     return FileOf(m.To) > FileOf(m.From) ? "o-o" : "o-o-o";
   std::string text = SquareName(m.From) + SquareName(m.To);
@@ -87,7 +103,7 @@ std::string MoveToServer(TMove m) {
 
 std::string MoveToSan(const TPosition &pos, TMove m) {
   TMoveList legal;
-  if (!(m.Flags & mfCastle) && std::abs(pos.Board[m.From]) != ptPawn)
+  if (!(m.Flags & (mfCastle | mfDrop)) && std::abs(pos.Board[m.From]) != ptPawn)
     GenerateMoves(pos, legal);
   std::string san = SanBody(pos, m, legal);
   TPosition after = pos;
@@ -120,6 +136,25 @@ std::string SanKey(std::string_view text) {
 }
 
 namespace {
+
+// "N@f3", "n@f3" or "@f3" (a pawn).
+bool FindDrop(const TMoveList &legal, const std::string &text, TMove &m) {
+  const size_t at = text.find('@');
+  if (at == std::string::npos || at > 1 || at + 3 != text.size())
+    return false;
+  const char letter = at == 0 ? 'P' : char(std::toupper(static_cast<unsigned char>(text[0])));
+  const auto kind = PieceLetters.find(letter);
+  const TSquare to = ParseSquare(std::string_view(text).substr(at + 1));
+  if (kind == std::string_view::npos || kind == 0 || to == NoSquare)
+    return false;
+  for (const TMove &candidate : legal) {
+    if ((candidate.Flags & mfDrop) && candidate.From == kind && candidate.To == to) {
+      m = candidate;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool FindCoordinate(const TMoveList &legal, const std::string &text, TMove &m) {
   std::string lower = text;
@@ -156,6 +191,8 @@ bool ParseMove(const TPosition &pos, std::string_view text, TMove &m) {
   GenerateMoves(pos, legal);
 
   std::string key = SanKey(trimmed);
+  if (key.find('@') != std::string::npos)
+    return FindDrop(legal, key, m);
   if (key.size() > 2 && std::string_view("bnqr").find(key.back()) != std::string_view::npos &&
       key.front() >= 'a' && key.front() <= 'h')
     key.back() = char(std::toupper(static_cast<unsigned char>(key.back())));
@@ -220,8 +257,8 @@ bool ParseLooseMove(const TPosition &pos, const TMoveList &legal, std::string_vi
   int matches = 0;
   TMove found;
   for (const TMove &candidate : legal) {
-    if (candidate.To != target || std::abs(pos.Board[candidate.From]) != kind ||
-        candidate.Promotion != promotion)
+    if (candidate.To != target || (candidate.Flags & mfDrop) ||
+        std::abs(pos.Board[candidate.From]) != kind || candidate.Promotion != promotion)
       continue;
     if ((fileHint >= 0 && FileOf(candidate.From) != fileHint) ||
         (rankHint >= 0 && RankOf(candidate.From) != rankHint))

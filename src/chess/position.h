@@ -2,6 +2,7 @@
 // Squares, pieces, positions and moves: the plain values the whole chess
 // model is made of.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,15 @@ enum TCastleRight : int32_t {
   crBlackQueenside = 8,
 };
 
+// The rule set a position is played under. Chess960 is no variant of its own:
+// it is orthodox chess with the castling of TPosition::Chess960.
+enum class TVariant : uint8_t { Standard, Crazyhouse, Suicide, Losers };
+
+// The bit of square s in TPosition::Promoted.
+constexpr uint64_t SquareBit(TSquare s) {
+  return uint64_t(1) << (FileOf(s) + 8 * RankOf(s));
+}
+
 // A position as a plain value: copying it is how a move is tried.
 // Castling bit i belongs to side index i / 2 and is the king side when i is even;
 // RookFile[i] is the file of that right's rook. EpSquare is set only when an
@@ -84,6 +94,11 @@ struct TPosition {
   TBySide<int32_t> KingSquare = {{NoSquare, NoSquare}};
   bool Chess960 = false;
   uint8_t RookFile[4] = {7, 0, 7, 0};
+  TVariant Variant = TVariant::Standard;
+  // Crazyhouse only: the pieces in hand by kind (pawn to queen), and the
+  // squares of promoted pieces, which go back to hand as pawns when taken.
+  TBySide<std::array<uint8_t, 6>> Hand = {};
+  uint64_t Promoted = 0;
 };
 
 enum TMoveFlag : uint8_t {
@@ -91,12 +106,14 @@ enum TMoveFlag : uint8_t {
   mfEnPassant = 2, // always together with mfCapture
   mfCastle = 4,
   mfDoublePush = 8,
+  mfDrop = 16,
 };
 
 // Four bytes: from and to squares, the promotion kind (0 or 2..5) and the
 // TMoveFlag bits. All zero is no move. A castle goes from the king's square to
 // the king's destination, or in Chess960 positions to the castling rook's
-// square (the king takes its own rook).
+// square (the king takes its own rook). A drop (mfDrop) holds the kind of the
+// dropped piece in From.
 struct TMove {
   uint8_t From = 0;
   uint8_t To = 0;
@@ -108,10 +125,11 @@ struct TMove {
 };
 
 // Moves beyond the capacity are dropped. No legal chess position has more
-// than 218 moves; only artificial FEN positions (many queens) can produce
-// more pseudo-legal moves, and for those the list stays complete up to 256.
+// than 218 moves and artificial FEN positions (many queens) stay below 300
+// pseudo-legal ones; crazyhouse adds up to five drops on every empty square,
+// which still leaves the list complete.
 struct TMoveList {
-  static constexpr int Capacity = 256;
+  static constexpr int Capacity = 512;
   int32_t Count = 0;
   TMove Moves[Capacity];
 

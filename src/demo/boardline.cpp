@@ -24,6 +24,8 @@ std::string TimeText(int64_t ms, bool seconds) {
 std::string VerboseText(const TPosition &after, TMove move) {
   if (move.Flags & mfCastle)
     return MoveToServer(move);
+  if (move.Flags & mfDrop)
+    return std::string(1, PieceLetters[move.From]) + "/@@-" + SquareName(move.To);
   const std::string uci = MoveToUci(move);
   const char piece = PieceLetters[size_t(std::abs(int(after.Board[move.To])))];
   return std::string(1, piece) + "/" + uci.substr(0, 2) + "-" + uci.substr(2, 2);

@@ -72,6 +72,10 @@ std::string EndLine(const TGame &game, const TSparringOptions &options) {
     return head + "Game drawn by repetition} 1/2-1/2";
   case grInsufficient:
     return head + "Neither player has mating material} 1/2-1/2";
+  case grWhiteWins:
+    return head + white + " wins} 1-0";
+  case grBlackWins:
+    return head + black + " wins} 0-1";
   case grNone:
     break;
   }

@@ -92,6 +92,10 @@ void ClassifyLine(std::string_view line, TIcsEvent &event) {
     }
     return;
   }
+  if (StartsWith(s, "<b1> ")) {
+    (void)ParseHoldings(s, event);
+    return;
+  }
   if (s[0] == '<' && ParseSeek(s, event))
     return;
   if (s[0] == '{') {

@@ -24,6 +24,7 @@ enum TIcsEventKind : uint8_t {
   ieSeek,
   ieSeekRemove,
   ieSeekClear,
+  ieHoldings,
 };
 
 // ckTShout: a tournament shout that a bot relays as a qtell (":mamer(TD) t-shouts: ...").
@@ -41,7 +42,8 @@ enum TChatKind : uint8_t {
 
 enum TOfferKind : uint8_t { okDraw, okAbort, okAdjourn, okTakeBack, okPause };
 
-// One classified server line; fields not used by its kind stay empty.
+// One classified server line; fields not used by its kind stay empty. A
+// holdings line keeps each side's pieces in hand in White and Black ("NBP").
 struct TIcsEvent {
   TIcsEventKind Kind = ieLine;
   std::string Text;

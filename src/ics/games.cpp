@@ -237,6 +237,8 @@ TPgnFields TIcsGame::PgnFields() const {
   fields.Site = Session.Address.Host;
   fields.Result = Result.empty() ? "*" : Result;
   fields.Tags.emplace_back("TimeControl", PgnTimeControl(InitialTime, Increment));
+  if (!Rules.PgnVariant.empty())
+    fields.Tags.emplace_back("Variant", Rules.PgnVariant);
   for (const auto &[tag, rating] :
        {std::pair{"WhiteElo", &WhiteRating}, {"BlackElo", &BlackRating}})
     if (ToInt(*rating, 0) > 0)
@@ -295,16 +297,21 @@ void TIcsGame::UpdateFromStyle12(const TStyle12 &record) {
 
   // Otherwise both sides go through the FEN reader, so castling flags that
   // the server keeps for a rook that is gone compare equal.
+  if (!parsed && Rules.Variant != TVariant::Crazyhouse &&
+      record.PrettyMove.find('@') != std::string::npos)
+    Session.Notice("Game " + std::to_string(GameNo) + ": the drop " + record.PrettyMove +
+                   " has no place in a " + (GameType.empty() ? "standard" : GameType) +
+                   " game; the board takes the server's position");
   const std::string fen = Style12ToFen(record);
   TPosition target;
-  const bool readable = ParseFen(fen, target);
+  const bool readable = ParseFen(fen, target, Rules.Variant);
   if (readable && SamePlace(target, Game.Pos))
     return;
   if (readable && parsed && SamePlace(next, target)) {
     FollowMove(move, record);
     return;
   }
-  NewGame(Game, fen);
+  NewGame(Game, fen, Rules.Variant, Rules.Chess960);
   // Times and notes belong to the history that was just dropped.
   MoveTimes.clear();
   MoveNotes.clear();
@@ -329,7 +336,8 @@ void TIcsGame::ListedClocks(const TPlyList<std::string> &times, int plies,
 
 int TIcsGame::TakeHistory(const TMoveListAnswer &answer) {
   TGame listed;
-  NewGame(listed, answer.HasStart ? Style12ToFen(answer.Start) : std::string());
+  NewGame(listed, answer.HasStart ? Style12ToFen(answer.Start) : std::string(), Rules.Variant,
+          Rules.Chess960);
   // A position that comes again (a repetition) is taken at the ply the
   // board line named.
   const int wanted = PlyNumber(Game.StartPos) - PlyNumber(listed.StartPos);
@@ -346,7 +354,7 @@ int TIcsGame::TakeHistory(const TMoveListAnswer &answer) {
   if (found <= 0 || found + Game.PlyCount > MaxPlies)
     return found;
   TGame joined;
-  NewGame(joined, listed.StartFen);
+  NewGame(joined, listed.StartFen, Rules.Variant, Rules.Chess960);
   TPlyList<std::string> times, notes;
   TPlyList<TPlyFacts> facts;
   for (int ply = 0; ply < found; ++ply) {
@@ -391,7 +399,7 @@ TIcsGame &TIcsSession::GetGame(int gameNo) {
     game->WhiteRating = PendingCreate.WhiteRating;
     game->BlackRating = PendingCreate.BlackRating;
     game->Rated = PendingCreate.Rated;
-    game->GameType = PendingCreate.GameType;
+    game->SetGameType(PendingCreate.GameType);
     PendingCreate = TIcsEvent();
   }
   Games.push_back(std::move(game));
@@ -445,6 +453,8 @@ void TIcsSession::GameEvent(const TIcsEvent &event) {
     TIcsGame &game = GetGame(event.GameNo);
     game.White = event.White;
     game.Black = event.Black;
+    if (game.GameType.empty())
+      game.SetGameType(GameTypeOfStartLine(event.Message));
     if (OnGameUpdate)
       OnGameUpdate(game);
     return;

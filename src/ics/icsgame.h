@@ -2,6 +2,7 @@
 // A game on the server as a board model.
 
 #include "chess/boardmodel.h"
+#include "ics/gametype.h"
 #include "ics/movelist.h"
 #include "ics/plyfacts.h"
 #include "ics/style12.h"
@@ -51,6 +52,11 @@ public:
 
   // Follows the board line's move, or restarts the record from its position.
   void UpdateFromStyle12(const TStyle12 &record);
+  // Takes the rules of a server game type. A type we cannot play is told in
+  // the console, and the board keeps orthodox rules for it.
+  void SetGameType(const std::string &type);
+  // The server's pieces in hand ("NBP" each) replace the position's.
+  void TakeHoldings(const std::string &white, const std::string &black);
   // Puts the listed moves that led to the record's start position in front
   // of the record; the number of plies added, or -1 when the list does not
   // lead there.
@@ -74,6 +80,7 @@ public:
   std::string BlackRating;
   bool Rated = false;
   std::string GameType;
+  TGameRules Rules;        // what GameType stands for
   int32_t InitialTime = 0; // minutes
   int32_t Increment = 0;   // seconds
   int64_t WhiteTime = 0;   // ms when the last board line arrived

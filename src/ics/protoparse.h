@@ -20,5 +20,6 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
 [[nodiscard]] bool ParseMatchLine(std::string_view text, TIcsEvent &event);
 [[nodiscard]] bool ParseOffer(std::string_view text, TIcsEvent &event);
 [[nodiscard]] bool ParseChat(std::string_view text, TIcsEvent &event);
+[[nodiscard]] bool ParseHoldings(std::string_view text, TIcsEvent &event);
 
 } // namespace ficsproto

@@ -185,7 +185,7 @@ void TIcsSession::ShowLeftovers() {
     } else if ((item.Kind == nkLine || item.Kind == nkPrompt) && item.Text != "[G]") {
       ClassifyLine(item.Text, event);
       if (event.Kind != iePrompt && event.Kind != ieStyle12 && event.Kind != ieSeek &&
-          event.Kind != ieSeekRemove && event.Kind != ieSeekClear)
+          event.Kind != ieSeekRemove && event.Kind != ieSeekClear && event.Kind != ieHoldings)
         AddLine(Console(), event.Text);
     }
   }
@@ -416,6 +416,9 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
   case ieGameStart:
   case ieGameEnd:
     GameEvent(event);
+    break;
+  case ieHoldings:
+    HoldingsEvent(event);
     break;
   case ieCreating:
     PendingCreate = event;

@@ -170,6 +170,7 @@ private:
   void DropUnsent();
   void MarkReplyLine();
   void GameEvent(const TIcsEvent &event);
+  void HoldingsEvent(const TIcsEvent &event);
   void GameNotices(const std::string &text);
   void AdjournedOpponentArrived(const std::string &who);
   void ResumeIfFree();
@@ -206,7 +207,7 @@ private:
     int32_t Serial = 0;
     bool Written = false;
     bool Collecting = false;
-    bool Closed = false; // its closing line came
+    bool Closed = false;   // its closing line came
     bool Answered = false; // a line came since "moves" was written
     std::vector<std::string> Lines;
   };

@@ -63,6 +63,19 @@ bool ParseTypes(std::string_view text, std::vector<std::string> &types) {
   return true;
 }
 
+// "crazyhouse, suicide": whether each is a game type is for the challenge
+// rules to tell, which know the server's types.
+bool ParseVariants(std::string_view text, std::vector<std::string> &variants) {
+  variants.clear();
+  for (const std::string &word : SplitWords(text, ", ")) {
+    std::string type = LowerAscii(word);
+    if (IsStandardGameType(type))
+      return false;
+    variants.push_back(std::move(type));
+  }
+  return true;
+}
+
 bool ParseKibitz(std::string_view text, TKibitz &kibitz) {
   const std::string word = LowerAscii(Trim(text));
   if (word == "no" || word == "nothing" || word == "0")
@@ -120,6 +133,9 @@ bool ReadKey(TPool &pool, const std::string &key, const std::string &value,
   if (key == "Types") {
     if (!ParseTypes(value, pool.Types))
       return problem = "not a list of lightning, blitz, standard, bullet or untimed", false;
+  } else if (key == "Variants") {
+    if (!ParseVariants(value, pool.Variants))
+      return problem = "a plain chess type belongs in Types", false;
   } else if (key == "Minutes") {
     return ParseRange(value, pool.Minutes, problem);
   } else if (key == "Increment") {
@@ -214,11 +230,15 @@ bool IsStandardGameType(std::string_view gameType) {
 }
 
 bool PoolMatches(const TPool &pool, const TGameKind &game) {
-  if (!IsStandardGameType(game.Type))
+  const auto listed = [&game](const std::vector<std::string> &types) {
+    return std::find(types.begin(), types.end(), game.Type) != types.end();
+  };
+  if (!IsStandardGameType(game.Type)) {
+    if (!listed(pool.Variants))
+      return false;
+  } else if (pool.Types.empty() ? !pool.Variants.empty() : !listed(pool.Types)) {
     return false;
-  if (!pool.Types.empty() &&
-      std::find(pool.Types.begin(), pool.Types.end(), game.Type) == pool.Types.end())
-    return false;
+  }
   if (!pool.Minutes.Contains(game.Minutes) || !pool.Increment.Contains(game.Increment))
     return false;
   if ((pool.Rated == TRatedChoice::Yes && !game.Rated) ||
@@ -266,6 +286,10 @@ std::vector<std::pair<std::string, std::string>> PoolKeys(const TPool &pool) {
   for (const std::string &type : pool.Types)
     types += (types.empty() ? "" : ",") + type;
   add(!types.empty(), "Types", types);
+  std::string variants;
+  for (const std::string &variant : pool.Variants)
+    variants += (variants.empty() ? "" : ",") + variant;
+  add(!variants.empty(), "Variants", variants);
   add(pool.Minutes != plain.Minutes, "Minutes", RangeText(pool.Minutes));
   add(pool.Increment != plain.Increment, "Increment", RangeText(pool.Increment));
   static const char *rated[] = {"any", "yes", "no"};

@@ -31,6 +31,9 @@ struct TPool {
 
   // What the pool matches.
   std::vector<std::string> Types; // lower case; empty: every plain chess type
+  // Variant game types ("crazyhouse", "wild/fr"), lower case. A pool with
+  // variants and no Types plays only its variants.
+  std::vector<std::string> Variants;
   TRange Minutes;
   TRange Increment;
   TRatedChoice Rated = TRatedChoice::Any;

@@ -131,7 +131,7 @@ void TBoardView::PaintSquares(QPainter &canvas) {
       QColor colour = light ? ColLightSquare : ColDarkSquare;
       if (square == Selected)
         colour = light ? ColSelectedLight : ColSelectedDark;
-      else if (showLast && (square == last.From || square == last.To))
+      else if (showLast && ((square == last.From && !(last.Flags & mfDrop)) || square == last.To))
         colour = light ? ColLastLight : ColLastDark;
       canvas.fillRect(r, colour);
       if (checkedKing != 0 && Pos.Board[square] == checkedKing)

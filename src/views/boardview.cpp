@@ -156,7 +156,7 @@ void TBoardView::SelectSquare(TSquare square) {
   else
     GenerateMoves(Pos, legal);
   for (const TMove &m : legal)
-    if (m.From == square)
+    if (m.From == square && !(m.Flags & mfDrop)) // a drop's From is a piece kind
       Targets.Add(m);
   if (Targets.Count == 0) {
     Selected = NoSquare;

@@ -48,7 +48,7 @@ TEST_F(BotChallenge, AnswersByTheRulesAndAlwaysTakesTournamentGames) {
        true,
        "decline Bob",
        "",
-       "Challenge of Bob declined: variants are not played"},
+       "Challenge of Bob declined: no pool plays crazyhouse"},
       {{"TD(49): Round 2: OstrelBot vs Bob"},
        "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 0.",
        false,

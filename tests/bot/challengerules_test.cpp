@@ -163,7 +163,7 @@ TEST(ChallengeRules, PoolsListsAndPastGamesDecide) {
        "Challenge: Bob (1500) OstrelBot (1600) rated crazyhouse 5 0.",
        false,
        {},
-       "variants are not played",
+       "no pool plays crazyhouse",
        ""},
       // Adjourned games come back whatever the pools say.
       {&pools,

@@ -226,9 +226,13 @@ TEST(MoveGen, MoveListNeverGrowsPastCapacity) {
     uint32_t Guard = 0xfeedbeef;
   } guarded;
   GeneratePseudoMoves(pos, guarded.List);
-  EXPECT_EQ(guarded.List.Count, TMoveList::Capacity);
+  EXPECT_EQ(guarded.List.Count, 259);
   GenerateMoves(pos, guarded.List);
   EXPECT_LE(guarded.List.Count, TMoveList::Capacity);
+  // No position fills the list, so it is filled by hand past its end.
+  for (int i = 0; i < TMoveList::Capacity + 8; ++i)
+    guarded.List.Add({1, 2, 0, 0});
+  EXPECT_EQ(guarded.List.Count, TMoveList::Capacity);
   EXPECT_EQ(guarded.Guard, 0xfeedbeef);
 }
 

@@ -202,4 +202,34 @@ TEST(Pools, TheFirstMatchingPoolIsTheGamesPool) {
   }
 }
 
+TEST(Pools, VariantPoolsPlayTheirVariantsOnly) {
+  std::string problem;
+  const std::optional<TPool> variants =
+      ParsePool("Zh", {{"Variants", "Crazyhouse, suicide,wild/fr"}}, "", problem);
+  ASSERT_TRUE(variants) << problem;
+  EXPECT_EQ(variants->Variants, (std::vector<std::string>{"crazyhouse", "suicide", "wild/fr"}));
+  EXPECT_EQ(ParsePool("Zh", PoolKeys(*variants), "", problem), variants);
+  EXPECT_FALSE(ParsePool("Zh", {{"Variants", "crazyhouse,blitz"}}, "", problem));
+  EXPECT_EQ(problem, "Variants: a plain chess type belongs in Types");
+
+  TPool mixed = *variants;
+  mixed.Name = "Mixed";
+  mixed.Variants = {"losers"};
+  mixed.Types = {"blitz"};
+  TPool plain;
+  plain.Name = "Plain";
+  const std::vector<TPool> pools = {*variants, mixed, plain};
+  const struct {
+    const char *Type;
+    const char *Pool; // empty: none
+  } cases[] = {
+      {"crazyhouse", "Zh"}, {"wild/fr", "Zh"},     {"losers", "Mixed"},
+      {"blitz", "Mixed"},   {"standard", "Plain"}, {"atomic", ""},
+  };
+  for (const auto &c : cases) {
+    const TPool *pool = FindPool(pools, {c.Type, 3, 0, true, false});
+    EXPECT_EQ(pool ? pool->Name : "", c.Pool) << c.Type;
+  }
+}
+
 } // namespace

@@ -202,6 +202,20 @@ TEST(BoardInput, MessagesFromPickingUp) {
   EXPECT_EQ(refused.View.SelectedSquare(), NoSquare);
 }
 
+TEST(BoardInput, APieceInHandIsNoPieceOnTheSquareOfItsKind) {
+  // A drop keeps its piece kind where a move keeps its square: the knight in
+  // hand (kind 2) must not make the shut-in bishop on c1 (square 2) movable.
+  TBoardDriver driver(Start, false, true);
+  NewGame(driver.Model.Game, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[N] w KQkq - 0 1",
+          TVariant::Crazyhouse);
+  driver.View.UpdatePosition();
+  driver.Run("click c1");
+  EXPECT_EQ(driver.Model.Message, "No legal moves");
+  EXPECT_EQ(driver.View.SelectedSquare(), NoSquare);
+  driver.Run("click b1;click c3");
+  EXPECT_EQ(driver.Submitted(), "b1c3");
+}
+
 TEST(BoardInput, ChooserCellsRunFromThePromotionSquare) {
   const struct {
     const std::string &Fen;
