@@ -435,6 +435,9 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
     break;
   case ieChallenge:
   case ieOffer:
+  case ieGameListed:
+  case iePlayersListed:
+  case ieListingEnd:
     DefaultRule(event);
     break;
   }
