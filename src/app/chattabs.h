@@ -5,6 +5,7 @@
 // making way) goes through Close; the shouts stay.
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ public:
 
   // A new chat gets its tab, in front.
   void Add(TIcsChat &chat);
+  // A page of another kind (the lobby) in the last tab, after every chat; it
+  // fills the page and the input line while its tab is in front, and
+  // arriving chat lines leave it there.
+  void AddPage(const QString &title, QWidget *page);
+  bool PageShown() const;
   // A line arrived in a chat: shown at once in the current one, otherwise
   // its tab comes to the front.
   void LineArrived(TIcsChat &chat);
@@ -59,4 +65,5 @@ private:
   QWidget *Page;
   TChatView *Text;
   std::vector<TIcsChat *> Chats;
+  QWidget *OwnPage = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "app/consolepane.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
+#include "app/lobbytab.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
@@ -12,6 +13,7 @@
 #include "base/clock.h"
 #include "dialogs/matchdialog.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/seekdialog.h"
 #include "program/selftest.h"
 #include "sound/qtsounddevice.h"
 #include "views/boardview.h"
@@ -54,12 +56,9 @@ void TMainForm::CreateParts() {
   ConsolePane->OnTell = [this](const std::string &handle) {
     Chats->Select(Core.Session.GetChat("tell:" + Q(handle).toLower().toStdString(), handle));
   };
-  ConsolePane->OnMatch = [this](const std::string &handle) {
-    const std::string command = AskMatchCommand(handle);
-    if (!command.empty())
-      Core.Session.SendCommand(command, true);
-  };
+  ConsolePane->OnMatch = [this](const std::string &handle) { SendAsked(AskMatchCommand(handle)); };
   AskMatchCommand = [this](const std::string &handle) { return AskMatch(this, handle); };
+  AskSeekCommand = [this] { return AskSeek(this); };
   AskPgnFile = [this](const QString &suggested) {
     return QFileDialog::getSaveFileName(this, "Save PGN", suggested, "PGN (*.pgn)", nullptr,
                                         QFileDialog::DontConfirmOverwrite);
@@ -69,6 +68,11 @@ void TMainForm::CreateParts() {
   for (const auto &chat : Core.Session.Chats)
     if (chat.get() != &Core.Session.Console())
       Chats->Add(*chat);
+  LobbyTab = new TLobbyTab(pnlSide);
+  LobbyTab->OnCommand = [this](const std::string &command) {
+    Core.Session.SendCommand(command, true);
+  };
+  Chats->AddPage("Lobby", LobbyTab);
 }
 
 TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)
@@ -139,6 +143,7 @@ TMainForm::~TMainForm() {
   Core.OnStatusMessage = nullptr;
   Core.OnStateMessage = nullptr;
   Core.OnStateShown = nullptr;
+  Core.OnServerEvent = nullptr;
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
   Core.IsSelectedGame = nullptr;
@@ -182,6 +187,7 @@ void TMainForm::WireCore() {
       Chats->Add(chat);
   };
   Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) { OnChatLine(chat, text); };
+  Core.OnServerEvent = [this](const TIcsEvent &event) { LobbyTab->TakeEvent(event); };
   // A game the server or the core takes away leaves by the tab's own close,
   // its game chat with it.
   Core.OnGameGone = [this](TIcsGame &game) {
@@ -277,10 +283,17 @@ void TMainForm::OnSessionState() {
   StatusView->RightText = Q(Core.StatusLine());
   RepaintStatus();
   setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
+  if (Core.Session.State == ssOffline)
+    LobbyTab->Forget();
   if (!Games->Current())
     ShowCurrentTab();
   Core.ApplyEngineAccount();
   UpdateMenus();
+}
+
+void TMainForm::SendAsked(const std::string &command) {
+  if (!command.empty())
+    Core.Session.SendCommand(command, true);
 }
 
 bool TMainForm::ShowsRunningClock() const {
@@ -297,6 +310,8 @@ void TMainForm::UpdateMenus() {
   TIcsGame *game = Games->Current();
   const bool myRunningGame = game && game->IsPlaying() && !game->IsOver();
   const bool playing = session.State == ssOnline && myRunningGame;
+  for (QAction *item : {miSeek, miMatch, miUnseek})
+    item->setEnabled(session.State == ssOnline);
   miDraw->setEnabled(playing);
   miAbort->setEnabled(playing);
   miResign->setEnabled(playing);

@@ -25,6 +25,7 @@ class TChatTabs;
 class TConsolePane;
 class TEnginePanes;
 class TGameTabs;
+class TLobbyTab;
 class TSelfTest;
 class TSideView;
 class TSplitterBar;
@@ -62,6 +63,7 @@ public:
   // The window's parts.
   TGameTabs &GameTabs() const { return *Games; }
   TChatTabs &ChatTabs() const { return *Chats; }
+  TLobbyTab &Lobby() const { return *LobbyTab; }
   TConsolePane &Console() const { return *ConsolePane; }
   TEnginePanes &EnginePanes() const { return *Engines; }
   const TTypedHistory &TypedHistory() const { return *Typed; }
@@ -95,8 +97,11 @@ public:
   // A command typed into the console, before it goes to the server; the
   // end-to-end tests hook it.
   std::function<void(const std::string &command)> OnConsoleCommand;
-  // The match dialog's command for a handle (empty: cancelled); tests replace it.
+  // The match dialog's command for a handle, asked for when empty (empty:
+  // cancelled); tests replace it.
   std::function<std::string(const std::string &handle)> AskMatchCommand;
+  // The seek dialog's command (empty: cancelled); tests replace it.
+  std::function<std::string()> AskSeekCommand;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -166,6 +171,8 @@ private:
   void DoKeys();
   void DoAbout();
   void SaveOrReport();
+  // A command from a menu dialog, unless the dialog was cancelled.
+  void SendAsked(const std::string &command);
 
   bool SelfTestMode = false;
   std::unique_ptr<TSelfTest> SelfTest;
@@ -189,6 +196,7 @@ private:
   TTickDriver *Timer = nullptr;
   TGameTabs *Games = nullptr;
   TChatTabs *Chats = nullptr;
+  TLobbyTab *LobbyTab = nullptr;
   TConsolePane *ConsolePane = nullptr;
   std::unique_ptr<TEnginePanes> Engines; // not a QObject: the window owns it
   TTypedHistory *Typed = nullptr;
@@ -211,7 +219,7 @@ private:
         *miHelp = nullptr;
   QAction *miConnect = nullptr, *miConnectGuest = nullptr, *miDisconnect = nullptr,
           *miServerSettings = nullptr, *miLog = nullptr, *miExit = nullptr, *miDraw = nullptr,
-          *miAbort = nullptr, *miResign = nullptr, *miSavePGN = nullptr, *miClose = nullptr,
+          *miAbort = nullptr, *miSeek = nullptr, *miMatch = nullptr, *miUnseek = nullptr, *miResign = nullptr, *miSavePGN = nullptr, *miClose = nullptr,
           *miEngineSettings = nullptr, *miPlaySettings = nullptr, *miFlip = nullptr,
           *miAppearance = nullptr, *miKeys = nullptr, *miAbout = nullptr;
 };

@@ -81,7 +81,11 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
     if (OnEngineLine)
       OnEngineLine(text, score);
   };
-  Session.OnEvent = [this](const TIcsEvent &event) { Bot.OnServerEvent(event); };
+  Session.OnEvent = [this](const TIcsEvent &event) {
+    Bot.OnServerEvent(event);
+    if (OnServerEvent)
+      OnServerEvent(event);
+  };
   Bot.OpponentHistory = [this](const std::string &handle) {
     const TOpponentRecord record = Recorder.Opponent(handle);
     return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
