@@ -44,6 +44,8 @@ TChatTabs::TChatTabs(QWidget *parent)
   connect(tabs, &QTabBar::currentChanged, this, [this] {
     Refresh();
     FocusInput();
+    if (PageShown() && OnPageShown)
+      OnPageShown();
   });
 }
 

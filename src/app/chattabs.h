@@ -52,6 +52,8 @@ public:
   std::function<void(TIcsChat &chat)> OnClosed;
   // A tab came or went.
   std::function<void()> OnCountChanged;
+  // The page of AddPage came to the front.
+  std::function<void()> OnPageShown;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -31,13 +31,12 @@ TLobbyTab::TLobbyTab(QWidget *parent)
       PlayerModel(new TLobbyRowsModel(this, PlayerHeaders())) {
   setObjectName("lobby");
   PageTabs->setDocumentMode(true);
-  PageTabs->setTabPosition(QTabWidget::West);
   PageTabs->addTab(MakeSeeksPage(), "Seeks");
   PageTabs->addTab(MakeListPage(GameView, GameModel, GamesButton, GamesLabel, "games",
-                                "Double-click a game to observe it"),
+                                "Double-click a game to observe it", {1, 3}),
                    "Games");
   PageTabs->addTab(MakeListPage(PlayerView, PlayerModel, PlayersButton, PlayersLabel, "who",
-                                "Double-click a player to see their finger notes"),
+                                "Double-click a player to see their finger notes", {0}),
                    "Players");
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +51,7 @@ QWidget *TLobbyTab::MakeSeeksPage() {
   SeekGraph = new TSeekGraph(split);
   SeekGraph->SetSeeks(&Lobby.Seeks());
   SeekGraph->OnSeekClicked = [this](int index) { Send("play " + std::to_string(index)); };
-  SeekView = MakeTable(split, SeekModel, "Double-click a seek to play it");
+  SeekView = MakeTable(split, SeekModel, "Double-click a seek to play it", {1});
   split->addWidget(SeekGraph);
   split->addWidget(SeekView);
   split->setStretchFactor(0, 3);
@@ -61,7 +60,8 @@ QWidget *TLobbyTab::MakeSeeksPage() {
 }
 
 QWidget *TLobbyTab::MakeListPage(QTableView *&view, TLobbyRowsModel *model, QPushButton *&button,
-                                 QLabel *&note, const char *command, const char *hint) {
+                                 QLabel *&note, const char *command, const char *hint,
+                                 std::initializer_list<int> nameColumns) {
   auto *page = new QWidget;
   button = new QPushButton("Refresh", page);
   button->setStatusTip(QString("Ask the server for the list again (\"%1\")").arg(command));
@@ -69,7 +69,7 @@ QWidget *TLobbyTab::MakeListPage(QTableView *&view, TLobbyRowsModel *model, QPus
   connect(button, &QPushButton::clicked, this, [this, text] { Send(text); });
   note = new QLabel(page);
   note->setWordWrap(true);
-  view = MakeTable(page, model, hint);
+  view = MakeTable(page, model, hint, nameColumns);
   auto *top = new QHBoxLayout;
   top->addWidget(note, 1);
   top->addWidget(button);
@@ -80,7 +80,8 @@ QWidget *TLobbyTab::MakeListPage(QTableView *&view, TLobbyRowsModel *model, QPus
   return page;
 }
 
-QTableView *TLobbyTab::MakeTable(QWidget *parent, TLobbyRowsModel *model, const char *hint) {
+QTableView *TLobbyTab::MakeTable(QWidget *parent, TLobbyRowsModel *model, const char *hint,
+                                 std::initializer_list<int> nameColumns) {
   auto *proxy = new QSortFilterProxyModel(this);
   proxy->setSourceModel(model);
   proxy->setSortRole(Qt::UserRole);
@@ -95,6 +96,11 @@ QTableView *TLobbyTab::MakeTable(QWidget *parent, TLobbyRowsModel *model, const 
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // Numbers and words like "examining" fit the default, names a handle with its titles.
+  view->horizontalHeader()->setDefaultSectionSize(view->fontMetrics().horizontalAdvance("examining00"));
+  for (int column : nameColumns)
+    view->horizontalHeader()->resizeSection(column,
+                                            view->fontMetrics().horizontalAdvance("Handle_1234(C)"));
   view->horizontalHeader()->setStretchLastSection(true);
   view->setStatusTip(hint);
   connect(view, &QTableView::doubleClicked, this, [this, proxy, model](const QModelIndex &index) {

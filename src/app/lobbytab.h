@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class QLabel;
@@ -49,8 +50,10 @@ protected:
 private:
   QWidget *MakeSeeksPage();
   QWidget *MakeListPage(QTableView *&view, TLobbyRowsModel *model, QPushButton *&button,
-                        QLabel *&note, const char *command, const char *hint);
-  QTableView *MakeTable(QWidget *parent, TLobbyRowsModel *model, const char *hint);
+                        QLabel *&note, const char *command, const char *hint,
+                        std::initializer_list<int> nameColumns);
+  QTableView *MakeTable(QWidget *parent, TLobbyRowsModel *model, const char *hint,
+                        std::initializer_list<int> nameColumns);
   void Send(const std::string &command);
   void ListsChanged(int changes);
   void RefreshShown();

@@ -73,6 +73,14 @@ void TMainForm::CreateParts() {
     Core.Session.SendCommand(command, true);
   };
   Chats->AddPage("Lobby", LobbyTab);
+  // The lobby's graph and tables want more room than a few chat lines.
+  Chats->OnPageShown = [this] {
+    const int lobbyHeight = pnlSide->height() * 2 / 3;
+    if (ChatHeight < lobbyHeight) {
+      ChatHeight = lobbyHeight;
+      Arrange();
+    }
+  };
 }
 
 TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)

@@ -88,17 +88,20 @@ void TSeekGraph::PaintAxes() {
   ApplyFont(canvas, "ui", 8, ColDimText);
   const QRectF plot = PlotRect();
   canvas.fillRect(plot, ColPanelShade);
-  canvas.setPen(ColPanelShade2);
   const QFontMetrics metrics(canvas.font());
+  double labelsEnd = -1e9; // a label that would touch the one before is left out
   for (int minutes : TimeTicks) {
     const double x = plot.left() + TimeShare(minutes) * plot.width();
     canvas.setPen(ColPanelShade2);
     canvas.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    canvas.setPen(ColDimText);
     const QString label = QString::number(minutes);
-    canvas.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0,
-                            plot.bottom() + 3 + metrics.ascent()),
-                    label);
+    const double left = std::min(x - metrics.horizontalAdvance(label) / 2.0,
+                                 width() - 1.0 - metrics.horizontalAdvance(label));
+    if (left < labelsEnd + metrics.horizontalAdvance(' '))
+      continue;
+    canvas.setPen(ColDimText);
+    canvas.drawText(QPointF(left, plot.bottom() + 3 + metrics.ascent()), label);
+    labelsEnd = left + metrics.horizontalAdvance(label);
   }
   for (int rating : RatingTicks) {
     const double y = plot.bottom() - RatingShare(std::to_string(rating)) * plot.height();
