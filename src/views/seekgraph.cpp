@@ -40,6 +40,11 @@ QString Describe(const TLobbySeek &seek) {
                                 (seek.Rated ? "rated " : "unrated ") + seek.Type);
 }
 
+QPointF PlaceIn(const QRectF &plot, const TLobbySeek &seek) {
+  return {plot.left() + TimeShare(ExpectedMinutes(seek)) * plot.width(),
+          plot.bottom() - RatingShare(seek.Rating) * plot.height()};
+}
+
 } // namespace
 
 TSeekGraph::TSeekGraph(QWidget *parent) : QWidget(parent) {
@@ -69,9 +74,7 @@ QRectF TSeekGraph::PlotRect() const {
 }
 
 QPointF TSeekGraph::PlaceOf(const TLobbySeek &seek) const {
-  const QRectF plot = PlotRect();
-  return {plot.left() + TimeShare(ExpectedMinutes(seek)) * plot.width(),
-          plot.bottom() - RatingShare(seek.Rating) * plot.height()};
+  return PlaceIn(PlotRect(), seek);
 }
 
 void TSeekGraph::resizeEvent(QResizeEvent *event) {
@@ -115,9 +118,38 @@ void TSeekGraph::PaintAxes() {
   }
 }
 
+double TSeekGraph::MarkRadius() const {
+  return std::max(2.5, std::min(width(), height()) / 70.0);
+}
+
+void TSeekGraph::PaintMarks() {
+  const qreal ratio = devicePixelRatioF();
+  const double radius = MarkRadius();
+  const int side = int(std::ceil(2 * radius + 3));
+  for (int kind = 0; kind < 4; ++kind) {
+    const bool computer = kind & 2, rated = kind & 1;
+    QPixmap &mark = Marks[kind];
+    mark = QPixmap(QSize(side, side) * ratio);
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter canvas(&mark);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = computer ? ColComputer : ColText;
+    canvas.setPen(QPen(colour, 1.2));
+    canvas.setBrush(rated ? QBrush(colour) : QBrush(ColBackground));
+    const QRectF shape(side / 2.0 - radius, side / 2.0 - radius, 2 * radius, 2 * radius);
+    if (computer)
+      canvas.drawRect(shape);
+    else
+      canvas.drawEllipse(shape);
+  }
+}
+
 void TSeekGraph::paintEvent(QPaintEvent *) {
-  if (Axes.isNull() || Axes.devicePixelRatio() != devicePixelRatioF())
+  if (Axes.isNull() || Axes.devicePixelRatio() != devicePixelRatioF()) {
     PaintAxes();
+    PaintMarks();
+  }
   QPainter canvas(this);
   canvas.drawPixmap(0, 0, Axes);
   if (!Seeks || Seeks->empty()) {
@@ -125,18 +157,12 @@ void TSeekGraph::paintEvent(QPaintEvent *) {
     canvas.drawText(PlotRect(), Qt::AlignCenter | Qt::TextWordWrap, Note);
     return;
   }
-  canvas.setRenderHint(QPainter::Antialiasing);
-  const double radius = std::max(2.5, std::min(width(), height()) / 70.0);
+  const double half = Marks[0].deviceIndependentSize().width() / 2.0;
+  const QRectF plot = PlotRect();
   for (const auto &[index, seek] : *Seeks) {
-    const QPointF at = PlaceOf(seek);
-    const QColor colour = seek.Computer ? ColComputer : ColText;
-    canvas.setPen(QPen(colour, 1.2));
-    canvas.setBrush(seek.Rated ? QBrush(colour) : QBrush(ColBackground));
-    const QRectF mark(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius);
-    if (seek.Computer)
-      canvas.drawRect(mark);
-    else
-      canvas.drawEllipse(mark);
+    const QPointF at = PlaceIn(plot, seek);
+    canvas.drawPixmap(QPointF(std::round(at.x() - half), std::round(at.y() - half)),
+                      Marks[(seek.Computer ? 2 : 0) | (seek.Rated ? 1 : 0)]);
   }
 }
 
@@ -146,8 +172,9 @@ const TLobbySeek *TSeekGraph::SeekNear(QPoint point) const {
   const double reach = std::max(6.0, std::min(width(), height()) / 40.0);
   const TLobbySeek *nearest = nullptr;
   double best = reach * reach;
+  const QRectF plot = PlotRect();
   for (const auto &[index, seek] : *Seeks) {
-    const QPointF offset = PlaceOf(seek) - QPointF(point);
+    const QPointF offset = PlaceIn(plot, seek) - QPointF(point);
     const double distance = offset.x() * offset.x() + offset.y() * offset.y();
     if (distance <= best) {
       best = distance;

@@ -37,9 +37,14 @@ protected:
 private:
   QRectF PlotRect() const;
   void PaintAxes();
+  void PaintMarks();
+  double MarkRadius() const;
   const TLobbySeek *SeekNear(QPoint point) const;
 
   const std::map<int, TLobbySeek> *Seeks = nullptr;
   QString Note;
   QPixmap Axes; // the frame and the scales, painted once per size
+  // The four marks (person or computer, unrated or rated), painted once per
+  // size: copying a small picture is far cheaper than drawing a smooth shape.
+  QPixmap Marks[4];
 };
