@@ -81,6 +81,8 @@ public:
   TEngine *Engine() const { return EngineProcess.get(); }
 
   bool MustMove(TIcsGame &game) const;
+  // A search runs or one of the account's games waits for its move.
+  bool MoveDue() const;
   bool IsTourneyOpponent(const std::string &handle) const;
   std::string ScoreText(bool whiteView) const;
   std::string PvText(size_t limit) const;

@@ -87,6 +87,11 @@ bool TIcsBot::MustMove(TIcsGame &game) const {
   return sent == Unanswered.end() || PositionToFen(game.Game.Pos) != sent->second.Fen;
 }
 
+bool TIcsBot::MoveDue() const {
+  return ThinkGame || std::any_of(Session.Games.begin(), Session.Games.end(),
+                                  [this](const auto &game) { return MustMove(*game); });
+}
+
 void TIcsBot::MoveSent(TIcsGame &game, const std::string &fen) {
   MovedGameId = game.Serial;
   MovedFen = fen;

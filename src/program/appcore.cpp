@@ -142,8 +142,9 @@ bool TAppCore::DoConnect() {
 void TAppCore::Tick() {
   Session.Poll();
   Bot.Poll();
-  // The store waits while the engine searches for a move to send.
-  if (!Bot.ThinkGame && Recorder.FlushDue())
+  // The store waits while a move is due, so a write never delays the move;
+  // it catches up while the opponent thinks.
+  if (Recorder.FlushDue() && !Bot.MoveDue())
     Recorder.Flush(Session, PlayerFacts());
   const int64_t now = TickMs();
   if (now - LastRefresh >= RefreshIntervalMs) {
