@@ -95,6 +95,11 @@ bool TChatTabs::PageShown() const {
   return OwnPage && Strip->Tabs->currentIndex() == Count();
 }
 
+void TChatTabs::ShowPage() {
+  if (OwnPage)
+    Strip->Tabs->setCurrentIndex(Count());
+}
+
 void TChatTabs::LineArrived(TIcsChat &chat) {
   if (PageShown())
     return;

@@ -35,6 +35,7 @@ public:
   // arriving chat lines leave it there.
   void AddPage(const QString &title, QWidget *page);
   bool PageShown() const;
+  void ShowPage();
   // A line arrived in a chat: shown at once in the current one, otherwise
   // its tab comes to the front.
   void LineArrived(TIcsChat &chat);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +62,31 @@ void TLobbyRowsModel::SetRows(std::vector<TLobbyRow> rows) {
   endResetModel();
 }
 
+void TLobbyRowsModel::PutRow(TLobbyRow row) {
+  const auto same = std::find_if(Rows.begin(), Rows.end(),
+                                 [&row](const TLobbyRow &each) { return each.Key == row.Key; });
+  if (same != Rows.end()) {
+    *same = std::move(row);
+    const int at = int(same - Rows.begin());
+    dataChanged(index(at, 0), index(at, columnCount() - 1));
+    return;
+  }
+  beginInsertRows({}, rowCount(), rowCount());
+  Rows.push_back(std::move(row));
+  endInsertRows();
+}
+
+void TLobbyRowsModel::RemoveKey(int key) {
+  const auto same = std::find_if(Rows.begin(), Rows.end(),
+                                 [key](const TLobbyRow &each) { return each.Key == key; });
+  if (same == Rows.end())
+    return;
+  const int at = int(same - Rows.begin());
+  beginRemoveRows({}, at, at);
+  Rows.erase(same);
+  endRemoveRows();
+}
+
 const TLobbyRow *TLobbyRowsModel::Row(int row) const {
   return row >= 0 && row < int(Rows.size()) ? &Rows[size_t(row)] : nullptr;
 }
@@ -108,23 +134,28 @@ QStringList PlayerHeaders() {
   return {"Player", "Rating", "Status", "Titles"};
 }
 
+TLobbyRow SeekRow(const TLobbySeek &seek) {
+  const int index = seek.Index;
+  TLobbyRow row;
+  AddNumber(row, index);
+  AddText(row, Q(seek.Player + (seek.Computer ? "(C)" : "") + (seek.Guest ? "(U)" : "")));
+  Add(row, Q(seek.Rating), RatingKey(seek.Rating));
+  AddNumber(row, seek.Minutes);
+  AddNumber(row, seek.Increment);
+  AddText(row, seek.Rated ? "rated" : "unrated");
+  AddText(row, Q(seek.Type));
+  AddText(row, seek.Color == "W" ? "white" : seek.Color == "B" ? "black" : "either");
+  row.Command = "play " + std::to_string(index);
+  row.Computer = seek.Computer;
+  row.Key = index;
+  return row;
+}
+
 std::vector<TLobbyRow> SeekRows(const TLobby &lobby) {
   std::vector<TLobbyRow> rows;
   rows.reserve(lobby.Seeks().size());
-  for (const auto &[index, seek] : lobby.Seeks()) {
-    TLobbyRow row;
-    AddNumber(row, index);
-    AddText(row, Q(seek.Player + (seek.Computer ? "(C)" : "") + (seek.Guest ? "(U)" : "")));
-    Add(row, Q(seek.Rating), RatingKey(seek.Rating));
-    AddNumber(row, seek.Minutes);
-    AddNumber(row, seek.Increment);
-    AddText(row, seek.Rated ? "rated" : "unrated");
-    AddText(row, Q(seek.Type));
-    AddText(row, seek.Color == "W" ? "white" : seek.Color == "B" ? "black" : "either");
-    row.Command = "play " + std::to_string(index);
-    row.Computer = seek.Computer;
-    rows.push_back(std::move(row));
-  }
+  for (const auto &[index, seek] : lobby.Seeks())
+    rows.push_back(SeekRow(seek));
   return rows;
 }
 

@@ -16,6 +16,7 @@ struct TLobbyRow {
   std::vector<QVariant> SortKeys; // one per cell
   std::string Command;            // what a double-click sends
   bool Computer = false;
+  int Key = 0; // a seek's index
 };
 
 class TLobbyRowsModel : public QAbstractTableModel {
@@ -23,6 +24,9 @@ public:
   TLobbyRowsModel(QObject *parent, QStringList headers);
 
   void SetRows(std::vector<TLobbyRow> rows);
+  // One row by its key: replaced in place or added at the end; removed.
+  void PutRow(TLobbyRow row);
+  void RemoveKey(int key);
   const TLobbyRow *Row(int row) const;
 
   int rowCount(const QModelIndex &parent = {}) const override;
@@ -38,6 +42,7 @@ private:
 QStringList SeekHeaders();
 QStringList GameHeaders();
 QStringList PlayerHeaders();
+TLobbyRow SeekRow(const TLobbySeek &seek);
 std::vector<TLobbyRow> SeekRows(const TLobby &lobby);
 std::vector<TLobbyRow> GameRows(const TLobby &lobby);
 std::vector<TLobbyRow> PlayerRows(const TLobby &lobby);

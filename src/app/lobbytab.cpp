@@ -116,14 +116,49 @@ void TLobbyTab::Send(const std::string &command) {
 }
 
 void TLobbyTab::TakeEvent(const TIcsEvent &event) {
-  if (const int changes = Lobby.Take(event); changes != lcNone)
-    ListsChanged(changes);
+  const int changes = Lobby.Take(event);
+  if (changes == lcNone)
+    return;
+  // A busy server sends twenty seek lines a second: the table already
+  // showing the seeks follows by single rows, and the graph and the table
+  // are repainted a few times a second rather than for every line.
+  if (changes == lcSeeks && !(Stale & lcSeeks) && event.Kind != ieSeekClear) {
+    if (event.Kind == ieSeek)
+      PendingSeeks.insert(event.SeekIndex);
+    else
+      PendingSeeks.insert(event.Removed.begin(), event.Removed.end());
+    GraphPending = true;
+    return;
+  }
+  ListsChanged(changes);
+}
+
+int64_t TLobbyTab::FlushDueMs() const {
+  return PendingSeeks.empty() && !GraphPending ? -1 : LastFlushMs + FlushIntervalMs;
+}
+
+void TLobbyTab::Flush(int64_t nowMs) {
+  if (FlushDueMs() < 0 || nowMs < FlushDueMs())
+    return;
+  LastFlushMs = nowMs;
+  for (int index : PendingSeeks) {
+    if (const auto seek = Lobby.Seeks().find(index); seek != Lobby.Seeks().end())
+      SeekModel->PutRow(SeekRow(seek->second));
+    else
+      SeekModel->RemoveKey(index);
+  }
+  PendingSeeks.clear();
+  GraphPending = false;
+  SeekGraph->update();
+  UpdateNotes();
 }
 
 void TLobbyTab::Forget() {
   if (!Lobby.SeeksHeard() && !Lobby.GamesHeard() && !Lobby.PlayersHeard())
     return;
   Lobby.Clear();
+  PendingSeeks.clear();
+  GraphPending = false;
   ListsChanged(lcSeeks | lcGames | lcPlayers);
 }
 
@@ -153,6 +188,7 @@ void TLobbyTab::RefreshShown() {
   const int page = PageTabs->currentIndex();
   if (page == pgSeeks && (Stale & lcSeeks)) {
     SeekModel->SetRows(SeekRows(Lobby));
+    PendingSeeks.clear();
     Stale &= ~lcSeeks;
   } else if (page == pgGames && (Stale & lcGames)) {
     GameModel->SetRows(GameRows(Lobby));

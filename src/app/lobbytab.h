@@ -8,7 +8,9 @@
 #include "ics/lobby.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <initializer_list>
 #include <string>
 
@@ -29,6 +31,12 @@ public:
   void TakeEvent(const TIcsEvent &event);
   // The connection ended: what the server said no longer holds.
   void Forget();
+  // Seek lines reach the graph and the seek table at most every
+  // FlushIntervalMs: the main loop calls Flush and wakes at FlushDueMs (-1:
+  // nothing waits).
+  void Flush(int64_t nowMs);
+  int64_t FlushDueMs() const;
+  static constexpr int64_t FlushIntervalMs = 250;
   const TLobby &Lists() const { return Lobby; }
 
   TSeekGraph &Graph() const { return *SeekGraph; }
@@ -61,6 +69,9 @@ private:
 
   TLobby Lobby;
   int Stale = 0;             // TLobbyChange bits of lists not yet shown
+  std::set<int> PendingSeeks; // seek indexes changed since the last flush
+  bool GraphPending = false;
+  int64_t LastFlushMs = 0;
   bool RefreshPosted = false; // a rebuild waits for the end of this batch of lines
   QTabWidget *PageTabs;
   TLobbyRowsModel *SeekModel, *GameModel, *PlayerModel;

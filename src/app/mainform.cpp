@@ -247,6 +247,7 @@ void TMainForm::Tick() {
   }
   const int64_t lastRefresh = Core.LastRefresh;
   Core.Tick();
+  LobbyTab->Flush(TickMs());
   // The core's 50 ms gate opened: the shown clock counts down and the most
   // important sound of the period plays.
   if (Core.LastRefresh != lastRefresh) {
@@ -261,6 +262,7 @@ TWakeSet TMainForm::WakeSet() const {
   TWakeSet wake = Core.WakeSet();
   if (Sound->HasPending())
     wake.Until(Core.LastRefresh + TAppCore::RefreshIntervalMs);
+  wake.Until(LobbyTab->FlushDueMs());
   if (SelfTestMode && SelfTest)
     wake.Until(SelfTest->NextDeadlineMs());
   return wake;

@@ -1,3 +1,4 @@
+#include "app/chattabs.h"
 #include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tickdriver.h"
@@ -37,6 +38,9 @@ void TMainForm::CreateMenus() {
   miSeek = AddItem(miGame, "S&eek...", {}, "Offer a game to everyone on the server");
   miMatch = AddItem(miGame, "&Match...", {}, "Challenge a player to a game");
   miUnseek = AddItem(miGame, "Remove my s&eeks", {}, "Take back your seeks (\"unseek\")");
+  QAction *showLobby = AddItem(miGame, "&Lobby", Qt::CTRL | Qt::Key_L,
+                               "Show the seeks, the games to observe and the players");
+  connect(showLobby, &QAction::triggered, this, [this] { Chats->ShowPage(); });
   miGame->addSeparator();
   miDraw = AddItem(miGame, "Offer or accept a &draw", {}, "Send \"draw\" in your game");
   miAbort = AddItem(miGame, "&Abort", {}, "Ask to abort your game");
