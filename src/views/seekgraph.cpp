@@ -49,7 +49,6 @@ QPointF PlaceIn(const QRectF &plot, const TLobbySeek &seek) {
 
 TSeekGraph::TSeekGraph(QWidget *parent) : QWidget(parent) {
   setObjectName("seek graph");
-  setMouseTracking(false);
   setStatusTip("The seeks: length of the game across, rating up; squares are computers, "
                "filled marks rated seeks. Click a seek to play it");
 }
