@@ -8,6 +8,7 @@
 #include "views/boardview.h"
 #include "views/palette.h"
 #include "views/pieceimages.h"
+#include "views/seekgraph.h"
 #include "views/sideview.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <vector>
 
 namespace {
@@ -224,6 +226,40 @@ void SideViewLayout(benchmark::State &state) {
   TimeFrames(state, [&] { benchmark::DoNotOptimize(view.MoveTokens(canvas, 320)); });
 }
 BENCHMARK(SideViewLayout);
+
+void FloorSeekGraph(benchmark::State &state) {
+  FillFloor(state, QSize(600, 400));
+}
+BENCHMARK(FloorSeekGraph);
+
+// A busy lobby's graph: 500 seeks of every time control and rating, a
+// quarter of them computers; each frame is one repaint after a seek changed.
+void SeekGraphRepaint(benchmark::State &state) {
+  std::map<int, TLobbySeek> seeks;
+  const int minutes[] = {1, 2, 3, 5, 10, 15, 20, 30, 45, 90};
+  for (int i = 0; i < 500; ++i) {
+    TLobbySeek &seek = seeks[i + 1];
+    seek.Index = i + 1;
+    seek.Player = "Player" + std::to_string(i);
+    seek.Rating = std::to_string(800 + i * 37 % 1900);
+    seek.Computer = i % 4 == 0;
+    seek.Rated = i % 3 != 0;
+    seek.Minutes = minutes[i % 10];
+    seek.Increment = i % 7;
+  }
+  TSeekGraph graph(nullptr);
+  graph.SetSeeks(&seeks);
+  graph.resize(600, 400);
+  QImage image(graph.size(), QImage::Format_RGB32);
+  graph.render(&image);
+  int frame = 0;
+  TimeFrames(state, [&] {
+    seeks[1 + frame++ % 500].Increment ^= 1;
+    graph.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  });
+}
+BENCHMARK(SeekGraphRepaint);
 
 // What the look costs at start: decoding the twelve piece pictures, and
 // scaling them to a square of the default window.

@@ -5,7 +5,12 @@
 // per minute of such watching, its resident memory at the end and how much
 // that grew while watching.
 //
-//   busy_bench [--full] [--program PATH]
+//   busy_bench [--full] [--lobby] [--program PATH]
+//
+// --lobby measures a busy lobby instead: after "games" (300 rows) the server
+// sends 500 seeks, then a seek line every 50 ms; our window shows its lobby
+// (Ctrl+L) and types "games", xboard has its seek graph on and sends "games"
+// from its logon script.
 //
 // Both log in as guests and send "observe 1" and "observe 2": xboard from its
 // logon script, our window typed into its command line as a user would (with
@@ -18,6 +23,7 @@
 // --full watches 60 s after 5 s. Starts Xvfb when DISPLAY is unset.
 
 #include "busy_games.h"
+#include "busy_lobby.h"
 #include "demo/fakefics.h"
 #include "xprocess.h"
 
@@ -45,6 +51,12 @@ struct TCandidate {
   bool TypesCommands = false;       // observes through typed commands
 };
 
+// What the server streams: two busy games, or a busy lobby.
+struct TStream {
+  std::optional<fakefics::TBusyGames> Games;
+  std::optional<fakefics::TBusyLobby> Lobby;
+};
+
 struct TResult {
   double CpuPerMinute = 0; // seconds
   double RssMb = 0;
@@ -58,9 +70,13 @@ std::string Fill(std::string word, const std::string &key, const std::string &va
   return word;
 }
 
-// Our window: waits for it to be online, then types the two commands into
-// its command line (just over the status line).
-bool TypeObserve(pid_t pid, const fs::path &work) {
+// Our window: waits for it to be online, then types the commands into its
+// command line (just over the status line), after the keys (if any).
+bool TypeCommands(pid_t pid, const fs::path &work, const std::string &keys,
+                  const std::vector<std::string> &commands) {
+  std::string typing = keys.empty() ? "true" : "xdotool key " + keys;
+  for (const std::string &command : commands)
+    typing += " && xdotool type --delay 10 '" + command + "' && xdotool key Return";
   const std::string script =
       "w=$(timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
       " --name '^Ostrel ICS 2' 2>/dev/null | head -n 1); [ -n \"$w\" ] || exit 1; "
@@ -68,34 +84,41 @@ bool TypeObserve(pid_t pid, const fs::path &work) {
       "sleep 0.1; done; "
       "xdotool windowfocus --sync $w 2>/dev/null || xdotool windowfocus $w; "
       "eval $(xdotool getwindowgeometry --shell $w); "
-      "xdotool mousemove $((X + 120)) $((Y + HEIGHT - 50)) click 1 && "
-      "xdotool type --delay 10 'observe 1' && xdotool key Return && "
-      "xdotool type --delay 10 'observe 2' && xdotool key Return";
+      "xdotool mousemove $((X + 120)) $((Y + HEIGHT - 50)) click 1 && " +
+      typing;
   const fs::path file = work / "observe.sh";
   std::ofstream(file) << script << "\n";
   const std::string command = "bash '" + file.string() + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
-bool AllObserved(const fakefics::TBusyGames &games) {
+bool AllAsked(const TStream &stream) {
+  if (stream.Lobby)
+    return stream.Lobby->GamesRequests() >= 1;
   for (const int gameNo : GameNos)
-    if (games.ObserveRequests(gameNo) < 1)
+    if (stream.Games->ObserveRequests(gameNo) < 1)
       return false;
   return true;
 }
 
-int64_t LinesSent(const fakefics::TBusyGames &games) {
+int64_t LinesSent(const TStream &stream) {
+  if (stream.Lobby)
+    return stream.Lobby->LinesSent();
   int64_t lines = 0;
   for (const int gameNo : GameNos)
-    lines += games.LinesSent(gameNo);
+    lines += stream.Games->LinesSent(gameNo);
   return lines;
 }
 
 std::optional<TResult> Measure(Display *display, const TCandidate &candidate, bool full,
-                               std::string &problem) {
+                               bool lobby, std::string &problem) {
   fakefics::TFakeFicsServer server;
   server.ScriptLogin(Guest, "");
-  fakefics::TBusyGames games(server, GameNos, IntervalMs);
+  TStream games;
+  if (lobby)
+    games.Lobby.emplace(server, 500, 300, IntervalMs);
+  else
+    games.Games.emplace(server, GameNos, IntervalMs);
 
   const fs::path work = fs::temp_directory_path() / ("busy_bench_" + candidate.Name);
   fs::remove_all(work);
@@ -103,7 +126,7 @@ std::optional<TResult> Measure(Display *display, const TCandidate &candidate, bo
   const std::string port = std::to_string(server.Port());
   std::ofstream(work / "ostrel_ics.ini")
       << "[Server]\nName=Fake\nHost=127.0.0.1\nPort=" << port << "\nTimeseal=0\nLogin=\n";
-  std::ofstream(work / "icslogon") << "guest\n\nobserve 1\nobserve 2\n";
+  std::ofstream(work / "icslogon") << (lobby ? "guest\n\ngames\n" : "guest\n\nobserve 1\nobserve 2\n");
   std::vector<std::string> command;
   for (const std::string &word : candidate.Command)
     command.push_back(Fill(Fill(word, "{WORK}", work.string()), "{PORT}", port));
@@ -116,17 +139,22 @@ std::optional<TResult> Measure(Display *display, const TCandidate &candidate, bo
     problem = "no window within 20 s";
     return std::nullopt;
   }
-  if (candidate.TypesCommands && !TypeObserve(pid, work)) {
+  const auto typeCommands = [&] {
+    return lobby ? TypeCommands(pid, work, "ctrl+l", {"games"})
+                 : TypeCommands(pid, work, "", {"observe 1", "observe 2"});
+  };
+  if (candidate.TypesCommands && !typeCommands()) {
     Stop(pid);
     problem = "could not type into its window (xdotool)";
     return std::nullopt;
   }
   const auto asked = Clock::now() + std::chrono::seconds(20);
-  while (!AllObserved(games) && Clock::now() < asked)
+  while (!AllAsked(games) && Clock::now() < asked)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!AllObserved(games)) {
+  if (!AllAsked(games)) {
     Stop(pid);
-    problem = "did not observe both games within 20 s";
+    problem = lobby ? "did not ask for the games within 20 s"
+                    : "did not observe both games within 20 s";
     return std::nullopt;
   }
   std::this_thread::sleep_for(std::chrono::seconds(full ? 5 : 2));
@@ -151,11 +179,14 @@ std::optional<TResult> Measure(Display *display, const TCandidate &candidate, bo
 
 int main(int argc, char **argv) {
   bool full = false;
+  bool lobby = false;
   std::string ours = fs::path(argv[0]).parent_path().parent_path() / "src/program/ostrel_ics";
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--full")
       full = true;
+    else if (word == "--lobby")
+      lobby = true;
     else if (word == "--program" && i + 1 < argc)
       ours = argv[++i];
   }
@@ -169,13 +200,14 @@ int main(int argc, char **argv) {
       {"ostrel_ics", {ours, "--ini", "{WORK}/ostrel_ics.ini", "--connect"}, true},
       {"xboard",
        {"xboard", "-ics", "-icshost", "127.0.0.1", "-icsport", "{PORT}", "-icslogon",
-        "{WORK}/icslogon", "-ncp", "-soundMove", ""},
+        "{WORK}/icslogon", "-ncp", "-soundMove", "", "-seekGraph", "true"},
        false},
   };
-  std::printf("%s run on %s: two observed games, %d board lines a second each; CPU per minute "
-              "of watching over %d s, resident memory at the end\n",
-              full ? "Full" : "Short", std::getenv("DISPLAY"), int(1000 / IntervalMs),
-              full ? 60 : 5);
+  std::printf("%s run on %s: %s, %d %s lines a second; CPU per minute of watching over %d s, "
+              "resident memory at the end\n",
+              full ? "Full" : "Short", std::getenv("DISPLAY"),
+              lobby ? "a lobby of 500 seeks and 300 games" : "two observed games",
+              int(1000 / IntervalMs), lobby ? "seek" : "board", full ? 60 : 5);
   std::printf("%-12s %14s %10s %12s %14s\n", "program", "CPU s/minute", "RSS MB", "RSS growth",
               "lines/s sent");
   std::vector<std::pair<std::string, TResult>> results;
@@ -190,7 +222,7 @@ int main(int argc, char **argv) {
       continue;
     }
     std::string problem;
-    const auto result = Measure(display, candidate, full, problem);
+    const auto result = Measure(display, candidate, full, lobby, problem);
     if (!result) {
       std::printf("%-12s %s\n", candidate.Name.c_str(), problem.c_str());
       continue;

@@ -19,6 +19,15 @@ bool IsShouts(const TIcsChat &chat) {
   return SameTextAscii(chat.Key, "shout");
 }
 
+void RemoveCloseButton(QTabBar *tabs, int index) {
+  const auto side = QTabBar::ButtonPosition(
+      tabs->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, tabs));
+  if (QWidget *button = tabs->tabButton(index, side)) {
+    tabs->setTabButton(index, side, nullptr);
+    button->deleteLater();
+  }
+}
+
 } // namespace
 
 TChatTabs::TChatTabs(QWidget *parent)
@@ -35,6 +44,8 @@ TChatTabs::TChatTabs(QWidget *parent)
   connect(tabs, &QTabBar::currentChanged, this, [this] {
     Refresh();
     FocusInput();
+    if (PageShown() && OnPageShown)
+      OnPageShown();
   });
 }
 
@@ -56,15 +67,9 @@ void TChatTabs::Add(TIcsChat &chat) {
   QTabBar *tabs = Strip->Tabs;
   {
     const QSignalBlocker blocker(tabs);
-    const int index = tabs->addTab(QString::fromStdString(chat.Title));
-    if (IsShouts(chat)) {
-      const auto side = QTabBar::ButtonPosition(
-          tabs->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, tabs));
-      if (QWidget *button = tabs->tabButton(index, side)) {
-        tabs->setTabButton(index, side, nullptr);
-        button->deleteLater();
-      }
-    }
+    const int index = tabs->insertTab(Count() - 1, QString::fromStdString(chat.Title));
+    if (IsShouts(chat))
+      RemoveCloseButton(tabs, index);
     tabs->setCurrentIndex(index);
   }
   if (OnCountChanged)
@@ -72,7 +77,32 @@ void TChatTabs::Add(TIcsChat &chat) {
   Refresh();
 }
 
+void TChatTabs::AddPage(const QString &title, QWidget *page) {
+  OwnPage = page;
+  page->setParent(Strip);
+  page->hide();
+  QTabBar *tabs = Strip->Tabs;
+  {
+    const QSignalBlocker blocker(tabs);
+    RemoveCloseButton(tabs, tabs->addTab(title));
+  }
+  if (OnCountChanged)
+    OnCountChanged();
+  Refresh();
+}
+
+bool TChatTabs::PageShown() const {
+  return OwnPage && Strip->Tabs->currentIndex() == Count();
+}
+
+void TChatTabs::ShowPage() {
+  if (OwnPage)
+    Strip->Tabs->setCurrentIndex(Count());
+}
+
 void TChatTabs::LineArrived(TIcsChat &chat) {
+  if (PageShown())
+    return;
   if (&chat == Current()) {
     chat.Unread = 0;
     Text->LineAdded();
@@ -107,8 +137,8 @@ bool TChatTabs::Close(int index) {
   {
     const QSignalBlocker blocker(tabs);
     tabs->removeTab(index);
-    if (tabs->count() > 0)
-      tabs->setCurrentIndex(std::min(index, tabs->count() - 1));
+    if (Count() > 0)
+      tabs->setCurrentIndex(std::min(index, Count() - 1));
   }
   if (OnCountChanged)
     OnCountChanged();
@@ -131,6 +161,8 @@ void TChatTabs::Arrange() {
   Edit->setGeometry(0, Strip->height() - line, Strip->width(), line);
   Page->setGeometry(0, page.y(), page.width(), std::max(0, page.height() - line));
   Text->setGeometry(0, 0, Page->width(), Page->height());
+  if (OwnPage)
+    OwnPage->setGeometry(0, page.y(), page.width(), page.height());
 }
 
 bool TChatTabs::eventFilter(QObject *, QEvent *event) {
@@ -143,6 +175,12 @@ bool TChatTabs::eventFilter(QObject *, QEvent *event) {
 }
 
 void TChatTabs::Refresh() {
+  if (OwnPage) {
+    const bool pageShown = PageShown();
+    OwnPage->setVisible(pageShown);
+    Page->setVisible(!pageShown);
+    Edit->setVisible(!pageShown);
+  }
   TIcsChat *chat = Current();
   if (chat)
     chat->Unread = 0;

@@ -5,6 +5,7 @@
 // making way) goes through Close; the shouts stay.
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ public:
 
   // A new chat gets its tab, in front.
   void Add(TIcsChat &chat);
+  // A page of another kind (the lobby) in the last tab, after every chat; it
+  // fills the page and the input line while its tab is in front, and
+  // arriving chat lines leave it there.
+  void AddPage(const QString &title, QWidget *page);
+  bool PageShown() const;
+  void ShowPage();
   // A line arrived in a chat: shown at once in the current one, otherwise
   // its tab comes to the front.
   void LineArrived(TIcsChat &chat);
@@ -46,6 +53,8 @@ public:
   std::function<void(TIcsChat &chat)> OnClosed;
   // A tab came or went.
   std::function<void()> OnCountChanged;
+  // The page of AddPage came to the front.
+  std::function<void()> OnPageShown;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,4 +68,5 @@ private:
   QWidget *Page;
   TChatView *Text;
   std::vector<TIcsChat *> Chats;
+  QWidget *OwnPage = nullptr;
 };

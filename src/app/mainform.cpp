@@ -8,6 +8,7 @@
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
 #include "app/offerbar.h"
+#include "app/lobbytab.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
@@ -15,6 +16,7 @@
 #include "base/clock.h"
 #include "dialogs/matchdialog.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/seekdialog.h"
 #include "program/selftest.h"
 #include "sound/qtsounddevice.h"
 #include "views/boardview.h"
@@ -59,11 +61,7 @@ void TMainForm::CreateParts() {
   ConsolePane->OnTell = [this](const std::string &handle) {
     Chats->Select(Core.Session.GetChat("tell:" + Q(handle).toLower().toStdString(), handle));
   };
-  ConsolePane->OnMatch = [this](const std::string &handle) {
-    const std::string command = AskMatchCommand(handle);
-    if (!command.empty())
-      Core.Session.SendCommand(command, true);
-  };
+  ConsolePane->OnMatch = [this](const std::string &handle) { SendAsked(AskMatchCommand(handle)); };
   AskMatchCommand = [this](const std::string &handle) { return AskMatch(this, handle); };
   Chats->View()->OnNameMenu = [this](const std::string &handle, QPoint at) {
     ConsolePane->PopupPlayerMenu(handle, at);
@@ -77,6 +75,7 @@ void TMainForm::CreateParts() {
   };
   Notices = std::make_unique<TDesktopNotifier>(Core.Settings.Board);
   Notices->WindowActive = [this] { return isActiveWindow(); };
+  AskSeekCommand = [this] { return AskSeek(this); };
   AskPgnFile = [this](const QString &suggested) {
     return QFileDialog::getSaveFileName(this, "Save PGN", suggested, "PGN (*.pgn)", nullptr,
                                         QFileDialog::DontConfirmOverwrite);
@@ -86,6 +85,19 @@ void TMainForm::CreateParts() {
   for (const auto &chat : Core.Session.Chats)
     if (chat.get() != &Core.Session.Console())
       Chats->Add(*chat);
+  LobbyTab = new TLobbyTab(pnlSide);
+  LobbyTab->OnCommand = [this](const std::string &command) {
+    Core.Session.SendCommand(command, true);
+  };
+  Chats->AddPage("Lobby", LobbyTab);
+  // The lobby's graph and tables want more room than a few chat lines.
+  Chats->OnPageShown = [this] {
+    const int lobbyHeight = pnlSide->height() * 2 / 3;
+    if (ChatHeight < lobbyHeight) {
+      ChatHeight = lobbyHeight;
+      Arrange();
+    }
+  };
 }
 
 TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)
@@ -157,6 +169,7 @@ TMainForm::~TMainForm() {
   Core.OnStatusMessage = nullptr;
   Core.OnStateMessage = nullptr;
   Core.OnStateShown = nullptr;
+  Core.OnServerEvent = nullptr;
   Core.OnBusy = nullptr;
   Core.ShowsRunningClock = nullptr;
   Core.IsSelectedGame = nullptr;
@@ -202,6 +215,7 @@ void TMainForm::WireCore() {
       Chats->Add(chat);
   };
   Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) { OnChatLine(chat, text); };
+  Core.OnServerEvent = [this](const TIcsEvent &event) { LobbyTab->TakeEvent(event); };
   // A game the server or the core takes away leaves by the tab's own close,
   // its game chat with it.
   Core.OnGameGone = [this](TIcsGame &game) {
@@ -261,6 +275,7 @@ void TMainForm::Tick() {
   }
   const int64_t lastRefresh = Core.LastRefresh;
   Core.Tick();
+  LobbyTab->Flush(TickMs());
   // The core's 50 ms gate opened: the shown clock counts down and the most
   // important sound of the period plays.
   if (Core.LastRefresh != lastRefresh) {
@@ -277,6 +292,7 @@ TWakeSet TMainForm::WakeSet() const {
   TWakeSet wake = Core.WakeSet();
   if (Sound->HasPending())
     wake.Until(Core.LastRefresh + TAppCore::RefreshIntervalMs);
+  wake.Until(LobbyTab->FlushDueMs());
   if (SelfTestMode && SelfTest)
     wake.Until(SelfTest->NextDeadlineMs());
   return wake;
@@ -307,10 +323,17 @@ void TMainForm::OnSessionState() {
   StatusView->RightText = Q(Core.StatusLine());
   RepaintStatus();
   setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
+  if (Core.Session.State == ssOffline)
+    LobbyTab->Forget();
   if (!Games->Current())
     ShowCurrentTab();
   Core.ApplyEngineAccount();
   UpdateMenus();
+}
+
+void TMainForm::SendAsked(const std::string &command) {
+  if (!command.empty())
+    Core.Session.SendCommand(command, true);
 }
 
 bool TMainForm::ShowsRunningClock() const {
@@ -327,6 +350,8 @@ void TMainForm::UpdateMenus() {
   TIcsGame *game = Games->Current();
   const bool myRunningGame = game && game->IsPlaying() && !game->IsOver();
   const bool playing = session.State == ssOnline && myRunningGame;
+  for (QAction *item : {miSeek, miMatch, miUnseek})
+    item->setEnabled(session.State == ssOnline);
   miDraw->setEnabled(playing);
   miAbort->setEnabled(playing);
   miResign->setEnabled(playing);

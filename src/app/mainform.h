@@ -31,6 +31,7 @@ class TEnginePanes;
 class TGameTabs;
 class TPlayerBar;
 class TOfferBar;
+class TLobbyTab;
 class TSelfTest;
 class TSideView;
 class TSplitterBar;
@@ -69,6 +70,7 @@ public:
   // The window's parts.
   TGameTabs &GameTabs() const { return *Games; }
   TChatTabs &ChatTabs() const { return *Chats; }
+  TLobbyTab &Lobby() const { return *LobbyTab; }
   TConsolePane &Console() const { return *ConsolePane; }
   TEnginePanes &EnginePanes() const { return *Engines; }
   TOfferBar &OfferBar() const { return *OfferBarView; }
@@ -107,10 +109,13 @@ public:
   // A command typed into the console, before it goes to the server; the
   // end-to-end tests hook it.
   std::function<void(const std::string &command)> OnConsoleCommand;
-  // The match dialog's command for a handle (empty: cancelled); tests replace it.
+  // The match dialog's command for a handle, asked for when empty (empty:
+  // cancelled); tests replace it.
   std::function<std::string(const std::string &handle)> AskMatchCommand;
   // Game > Statistics, filled from the game store, not shown yet.
   std::unique_ptr<TStatisticsDialog> BuildStatistics();
+  // The seek dialog's command (empty: cancelled); tests replace it.
+  std::function<std::string()> AskSeekCommand;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -195,6 +200,8 @@ private:
   // A stored game in a read-only tab of its own.
   void OpenStoredGame(const TStoredGame &stored);
   void SaveOrReport();
+  // A command from a menu dialog, unless the dialog was cancelled.
+  void SendAsked(const std::string &command);
 
   bool SelfTestMode = false;
   std::unique_ptr<TSelfTest> SelfTest;
@@ -219,6 +226,7 @@ private:
   TAnalysisControl *Analysis = nullptr;
   TGameTabs *Games = nullptr;
   TChatTabs *Chats = nullptr;
+  TLobbyTab *LobbyTab = nullptr;
   TConsolePane *ConsolePane = nullptr;
   std::unique_ptr<TEnginePanes> Engines; // not a QObject: the window owns it
   TOfferBar *OfferBarView = nullptr;
@@ -246,8 +254,8 @@ private:
         *miHelp = nullptr;
   QAction *miConnect = nullptr, *miConnectGuest = nullptr, *miDisconnect = nullptr,
           *miServerSettings = nullptr, *miLog = nullptr, *miExit = nullptr, *miDraw = nullptr,
-          *miAbort = nullptr, *miResign = nullptr, *miSavePGN = nullptr, *miClose = nullptr,
-          *miStatistics = nullptr, *miAnalyse = nullptr, *miEngineSettings = nullptr,
-          *miPlaySettings = nullptr,
+          *miAbort = nullptr, *miSeek = nullptr, *miMatch = nullptr, *miUnseek = nullptr,
+          *miResign = nullptr, *miSavePGN = nullptr, *miClose = nullptr, *miStatistics = nullptr,
+          *miAnalyse = nullptr, *miEngineSettings = nullptr, *miPlaySettings = nullptr,
           *miFlip = nullptr, *miAppearance = nullptr, *miKeys = nullptr, *miAbout = nullptr;
 };

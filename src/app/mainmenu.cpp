@@ -1,4 +1,5 @@
 #include "app/analysiscontrol.h"
+#include "app/chattabs.h"
 #include "app/gametabs.h"
 #include "app/mainform.h"
 #include "app/tickdriver.h"
@@ -35,6 +36,13 @@ void TMainForm::CreateMenus() {
   miExit = AddItem(miServer, "E&xit", Qt::ALT | Qt::Key_X, "Close the program");
 
   miGame = bar->addMenu("&Game");
+  miSeek = AddItem(miGame, "S&eek...", {}, "Offer a game to everyone on the server");
+  miMatch = AddItem(miGame, "&Match...", {}, "Challenge a player to a game");
+  miUnseek = AddItem(miGame, "Remove my s&eeks", {}, "Take back your seeks (\"unseek\")");
+  QAction *showLobby = AddItem(miGame, "&Lobby", Qt::CTRL | Qt::Key_L,
+                               "Show the seeks, the games to observe and the players");
+  connect(showLobby, &QAction::triggered, this, [this] { Chats->ShowPage(); });
+  miGame->addSeparator();
   miDraw = AddItem(miGame, "Offer or accept a &draw", {}, "Send \"draw\" in your game");
   miAbort = AddItem(miGame, "&Abort", {}, "Ask to abort your game");
   miResign = AddItem(miGame, "&Resign", Qt::Key_F9, "Resign your game");
@@ -81,6 +89,9 @@ void TMainForm::CreateMenus() {
   connect(miServerSettings, &QAction::triggered, this, &TMainForm::DoServer);
   connect(miLog, &QAction::triggered, this, &TMainForm::DoLog);
   connect(miExit, &QAction::triggered, this, &QWidget::close);
+  connect(miSeek, &QAction::triggered, this, [this] { SendAsked(AskSeekCommand()); });
+  connect(miMatch, &QAction::triggered, this, [this] { SendAsked(AskMatchCommand({})); });
+  connect(miUnseek, &QAction::triggered, this, [this] { SendAsked("unseek"); });
   connect(miDraw, &QAction::triggered, this, &TMainForm::DoDraw);
   connect(miAbort, &QAction::triggered, this, &TMainForm::DoAbort);
   connect(miResign, &QAction::triggered, this, &TMainForm::DoResign);

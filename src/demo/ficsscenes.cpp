@@ -166,4 +166,49 @@ void ScriptMoveAndReply(TFakeFicsServer &server, const std::string &move,
                          Prompt);
 }
 
+void ScriptListings(TFakeFicsServer &server, bool originalServer) {
+  const std::vector<std::string> games =
+      originalServer
+          ? std::vector<std::string>{
+                "",
+                " 12 1795 Pachy       1650 PoCk       [ br  3   0]   2:52 -  2:51 (39-39) W:  3",
+                " 31 ++++ GuestABCD   1402 Kasparek_J [ su 45  45]  44:38 - 44:12 (39-39) B:  9",
+                "  2 (Exam.    0 LectureBot     0 LectureBot) [ uu  0   0] W:  1",
+                "",
+                "  3 games displayed."}
+          : std::vector<std::string>{
+                "",
+                " 12 1795 Pachy       1650 PoCk       [ br  3   0]   2:52 -  2:51 (39-39) W:  3",
+                " 31 ++++ GuestABCD   1402E Kasparek_Junior [psr 45  45]  44:38 - 44:12 (39-39) B:  9",
+                "  2 (Exam.    0 LectureBot     0 LectureBot) [ uu  0   0] W:  1",
+                "",
+                "  3 games displayed (of 3 in progress)."};
+  const std::vector<std::string> who =
+      originalServer
+          ? std::vector<std::string>{"2985.BigMomma(C)                 ++++ xcx(U)",
+                                     "1123^littledul                    1500 Anna(*)", "",
+                                     " 4 players displayed (of 4). (*) indicates system "
+                                     "administrator."}
+          : std::vector<std::string>{
+                "2985.BigMomma(C)   ++++ xcx(U)       1123^littledul     1500E Anna(GM)(TD)", "",
+                " 4 players displayed (of 4). (*) indicates system administrator."};
+  auto block = [](const std::vector<std::string> &lines) {
+    std::string bytes;
+    for (const std::string &line : lines)
+      bytes += line + "\n\r";
+    return bytes + Prompt;
+  };
+  server.Reply("games", block(games));
+  server.Reply("who", block(who));
+}
+
+std::vector<std::string> SeekLines(bool originalServer) {
+  const std::string anna = originalServer ? "rt=1500 " : "rt=1500P";
+  return {"<sc>",
+          "<s> 3 w=GuestXYZ ti=01 rt=0P t=5 i=0 r=u tp=blitz c=? rr=0-9999 a=t f=f",
+          "<s> 7 w=Anna ti=00 " + anna + " t=3 i=0 r=u tp=blitz c=? rr=0-9999 a=t f=f",
+          "<s> 12 w=MiloBot ti=02 rt=2250  t=15 i=5 r=r tp=standard c=W rr=0-9999 a=t f=f",
+          "<s> 40 w=Bob ti=00 rt=1850  t=1 i=0 r=r tp=lightning c=? rr=0-9999 a=f f=t"};
+}
+
 } // namespace fakefics

@@ -40,4 +40,12 @@ std::vector<std::string> MatchStart(const TBoardLine &board, const std::string &
 void ScriptMoveAndReply(TFakeFicsServer &server, const std::string &move,
                         const TBoardLine &afterMove, const TBoardLine &afterReply);
 
+// "games" and "who" answered with a few rows in FICS proper's form or, with
+// originalServer, in the original code's (names cut to their column, no
+// rating marks, its own closing lines).
+void ScriptListings(TFakeFicsServer &server, bool originalServer);
+// Seek lines for four seeks (indexes 3, 7, 12, 40; 12 is a computer's),
+// with the ratings as that server writes them.
+std::vector<std::string> SeekLines(bool originalServer);
+
 } // namespace fakefics

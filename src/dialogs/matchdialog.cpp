@@ -1,62 +1,40 @@
 #include "dialogs/matchdialog.h"
 
+#include "base/text.h"
 #include "dialogs/formcontrols.h"
 #include "dialogs/formdialog.h"
+#include "dialogs/gameterms.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QLineEdit *NumberEdit(QWidget *form, const char *text, const char *hint) {
-  QLineEdit *edit = MakeNumberEdit(form, text, hint, 5);
-  edit->setValidator(new QIntValidator(0, 999, edit));
-  return edit;
-}
-
-// The edit followed by its unit.
-QLayout *WithUnit(QWidget *form, QLineEdit *edit, const char *unit) {
-  auto *row = new QHBoxLayout;
-  row->addWidget(edit);
-  row->addWidget(new QLabel(unit, form));
-  row->addStretch();
-  return row;
-}
-
-} // namespace
-
 std::string MatchCommand(const std::string &handle, const QString &minutes,
-                         const QString &increment, bool rated) {
-  bool ok = false;
-  int m = minutes.trimmed().toInt(&ok, 10);
-  if (!ok)
-    m = 2;
-  int inc = increment.trimmed().toInt(&ok, 10);
-  if (!ok)
-    inc = 1;
-  return "match " + handle + " " + std::to_string(m) + " " + std::to_string(inc) +
-         (rated ? " r" : " u");
+                         const QString &increment, bool rated, const QString &colour) {
+  const std::string name(Trim(handle));
+  if (name.empty())
+    return {};
+  return "match " + name + " " + GameTermsWords(minutes, increment, rated, colour);
 }
 
 std::string AskMatch(QWidget *parent, const std::string &handle) {
-  TFormDialog dialog(parent, QString::fromStdString("Match " + handle));
-  QLineEdit *minutes = NumberEdit(&dialog, "2", "Minutes on each clock");
-  QLineEdit *increment = NumberEdit(&dialog, "1", "Seconds added after each move");
-  QCheckBox *rated = MakeCheck(&dialog, "&Rated", true, "The game counts for the ratings");
+  TFormDialog dialog(parent, QString::fromStdString(handle.empty() ? "Match" : "Match " + handle));
   auto *form = new QFormLayout;
-  form->addRow(MakeLabel(&dialog, "&Minutes", minutes), WithUnit(&dialog, minutes, "min"));
-  form->addRow(MakeLabel(&dialog, "&Increment", increment),
-               WithUnit(&dialog, increment, "s per move"));
-  form->addRow(QString(), rated);
+  QLineEdit *name = nullptr;
+  if (handle.empty()) {
+    name = Named(MakeEdit(&dialog, {}, "The handle of the player to challenge", 12), "handle");
+    form->addRow(MakeLabel(&dialog, "&Player", name), name);
+  }
+  const TGameTermsFields terms = AddGameTerms(&dialog, form);
   dialog.AddButton("OK", QDialogButtonBox::AcceptRole, TFormDialog::mrOk, {}, true);
   dialog.AddButton("Cancel", QDialogButtonBox::RejectRole, TFormDialog::mrCancel);
   dialog.LayOut(form);
-  minutes->setFocus();
+  (name ? name : terms.Minutes)->setFocus();
   if (dialog.exec() != TFormDialog::mrOk)
     return {};
-  return MatchCommand(handle, minutes->text(), increment->text(), rated->isChecked());
+  return MatchCommand(name ? name->text().toStdString() : handle, terms.Minutes->text(),
+                      terms.Increment->text(), terms.Rated->isChecked(),
+                      terms.Colour->currentText());
 }

@@ -36,6 +36,8 @@ void Reset(TIcsEvent &event) {
   event.Color.clear();
   event.SeekIndex = 0;
   event.Removed.clear();
+  event.Players.clear();
+  event.Listing = lkGames;
 }
 
 // The prompts at the start of text: how many bytes they take, and whether
@@ -139,7 +141,7 @@ void ClassifyLine(std::string_view line, TIcsEvent &event) {
     event.Player = handle.substr(0, handle.find('('));
     return;
   }
-  if (ParseOffer(s, event) || ParseChat(s, event))
+  if (ParseOffer(s, event) || ParseChat(s, event) || ParseListing(s, event))
     return;
   const std::string text(s);
   Reset(event);

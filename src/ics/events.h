@@ -25,6 +25,9 @@ enum TIcsEventKind : uint8_t {
   ieSeekRemove,
   ieSeekClear,
   ieHoldings,
+  ieGameListed,
+  iePlayersListed,
+  ieListingEnd,
 };
 
 // ckTShout: a tournament shout that a bot relays as a qtell (":mamer(TD) t-shouts: ...").
@@ -42,8 +45,29 @@ enum TChatKind : uint8_t {
 
 enum TOfferKind : uint8_t { okDraw, okAbort, okAdjourn, okTakeBack, okPause };
 
+// One entry of a "who" listing: the rating as shown ("1500", "----" unrated,
+// "++++" guest), the status mark before the handle (' ' open, '^' playing,
+// '#' examining, '~' simul, '&' tournament, ':' closed, '.' idle) and the
+// title groups after it ("(C)(TD)").
+struct TListedPlayer {
+  std::string Handle;
+  std::string Rating;
+  char Status = ' ';
+  std::string Titles;
+};
+
+// What a listing's closing line counts.
+enum TListingKind : uint8_t { lkGames, lkPlayers };
+
 // One classified server line; fields not used by its kind stay empty. A
 // holdings line keeps each side's pieces in hand in White and Black ("NBP").
+//
+// ieGameListed (one row of "games"): GameNo, White, Black, their ratings,
+// Rated, GameType (the listing's letter: b, s, l, u, w, z, ...), Time,
+// Increment, Message "Exam." or "Setup" for a game not played, Color the
+// side to move ("W"/"B"), Number the move number.
+// iePlayersListed (one line of "who"): Players. ieListingEnd: Number the
+// count displayed, Listing which listing it closes.
 struct TIcsEvent {
   TIcsEventKind Kind = ieLine;
   std::string Text;
@@ -67,4 +91,6 @@ struct TIcsEvent {
   std::string Color;
   int SeekIndex = 0;
   std::vector<int> Removed;
+  std::vector<TListedPlayer> Players;
+  TListingKind Listing = lkGames;
 };

@@ -42,6 +42,8 @@ bool ParseSeek(std::string_view text, TIcsEvent &event) {
     const std::string_view value = words[i].substr(equals + 1);
     if (key == "w")
       event.Player = value;
+    else if (key == "ti")
+      event.Titles = value;
     else if (key == "rt")
       event.WhiteRating = value;
     else if (key == "t")

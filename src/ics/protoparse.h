@@ -21,5 +21,7 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
 [[nodiscard]] bool ParseOffer(std::string_view text, TIcsEvent &event);
 [[nodiscard]] bool ParseChat(std::string_view text, TIcsEvent &event);
 [[nodiscard]] bool ParseHoldings(std::string_view text, TIcsEvent &event);
+// A row of the "games" or "who" listing, or the line that closes one.
+[[nodiscard]] bool ParseListing(std::string_view text, TIcsEvent &event);
 
 } // namespace ficsproto

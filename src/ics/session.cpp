@@ -439,6 +439,9 @@ void TIcsSession::HandleEvent(const TIcsEvent &event) {
     break;
   case ieChallenge:
   case ieOffer:
+  case ieGameListed:
+  case iePlayersListed:
+  case ieListingEnd:
     DefaultRule(event);
     break;
   }

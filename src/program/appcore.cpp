@@ -234,6 +234,8 @@ std::string TAppCore::StartAnalysis(const TPosition &pos) {
 void TAppCore::ServerEvent(const TIcsEvent &event) {
   BotAnswered = false;
   Bot.OnServerEvent(event);
+  if (OnServerEvent)
+    OnServerEvent(event);
   // What the engine's rules leave unanswered (a takeback, say) is the user's to answer.
   if (BotAnswered || !Offers.Take(event)) {
     Offers.Settle(event);

@@ -106,6 +106,8 @@ public:
   std::function<void(const std::string &line)> OnStatusLine;
   std::function<void(TIcsChat &chat, const std::string &text)> OnChatLine;
   std::function<void(TIcsChat &chat)> OnChatAdded;
+  // Every classified server line, after the session and the engine player.
+  std::function<void(const TIcsEvent &event)> OnServerEvent;
   std::function<void(const std::string &text, const std::string &score)> OnEngineLine;
   // After the core's own handling of a changed or ended game.
   std::function<void(TIcsGame &game)> OnGameUpdate;

@@ -17,6 +17,8 @@ inline const QColor ColAlert{176, 58, 46};
 inline const QColor ColCursor{96, 92, 84};
 inline const QColor ColPanelShade{236, 233, 226};
 inline const QColor ColPanelShade2{225, 222, 215};
+// Computer accounts in the lobby's graph and lists.
+inline const QColor ColComputer{70, 110, 160};
 
 // The square colours of the current scheme.
 extern QColor ColLightSquare;

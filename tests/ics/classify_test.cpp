@@ -10,7 +10,8 @@ const char *KindName(TIcsEventKind kind) {
   static const char *const names[] = {
       "ieLine",    "iePrompt",    "ieLogin",      "iePassword", "ieGuestName", "ieSessionStart",
       "ieStyle12", "ieGameStart", "ieGameEnd",    "ieCreating", "ieChallenge", "ieOffer",
-      "ieChat",    "ieSeek",      "ieSeekRemove", "ieSeekClear"};
+      "ieChat",    "ieSeek",      "ieSeekRemove", "ieSeekClear", "ieGameListed", "iePlayersListed",
+      "ieListingEnd"};
   return names[kind];
 }
 
@@ -54,6 +55,10 @@ std::string Describe(const TIcsEvent &e, const std::string &line) {
   number("SeekIndex", e.SeekIndex);
   for (int removed : e.Removed)
     out += " Removed=" + std::to_string(removed);
+  for (const TListedPlayer &player : e.Players)
+    out += " [" + player.Rating + player.Status + player.Handle + player.Titles + "]";
+  if (e.Kind == ieListingEnd)
+    out += e.Listing == lkGames ? " Listing=games" : " Listing=players";
   return out;
 }
 
@@ -132,12 +137,56 @@ TEST(ClassifyLine, RealServerLines) {
       {"<sr> 8 x 99999999999", "ieSeekRemove Removed=8 Removed=-1 Removed=-1"},
       {"<sr>", "ieLine"},
       {"<s> 8 w=Anna ti=00 rt=1500P t=3 i=0 r=u tp=blitz c=? rr=0-9999 a=t f=f",
-       "ieSeek WhiteRating=1500P GameType=blitz Time=3 Player=Anna Color=? SeekIndex=8"},
+       "ieSeek WhiteRating=1500P GameType=blitz Time=3 Player=Anna Titles=00 Color=? SeekIndex=8"},
+      // the original code pads a plain rating with a blank
+      {"<s> 12 w=MiloBot ti=02 rt=958  t=2 i=12 r=r tp=lightning c=B rr=0-9999 a=f f=t",
+       "ieSeek WhiteRating=958 Rated GameType=lightning Time=2 Increment=12 Player=MiloBot "
+       "Titles=02 Color=B SeekIndex=12"},
       {"<s> 9 w=Bob rt=1800 t=15 i=10 r=r tp=standard c=W",
        "ieSeek WhiteRating=1800 Rated GameType=standard Time=15 Increment=10 Player=Bob Color=W "
        "SeekIndex=9"},
       {"<s>", "ieLine"},
       {"<b>bold</b>", "ieLine"},
+      // the "games" listing: played, examined and set-up games, FICS proper and the original code
+      {" 12 1795 Pachy       1650 PoCk       [ br  3   0]   2:52 -  2:51 (39-39) W:  3",
+       "ieGameListed GameNo=12 White=Pachy Black=PoCk WhiteRating=1795 BlackRating=1650 Rated "
+       "GameType=b Time=3 Number=3 Color=W"},
+      {"135 ++++ GuestABCD   1402E Kasparek   [psu120  12]  1:02:03 - 59:59 ( 9-10) B: 41",
+       "ieGameListed GameNo=135 White=GuestABCD Black=Kasparek WhiteRating=++++ "
+       "BlackRating=1402E GameType=s Time=120 Increment=12 Number=41 Color=B"},
+      {"  2 (Exam.    0 LectureBot     0 LectureBot) [ uu  0   0] W:  1",
+       "ieGameListed GameNo=2 White=LectureBot Black=LectureBot WhiteRating=0 BlackRating=0 "
+       "GameType=u Message=Exam. Number=1 Color=W"},
+      {" 99 (Setup 2003 MAd         2128 Someone   ) [ wr  5   5] B: 14",
+       "ieGameListed GameNo=99 White=MAd Black=Someone WhiteRating=2003 BlackRating=2128 Rated "
+       "GameType=w Time=5 Increment=5 Message=Setup Number=14 Color=B"},
+      {" 12 1795 Pachy       1650 PoCk       [ br  3   0]   2:52 -  2:51 (39-39) X:  3", "ieLine"},
+      {" 12 1795 Pachy       1650 PoCk       [ bx  3   0]   2:52 -  2:51 (39-39) W:  3", "ieLine"},
+      {" 12 1795 Pachy       1650 PoCk Extra [ br  3   0]   2:52 -  2:51 (39-39) W:  3", "ieLine"},
+      {" 12 (Think 0 A 0 B) [ uu  0   0] W:  1", "ieLine"},
+      {"3 players [ br 3 0] W: 1", "ieLine"},
+      {"  47 games displayed (of 504).", "ieListingEnd Number=47 Listing=games"},
+      {"  2 games displayed (of 23 in progress).", "ieListingEnd Number=2 Listing=games"},
+      {"  1 game displayed.", "ieListingEnd Number=1 Listing=games"},
+      {"There are no games in progress.", "ieListingEnd Listing=games"},
+      {"No matching games were found (of 12 in progress).", "ieListingEnd Listing=games"},
+      // the "who" listing, several players to a line
+      {"2985.BigMomma(C)                 ++++ xcx(U)",
+       "iePlayersListed [2985.BigMomma(C)] [++++ xcx(U)]"},
+      {" 875 skeckler       ---- floare         ----.petpet         ++++ GuestKBSJ(U)",
+       "iePlayersListed [875 skeckler] [---- floare] [----.petpet] [++++ GuestKBSJ(U)]"},
+      {"1123^littledul  2204#Anna(*)(TD)  1500E&Tom  1720~Simul  1650:Closed",
+       "iePlayersListed [1123^littledul] [2204#Anna(*)(TD)] [1500E&Tom] [1720~Simul] "
+       "[1650:Closed]"},
+      {" 1055 players displayed (of 1055). (*) indicates system administrator.",
+       "ieListingEnd Number=1055 Listing=players"},
+      {" 1 player displayed (of 3).", "ieListingEnd Number=1 Listing=players"},
+      {"1500 9Anna", "ieLine"},
+      {"1500!Anna", "ieLine"},
+      {"1500^Anna(TOOLONG)", "ieLine"},
+      {"1500^Anna, 1400^Bob", "ieLine"},
+      {"12345^Anna", "ieLine"},
+      {"  7 things displayed.", "ieLine"},
       // offers
       {"GuestX offers you a draw.", "ieOffer Player=GuestX OfferKind=0"},
       {"GuestX(U) would like to abort the game; type \"abort\" to accept.",

@@ -115,8 +115,9 @@ private slots:
              QString::fromStdString("F2 connects to " + host + ". F1 shows the keys."));
     QVERIFY(!form.StatusLine().StatusAlert);
     QCOMPARE(form.StatusLine().RightText, QString("offline"));
-    QCOMPARE(form.ChatTabs().Control()->Tabs->count(), 1);
+    QCOMPARE(form.ChatTabs().Control()->Tabs->count(), 2);
     QCOMPARE(form.ChatTabs().Control()->Tabs->tabText(0), QString("Shouts"));
+    QCOMPARE(form.ChatTabs().Control()->Tabs->tabText(1), QString("Lobby"));
     QCOMPARE(form.ChatTabs().Count(), 1);
     QCOMPARE(form.ChatTabs().At(0)->Key, std::string("shout"));
     QVERIFY(form.TickDriver().Enabled());

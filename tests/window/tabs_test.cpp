@@ -6,6 +6,7 @@
 #include "app/consolepane.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
+#include "app/lobbytab.h"
 #include "app/mainform.h"
 #include "app/tabcontrol.h"
 #include "app/textboxes.h"
@@ -19,11 +20,14 @@
 #include "views/boardview.h"
 #include "views/chatview.h"
 #include "views/evalbar.h"
+#include "views/palette.h"
+#include "views/seekgraph.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -33,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +165,34 @@ private:
     return items[items.indexOf(MenuItem(*PlayerMenu(), "&Finger")) - 1];
   }
   QAction *Recent(int n) { return PlayerMenu()->actions()[4 + n]; }
+
+  // Double-clicks the row of a lobby table whose first column reads first.
+  static bool DoubleClickRow(QTableView &table, const QString &first, int column = 0) {
+    QAbstractItemModel *model = table.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QModelIndex index = model->index(row, column);
+      if (model->data(index).toString() != first)
+        continue;
+      table.scrollTo(index);
+      const QPoint at = table.visualRect(index).center();
+      QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
+      return true;
+    }
+    return false;
+  }
+
+  // Answers the next modal dialog: fills its fields, then presses button.
+  static void AnswerDialog(const std::function<void(QWidget *dialog)> &fill, const char *button) {
+    QTimer::singleShot(0, [fill, button] {
+      QWidget *dialog = QApplication::activeModalWidget();
+      QVERIFY(dialog);
+      fill(dialog);
+      for (QPushButton *each : dialog->findChildren<QPushButton *>())
+        if (each->text() == button)
+          each->click();
+    });
+  }
 
   // The text position of the first occurrence of word in the console.
   QPoint ConsolePoint(const QString &word) {
@@ -310,7 +343,7 @@ private slots:
     QCOMPARE(form.GameTabs().Count(), 2);
     QCOMPARE(form.GameTabs().At(0)->GameNo, 3);
     QCOMPARE(form.ChatTabs().Count(), 1);
-    QCOMPARE(form.ChatTabs().Control()->Tabs->count(), 1);
+    QCOMPARE(form.ChatTabs().Control()->Tabs->count(), 2); // the shouts and the lobby
 
     const QString read = ReadPgnIndependently(pgnPath);
     if (read.isEmpty())
@@ -560,6 +593,118 @@ private slots:
     QCOMPARE(HandleAt("12ab34cd", 5), QString("ab34cd"));
     QCOMPARE(HandleAt("1500 ok", 1), QString());
     QCOMPARE(HandleAt("ok", 0), QString());
+  }
+
+  void TheLobbyFillsFromTheServerAndItsRowsSendTheirCommands() {
+    for (const bool original : {false, true}) {
+      Server = std::make_unique<TFakeFicsServer>();
+      ScriptListings(*Server, original);
+      TMainForm &form = Make();
+      LogIn();
+      TLobbyTab &lobby = form.Lobby();
+      TChatTabs &chats = form.ChatTabs();
+      QVERIFY(!lobby.isVisible());
+      chats.Control()->Tabs->setCurrentIndex(chats.Count());
+      QVERIFY(lobby.isVisible() && !chats.Input()->isVisible());
+      QCOMPARE(lobby.GamesNote().text(),
+               QString("Refresh asks the server for the games in progress"));
+
+      // Seeks: live from the seek lines; a click on the graph plays one.
+      Send(SeekLines(original));
+      QVERIFY(RunUntil([&] { return lobby.SeekTable().model()->rowCount() == 4; }));
+      Send({"<sr> 3"});
+      QVERIFY(RunUntil([&] { return lobby.SeekTable().model()->rowCount() == 3; }));
+      const TLobbySeek &computer = lobby.Lists().Seeks().at(12);
+      QVERIFY(computer.Computer);
+      QTest::mouseClick(&lobby.Graph(), Qt::LeftButton, {},
+                        lobby.Graph().PlaceOf(computer).toPoint());
+      QVERIFY(Received("play 12"));
+      QVERIFY(DoubleClickRow(lobby.SeekTable(), "40"));
+      QVERIFY(Received("play 40"));
+      // A chat line does not take the lobby away.
+      Send({"Anna shouts: hello"});
+      Settle();
+      QVERIFY(chats.PageShown());
+
+      // Games: on demand; a double-click observes.
+      lobby.Pages().setCurrentIndex(1);
+      lobby.RefreshGames().click();
+      QVERIFY(Received("games"));
+      QVERIFY(RunUntil([&] { return lobby.GameTable().model()->rowCount() == 3; }));
+      QCOMPARE(lobby.GamesNote().text(), QString("3 games"));
+      QVERIFY(DoubleClickRow(lobby.GameTable(), "31"));
+      QVERIFY(Received("observe 31"));
+
+      // Players: computers marked; a double-click fingers.
+      lobby.Pages().setCurrentIndex(2);
+      lobby.RefreshPlayers().click();
+      QVERIFY(Received("who"));
+      QAbstractItemModel *players = lobby.PlayerTable().model();
+      QVERIFY(RunUntil([&] { return players->rowCount() == 4; }));
+      for (int row = 0; row < players->rowCount(); ++row) {
+        const QModelIndex name = players->index(row, 0);
+        const bool computer = name.data().toString() == "BigMomma";
+        QCOMPARE(name.data(Qt::ForegroundRole).isValid(), computer);
+        if (computer)
+          QCOMPARE(name.data(Qt::ForegroundRole).value<QColor>(), ColComputer);
+      }
+      QVERIFY(DoubleClickRow(lobby.PlayerTable(), "littledul"));
+      QVERIFY(Received("finger littledul"));
+      Form.reset();
+    }
+  }
+
+  void SeekAndMatchFromTheGameMenuSendTheirCommands() {
+    TMainForm &form = Make();
+    QVERIFY(!MenuItem(form, "S&eek...")->isEnabled());
+    LogIn();
+    struct TCase {
+      const char *Item, *Handle, *Minutes, *Increment;
+      bool Unrated;
+      const char *Colour;
+      bool Formula, Manual;
+      const char *Sent;
+    };
+    const TCase cases[] = {
+        {"S&eek...", "", "5", "3", false, "Either", false, false, "seek 5 3 r"},
+        {"S&eek...", "", "15", "0", true, "White", true, true, "seek 15 0 u white manual formula"},
+        {"S&eek...", "", "", "", false, "Black", true, false, "seek 2 1 r black formula"},
+        {"&Match...", "Anna", "3", "2", true, "Black", false, false, "match Anna 3 2 u black"},
+        {"&Match...", " Bob ", "1", "0", false, "Either", false, false, "match Bob 1 0 r"},
+    };
+    for (const TCase &c : cases) {
+      AnswerDialog(
+          [&c](QWidget *dialog) {
+            if (auto *handle = dialog->findChild<QLineEdit *>("handle"))
+              handle->setText(c.Handle);
+            const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+            edits[edits.size() - 2]->setText(c.Minutes);
+            edits[edits.size() - 1]->setText(c.Increment);
+            for (QCheckBox *check : dialog->findChildren<QCheckBox *>()) {
+              const QString name = check->objectName();
+              const bool wanted = name == "formula"  ? c.Formula
+                                  : name == "manual" ? c.Manual
+                                                     : !c.Unrated;
+              check->setChecked(wanted);
+            }
+            dialog->findChild<QComboBox *>("colour")->setCurrentText(c.Colour);
+          },
+          c.Item[0] == 'S' ? "Seek" : "OK");
+      MenuItem(form, c.Item)->trigger();
+      QVERIFY2(Received(c.Sent), c.Sent);
+    }
+    // A cancelled dialog and a match without a handle send nothing.
+    AnswerDialog([](QWidget *) {}, "Cancel");
+    MenuItem(form, "S&eek...")->trigger();
+    AnswerDialog([](QWidget *) {}, "OK");
+    MenuItem(form, "&Match...")->trigger();
+    MenuItem(form, "Remove my s&eeks")->trigger();
+    QVERIFY(Received("unseek"));
+    QVERIFY(NeverReceived("match  ") && NeverReceived("match 2"));
+    int seeks = 0;
+    for (const auto &line : Server->Received())
+      seeks += line.Text.rfind("seek ", 0) == 0;
+    QCOMPARE(seeks, 3);
   }
 
   void SavingAGameReplacesAppendsAndReportsAFolderThatIsMissing() {
