@@ -50,8 +50,9 @@ TEST_F(BotVariants, ChallengesNeedAPoolAndAnEngineThatPlayTheVariant) {
     const std::string reason = c.Reason;
     EXPECT_THAT(DrainCommands(), ElementsAre(reason.empty() ? "accept Bob" : "decline Bob"))
         << c.Type;
-    if (!reason.empty())
+    if (!reason.empty()) {
       EXPECT_TRUE(ConsoleHas("-- Challenge of Bob declined: " + reason)) << c.Type;
+    }
   }
 }
 
