@@ -10,8 +10,9 @@ const char *KindName(TIcsEventKind kind) {
   static const char *const names[] = {
       "ieLine",    "iePrompt",    "ieLogin",      "iePassword", "ieGuestName", "ieSessionStart",
       "ieStyle12", "ieGameStart", "ieGameEnd",    "ieCreating", "ieChallenge", "ieOffer",
-      "ieChat",    "ieSeek",      "ieSeekRemove", "ieSeekClear", "ieGameListed", "iePlayersListed",
-      "ieListingEnd"};
+      "ieChat",    "ieSeek",      "ieSeekRemove", "ieSeekClear", "ieHoldings", "ieGameListed",
+      "iePlayersListed", "ieListingEnd"};
+  static_assert(std::size(names) == ieListingEnd + 1, "a name for every kind");
   return names[kind];
 }
 
