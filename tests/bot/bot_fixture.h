@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "bot/bot.h"
 #include "chess/fen.h"
+#include "chess/movegen.h"
 #include "chess/notation.h"
 #include "demo/boardline.h"
 #include "demo/fakefics.h"
@@ -122,6 +123,29 @@ protected:
   template <typename TCondition> bool PumpUntil(TCondition condition, int64_t timeoutMs = 5000) {
     return testsupport::WaitUntil(
         condition, [this] { Pump(); }, timeoutMs);
+  }
+
+  // The next command the server receives, pumping the program meanwhile;
+  // empty after 20 s without one.
+  std::string NextCommand() {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (text.empty() && std::chrono::steady_clock::now() < deadline) {
+      Pump();
+      if (auto line = Server.NextLine(5))
+        text = line->Text;
+    }
+    return text;
+  }
+
+  // The legal move of pos whose server form is text; no move when none is.
+  static TMove ServerMove(const TPosition &pos, const std::string &text) {
+    TMoveList legal;
+    GenerateMoves(pos, legal);
+    for (const TMove &move : legal)
+      if (MoveToServer(move) == text)
+        return move;
+    return TMove{};
   }
 
   // The commands the server received since the last call: a marker command

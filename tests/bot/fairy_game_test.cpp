@@ -42,26 +42,6 @@ protected:
     Served.WhiteMs = 2000; // short searches
   }
 
-  std::string NextCommand() {
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (text.empty() && std::chrono::steady_clock::now() < deadline) {
-      Pump();
-      if (auto line = Server.NextLine(5))
-        text = line->Text;
-    }
-    return text;
-  }
-
-  TMove ServerMove(const std::string &text) const {
-    TMoveList legal;
-    GenerateMoves(Served.Record.Pos, legal);
-    for (const TMove &move : legal)
-      if (MoveToServer(move) == text)
-        return move;
-    return TMove{};
-  }
-
   // The move on the board, then the pieces in hand as the server tells them.
   void Played(TMove move, int64_t takenMs) {
     Board(MoveToSan(Served.Record.Pos, move), takenMs);
@@ -91,7 +71,7 @@ protected:
     Board();
     for (int moveNo = 1; moveNo <= moves; ++moveNo) {
       const std::string sent = NextCommand();
-      const TMove move = ServerMove(sent);
+      const TMove move = ServerMove(Served.Record.Pos, sent);
       if (move.IsNone()) {
         ADD_FAILURE() << sent << " is no legal " << type << " move in the server's form";
         break;

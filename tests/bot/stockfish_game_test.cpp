@@ -45,28 +45,6 @@ protected:
       std::filesystem::remove(UciLog);
   }
 
-  // The next command the server receives, pumping the program meanwhile.
-  std::string NextCommand() {
-    std::string move;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (move.empty() && std::chrono::steady_clock::now() < deadline) {
-      Pump();
-      if (auto line = Server.NextLine(5))
-        move = line->Text;
-    }
-    return move;
-  }
-
-  // The legal move whose server form is text; no move when none is.
-  TMove ServerMove(const std::string &text) const {
-    TMoveList legal;
-    GenerateMoves(Served.Record.Pos, legal);
-    for (const TMove &move : legal)
-      if (MoveToServer(move) == text)
-        return move;
-    return TMove{};
-  }
-
   // What the bot sent the engine, in order.
   std::vector<std::string> SentToEngine() const {
     std::vector<std::string> lines;
@@ -94,7 +72,7 @@ TEST_F(BotStockfish, PlaysARatedGameFromTheChallengeToItsEnd) {
                           R"(PV: \S.*)");
   for (int moveNo = 1; moveNo <= 8; ++moveNo) {
     const std::string sent = NextCommand();
-    const TMove move = ServerMove(sent);
+    const TMove move = ServerMove(Served.Record.Pos, sent);
     ASSERT_FALSE(move.IsNone()) << sent << " is no legal move in the server's form";
     const std::string whisper = NextCommand();
     EXPECT_TRUE(std::regex_match(whisper, report)) << whisper;
@@ -133,7 +111,7 @@ TEST_F(BotStockfish, PonderHitSendsOnePonderhitAndAMissStopsAndSearchesAnew) {
   // Hit: the opponent plays what the engine expects.
   std::string sent = NextCommand();
   NextCommand(); // the whisper
-  TMove move = ServerMove(sent);
+  TMove move = ServerMove(Served.Record.Pos, sent);
   ASSERT_FALSE(move.IsNone()) << sent;
   ASSERT_TRUE(PumpUntil([&] { return Bot.PonderGame != nullptr; }));
   const std::string expected = Bot.PonderSan;
@@ -154,7 +132,7 @@ TEST_F(BotStockfish, PonderHitSendsOnePonderhitAndAMissStopsAndSearchesAnew) {
             1);
 
   // Miss: the opponent plays something else.
-  move = ServerMove(sent);
+  move = ServerMove(Served.Record.Pos, sent);
   ASSERT_FALSE(move.IsNone()) << sent;
   ASSERT_TRUE(PumpUntil([&] { return Bot.PonderGame != nullptr; }));
   const std::string expectedAgain = Bot.PonderSan;
@@ -172,7 +150,7 @@ TEST_F(BotStockfish, PonderHitSendsOnePonderhitAndAMissStopsAndSearchesAnew) {
   const size_t beforeMiss = SentToEngine().size();
   Board(other, 500);
   sent = NextCommand();
-  EXPECT_FALSE(ServerMove(sent).IsNone()) << sent; // legal in the new position
+  EXPECT_FALSE(ServerMove(Served.Record.Pos, sent).IsNone()) << sent; // legal in the new position
   lines = SentToEngine();
   std::vector<std::string> afterMiss(lines.begin() + long(beforeMiss), lines.end());
   ASSERT_GE(afterMiss.size(), 3u);

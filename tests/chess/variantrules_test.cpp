@@ -1,4 +1,5 @@
 #include "chess/game.h"
+#include "chess/variantrules.h"
 #include "chess_test_util.h"
 
 #include <cstdio>
@@ -46,20 +47,6 @@ const std::vector<TVariantPerftRow> &VariantPerftRows() {
   return rows;
 }
 
-std::string EngineVariantName(TVariant variant) {
-  switch (variant) {
-  case TVariant::Crazyhouse:
-    return "crazyhouse";
-  case TVariant::Suicide:
-    return "suicide";
-  case TVariant::Losers:
-    return "losers";
-  case TVariant::Standard:
-    break;
-  }
-  return "chess";
-}
-
 TPosition VariantPosition(TVariant variant, const std::string &fen) {
   TPosition pos;
   EXPECT_TRUE(ParseFen(fen, pos, variant)) << fen;
@@ -83,7 +70,7 @@ TEST(VariantPerft, FairyStockfishAgreesWithTheTable) {
     std::ofstream out(script);
     out << "uci\n";
     for (const TVariantPerftRow &row : VariantPerftRows())
-      out << "setoption name UCI_Variant value " << EngineVariantName(row.Variant)
+      out << "setoption name UCI_Variant value " << VariantName(row.Variant)
           << "\nposition fen " << row.Fen << "\ngo perft " << row.Depth << '\n';
     out << "quit\n";
   }

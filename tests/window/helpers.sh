@@ -78,3 +78,23 @@ click_console() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
   xdotool mousemove --window "$1" $((WIDTH / 4)) $((HEIGHT - 49)) click 1
 }
+
+# The window's picture in $work/shot.png; the window's geometry is in X, Y,
+# WIDTH and HEIGHT (xdotool getwindowgeometry --shell).
+shoot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"; }
+# read_board: the board is the box of the pixels in either square colour of
+# the default scheme in the left half of the window, eight squares a side;
+# sets square, left and top.
+read_board() {
+  shoot
+  local box
+  box=$(convert "$work/shot.png" -alpha off -crop "$((WIDTH / 2))x${HEIGHT}+0+0" +repage \
+    \( -clone 0 -fill black +opaque "rgb(247,225,197)" \) \
+    \( -clone 0 -fill black +opaque "rgb(193,149,120)" \) \
+    -delete 0 -compose lighten -composite -format '%@' info:)
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  square=$((BASH_REMATCH[1] / 8))
+  left=${BASH_REMATCH[3]}
+  top=${BASH_REMATCH[4]}
+  ((square >= 10 && BASH_REMATCH[1] - BASH_REMATCH[2] <= 8 && BASH_REMATCH[2] - BASH_REMATCH[1] <= 8))
+}

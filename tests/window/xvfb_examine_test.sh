@@ -51,23 +51,6 @@ for command in examine e4 e5 Nf3 Nc6 Bb5; do
 done
 echo "ok  the server got examine and five moves"
 
-shoot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"; }
-# The squares are the pixels in either square colour of the default scheme in
-# the left half of the window (the clocks on the right share a colour); their
-# box is the board, eight squares a side.
-read_board() {
-  shoot
-  local box
-  box=$(convert "$work/shot.png" -alpha off -crop "$((WIDTH / 2))x${HEIGHT}+0+0" +repage \
-    \( -clone 0 -fill black +opaque "rgb(247,225,197)" \) \
-    \( -clone 0 -fill black +opaque "rgb(193,149,120)" \) \
-    -delete 0 -compose lighten -composite -format '%@' info:)
-  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  square=$((BASH_REMATCH[1] / 8))
-  left=${BASH_REMATCH[3]}
-  top=${BASH_REMATCH[4]}
-  ((square >= 10 && BASH_REMATCH[1] - BASH_REMATCH[2] <= 8 && BASH_REMATCH[2] - BASH_REMATCH[1] <= 8))
-}
 # square_centre <file 0-7> <rank 0-7>: "x y" in the window, White at the bottom.
 square_centre() { echo $((left + $1 * square + square / 2)) $((top + (7 - $2) * square + square / 2)); }
 # colours_in <file> <rank>: the number of colours in the middle half of the square.

@@ -49,22 +49,6 @@ asked_moves() { grep -Eqx 'got \$?moves 2' "$work/server.txt"; }
 wait_until 10 asked_moves || fail "the window did not ask for the earlier moves: $(cat "$work/server.txt")"
 echo "ok  observing game 2; the window asked for its earlier moves"
 
-shoot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"; }
-# The board: the box of the pixels in either square colour of the default
-# scheme in the left half of the window, eight squares a side.
-read_board() {
-  shoot
-  local box
-  box=$(convert "$work/shot.png" -alpha off -crop "$((WIDTH / 2))x${HEIGHT}+0+0" +repage \
-    \( -clone 0 -fill black +opaque "rgb(247,225,197)" \) \
-    \( -clone 0 -fill black +opaque "rgb(193,149,120)" \) \
-    -delete 0 -compose lighten -composite -format '%@' info:)
-  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  square=$((BASH_REMATCH[1] / 8))
-  left=${BASH_REMATCH[3]}
-  top=${BASH_REMATCH[4]}
-  ((square >= 10 && BASH_REMATCH[1] - BASH_REMATCH[2] <= 8 && BASH_REMATCH[2] - BASH_REMATCH[1] <= 8))
-}
 # A piece is a picture of many colours; an empty square is one colour. The
 # middle of each square is looked at: coordinates sit in the corners and a
 # banner may cover the top of the board.
