@@ -1,6 +1,7 @@
 #include "demo/ficsscenes.h"
 #include "ics/classify.h"
 #include "ics/session.h"
+#include "session_feed.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -8,12 +9,6 @@
 namespace {
 
 using fakefics::TBoardLine;
-
-void Feed(TIcsSession &session, const std::string &line) {
-  TIcsEvent event;
-  ClassifyLine(line, event);
-  session.HandleEvent(event);
-}
 
 struct TReport {
   int Serial;

@@ -3,6 +3,7 @@
 #include "demo/ficsscenes.h"
 #include "ics/classify.h"
 #include "ics/session.h"
+#include "session_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,6 @@ namespace {
 
 using fakefics::OpeningBoards;
 using fakefics::TBoardLine;
-
-void Feed(TIcsSession &session, const std::string &line) {
-  TIcsEvent event;
-  ClassifyLine(line, event);
-  session.HandleEvent(event);
-}
-
-std::vector<std::string> Sans(const TIcsGame &game) {
-  return {game.Game.Sans.begin(), game.Game.Sans.begin() + game.Game.PlyCount};
-}
 
 std::string FenOf(const TBoardLine &board) {
   TStyle12 record;

@@ -4,21 +4,12 @@
 #include "ics/classify.h"
 #include "ics/gametype.h"
 #include "ics/session.h"
+#include "session_feed.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
-
-void Feed(TIcsSession &session, const std::string &line) {
-  TIcsEvent event;
-  ClassifyLine(line, event);
-  session.HandleEvent(event);
-}
-
-std::vector<std::string> Sans(const TIcsGame &game) {
-  return {game.Game.Sans.begin(), game.Game.Sans.begin() + game.Game.PlyCount};
-}
 
 bool ConsoleHas(TIcsSession &session, const std::string &part) {
   for (const TChatLine &line : session.Console().Lines)

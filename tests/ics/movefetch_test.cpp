@@ -4,6 +4,7 @@
 #include "demo/fakefics.h"
 #include "demo/ficsscenes.h"
 #include "ics/session.h"
+#include "session_feed.h"
 #include "wait.h"
 
 #include <algorithm>
@@ -106,10 +107,6 @@ struct TWatcher {
   fakefics::TFakeFicsServer Server;
   TIcsSession Session;
 };
-
-std::vector<std::string> Sans(const TIcsGame &game) {
-  return {game.Game.Sans.begin(), game.Game.Sans.begin() + game.Game.PlyCount};
-}
 
 class MoveFetch : public ::testing::TestWithParam<bool> {};
 
