@@ -29,7 +29,7 @@ namespace {
 
 constexpr int64_t Start = 1'800'000'000;
 
-struct TGameSpec {
+struct TGameToStore {
   const char *Opponent;
   bool Rated;
   const char *Type;
@@ -39,21 +39,21 @@ struct TGameSpec {
 };
 
 // The account is White in each game; its PGN as the program writes it.
-void StoreGames(const std::string &path, const std::vector<TGameSpec> &specs) {
+void StoreGames(const std::string &path, const std::vector<TGameToStore> &games) {
   TGameStore store;
   QCOMPARE(store.Open(path, Start), TStoreState::Open);
   int64_t when = Start;
-  for (const TGameSpec &spec : specs) {
-    TGameFacts facts{"FICS",    "OstrelBot", spec.Opponent, 1700, 1650, spec.Rated,
-                     spec.Type, "180+0",     "chess",       true, true, "Stockfish",
-                     "",        "",          when++};
+  for (const TGameToStore &played : games) {
+    TGameFacts facts{"FICS",      "OstrelBot", played.Opponent, 1700, 1650, played.Rated,
+                     played.Type, "180+0",     "chess",         true, true, "Stockfish",
+                     "",          "",          when++};
     const int64_t id = store.BeginGame(facts);
     QVERIFY(id > 0);
     TGame game;
     NewGame(game, "");
     std::vector<TMoveFacts> moves;
     std::vector<std::string> comments;
-    for (const std::string &san : spec.Sans) {
+    for (const std::string &san : played.Sans) {
       const int ply = int(moves.size());
       TMoveFacts move;
       move.Ply = ply;
@@ -68,11 +68,11 @@ void StoreGames(const std::string &path, const std::vector<TGameSpec> &specs) {
       PlayMove(game, m);
     }
     QVERIFY(store.AddMoves(id, moves));
-    if (*spec.Result) {
+    if (*played.Result) {
       const TPgnHeader header{"FICS rated blitz game", "freechess.org", "OstrelBot",
-                              spec.Opponent,           spec.Result,     {{"TimeControl", "180+0"}}};
-      QVERIFY(store.EndGame(
-          id, {spec.Result, spec.Reason, when + 100, WritePgn(game, header, comments) + "\r\n"}));
+                              played.Opponent,         played.Result,   {{"TimeControl", "180+0"}}};
+      QVERIFY(store.EndGame(id, {played.Result, played.Reason, when + 100,
+                                 WritePgn(game, header, comments) + "\r\n"}));
     }
   }
 }
