@@ -71,9 +71,10 @@ echo "ok  the board: squares of $square pixels at $left,$top"
 
 # Focus in the move list, beside the board, then to the first position.
 xdotool mousemove $((X + left + 8 * square + 80)) $((Y + top + 5 * square)) click 1
-xdotool key Home
 start=$(printf '11000011%.0s' {1..8})
-at_start() { shoot && [[ "$(occupancy)" == "$start" ]]; }
+# The board is found again on every look: on a slow machine the first look
+# can fall on a frame before the window's layout settled.
+at_start() { xdotool key Home && read_board && [[ "$(occupancy)" == "$start" ]]; }
 wait_until 10 at_start || fail "Home does not show the starting position ($(occupancy))"
 echo "ok  Home in the move list shows the starting position"
 
@@ -81,7 +82,7 @@ xdotool key Right
 # After one white move: the 32 pieces are still there, one white piece left
 # ranks 1-2 for ranks 3-4, Black's side as at the start.
 after_move_one() {
-  shoot
+  read_board || return 1
   local now moved=0 arrived=0 i
   now=$(occupancy)
   for ((i = 0; i < 64; ++i)); do
