@@ -32,10 +32,10 @@ TLobbyTab::TLobbyTab(QWidget *parent)
   setObjectName("lobby");
   PageTabs->setDocumentMode(true);
   PageTabs->addTab(MakeSeeksPage(), "Seeks");
-  PageTabs->addTab(MakeListPage(GameView, GameModel, GamesButton, GamesLabel, "games",
+  PageTabs->addTab(MakeListPage(GameView, GameModel, GamesButton, GamesLabel, lkGames,
                                 "Double-click a game to observe it", {1, 3}),
                    "Games");
-  PageTabs->addTab(MakeListPage(PlayerView, PlayerModel, PlayersButton, PlayersLabel, "who",
+  PageTabs->addTab(MakeListPage(PlayerView, PlayerModel, PlayersButton, PlayersLabel, lkPlayers,
                                 "Double-click a player to see their finger notes", {0}),
                    "Players");
   auto *layout = new QVBoxLayout(this);
@@ -60,13 +60,16 @@ QWidget *TLobbyTab::MakeSeeksPage() {
 }
 
 QWidget *TLobbyTab::MakeListPage(QTableView *&view, TLobbyRowsModel *model, QPushButton *&button,
-                                 QLabel *&note, const char *command, const char *hint,
+                                 QLabel *&note, TListingKind kind, const char *hint,
                                  std::initializer_list<int> nameColumns) {
   auto *page = new QWidget;
   button = new QPushButton("Refresh", page);
+  const char *command = kind == lkGames ? "games" : "who";
   button->setStatusTip(QString("Ask the server for the list again (\"%1\")").arg(command));
-  const std::string text = command;
-  connect(button, &QPushButton::clicked, this, [this, text] { Send(text); });
+  connect(button, &QPushButton::clicked, this, [this, command, kind] {
+    if (OnAskListing)
+      OnAskListing(command, kind);
+  });
   note = new QLabel(page);
   note->setWordWrap(true);
   view = MakeTable(page, model, hint, nameColumns);
@@ -97,10 +100,11 @@ QTableView *TLobbyTab::MakeTable(QWidget *parent, TLobbyRowsModel *model, const 
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // Numbers and words like "examining" fit the default, names a handle with its titles.
-  view->horizontalHeader()->setDefaultSectionSize(view->fontMetrics().horizontalAdvance("examining00"));
+  view->horizontalHeader()->setDefaultSectionSize(
+      view->fontMetrics().horizontalAdvance("examining00"));
   for (int column : nameColumns)
-    view->horizontalHeader()->resizeSection(column,
-                                            view->fontMetrics().horizontalAdvance("Handle_1234(C)"));
+    view->horizontalHeader()->resizeSection(
+        column, view->fontMetrics().horizontalAdvance("Handle_1234(C)"));
   view->horizontalHeader()->setStretchLastSection(true);
   view->setStatusTip(hint);
   connect(view, &QTableView::doubleClicked, this, [this, proxy, model](const QModelIndex &index) {
@@ -202,9 +206,8 @@ void TLobbyTab::RefreshShown() {
 void TLobbyTab::UpdateNotes() {
   SeekGraph->SetNote(Lobby.SeeksHeard() ? "No seeks at the moment"
                                         : "The server has sent no seeks yet");
-  GamesLabel->setText(Lobby.GamesHeard()
-                          ? CountNote(Lobby.Games().size(), "game", "games")
-                          : "Refresh asks the server for the games in progress");
+  GamesLabel->setText(Lobby.GamesHeard() ? CountNote(Lobby.Games().size(), "game", "games")
+                                         : "Refresh asks the server for the games in progress");
   PlayersLabel->setText(Lobby.PlayersHeard()
                             ? CountNote(Lobby.Players().size(), "player", "players")
                             : "Refresh asks the server who is logged in");

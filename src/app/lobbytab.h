@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <initializer_list>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -49,8 +49,10 @@ public:
   QLabel &GamesNote() const { return *GamesLabel; }
   QLabel &PlayersNote() const { return *PlayersLabel; }
 
-  // A command for the server ("play 12", "observe 7", "finger Anna", "games").
+  // A command for the server ("play 12", "observe 7", "finger Anna").
   std::function<void(const std::string &command)> OnCommand;
+  // A listing asked for by a Refresh ("games", "who").
+  std::function<void(const std::string &command, TListingKind kind)> OnAskListing;
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -58,7 +60,7 @@ protected:
 private:
   QWidget *MakeSeeksPage();
   QWidget *MakeListPage(QTableView *&view, TLobbyRowsModel *model, QPushButton *&button,
-                        QLabel *&note, const char *command, const char *hint,
+                        QLabel *&note, TListingKind kind, const char *hint,
                         std::initializer_list<int> nameColumns);
   QTableView *MakeTable(QWidget *parent, TLobbyRowsModel *model, const char *hint,
                         std::initializer_list<int> nameColumns);
@@ -68,7 +70,7 @@ private:
   void UpdateNotes();
 
   TLobby Lobby;
-  int Stale = 0;             // TLobbyChange bits of lists not yet shown
+  int Stale = 0;              // TLobbyChange bits of lists not yet shown
   std::set<int> PendingSeeks; // seek indexes changed since the last flush
   bool GraphPending = false;
   int64_t LastFlushMs = 0;

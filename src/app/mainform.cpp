@@ -7,8 +7,8 @@
 #include "app/desktopnotifier.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
-#include "app/offerbar.h"
 #include "app/lobbytab.h"
+#include "app/offerbar.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
@@ -88,6 +88,9 @@ void TMainForm::CreateParts() {
   LobbyTab = new TLobbyTab(pnlSide);
   LobbyTab->OnCommand = [this](const std::string &command) {
     Core.Session.SendCommand(command, true);
+  };
+  LobbyTab->OnAskListing = [this](const std::string &command, TListingKind kind) {
+    Core.Session.AskListing(command, kind);
   };
   Chats->AddPage("Lobby", LobbyTab);
   // The lobby's graph and tables want more room than a few chat lines.

@@ -243,6 +243,7 @@ void TIcsSession::SendQueued() {
   QuietUntil = Outgoing.front().Quiet ? TickMs() + PaceTimeoutMs : -1;
   if (Outgoing.front().Fetch)
     FetchWritten();
+  QuietListing = {Outgoing.front().Listing, false, Outgoing.front().ListingKind, 0};
   Outgoing.pop_front();
   UnansweredAt = TickMs();
   LastSendTick = UnansweredAt;
@@ -255,6 +256,8 @@ void TIcsSession::PromptArrived() {
   }
   UnansweredAt = -1;
   QuietUntil = -1;
+  if (QuietListing.Answered)
+    QuietListing = {};
   SendQueued();
 }
 
@@ -273,6 +276,7 @@ void TIcsSession::DropUnsent() {
   Outgoing.clear();
   Held.clear();
   Fetches.clear();
+  QuietListing = {};
   UnansweredAt = -1;
   QuietUntil = -1;
   ReplyLineQueued = false;
@@ -366,6 +370,11 @@ void TIcsSession::HandleClosed() {
 }
 
 void TIcsSession::HandleEvent(const TIcsEvent &event) {
+  if (TakeListedLine(event)) {
+    if (OnEvent)
+      OnEvent(event);
+    return;
+  }
   switch (event.Kind) {
   case iePrompt:
     if (!ReplyLineQueued)

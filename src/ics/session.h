@@ -51,6 +51,9 @@ public:
   void SendCommand(const std::string &text, bool echo);
   // A move goes ahead of every queued line that is no move.
   void SendMove(const std::string &text);
+  // "games" or "who" for the lobby: the listing is kept out of the console,
+  // where one line tells how many rows it held.
+  void AskListing(const std::string &command, TListingKind kind);
   // The tick at which Poll has work without new input (a paced line or a
   // reconnect); -1 when there is none.
   int64_t NextDeadlineMs() const;
@@ -184,6 +187,7 @@ private:
   void FetchWritten();
   bool TakeFetchedLine(const std::string &text);
   void FinishFetch();
+  bool TakeListedLine(const TIcsEvent &event);
 
   bool PasswordSent = false;      // on this connection
   bool SentTypedPassword = false; // the last one sent was typed by the user
@@ -196,10 +200,21 @@ private:
   struct TOutgoing {
     std::string Text;
     bool Move = false;
-    bool Reply = false; // its answer goes to ReplyChat
-    bool Quiet = false; // sent by the program on its own: its answer is not shown
-    bool Fetch = false; // the session's own "moves N"
+    bool Reply = false;   // its answer goes to ReplyChat
+    bool Quiet = false;   // sent by the program on its own: its answer is not shown
+    bool Fetch = false;   // the session's own "moves N"
+    bool Listing = false; // asked by the lobby: its rows are not shown
+    TListingKind ListingKind = lkGames;
   };
+  // The lobby's listing whose answer is on its way: its rows are counted
+  // instead of shown, until its closing line or a prompt after its answer.
+  struct TQuietListing {
+    bool Active = false;
+    bool Answered = false;
+    TListingKind Kind = lkGames;
+    int32_t Rows = 0;
+  };
+  TQuietListing QuietListing;
   // A game's earlier moves, asked for when its first board line shows it
   // under way. The answer is taken out of the console.
   struct TMoveFetch {

@@ -37,8 +37,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableView>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -160,6 +160,12 @@ private:
   // The player menu's items: the handle heads the player commands; the
   // three recent commands follow the server's own and a separator.
   QMenu *PlayerMenu() { return Form->Console().PlayerMenu(); }
+  bool ConsoleHas(const std::string &part) const {
+    const auto &lines = Form->Core.Session.Chats[0]->Lines;
+    return std::any_of(lines.begin(), lines.end(), [&](const TChatLine &line) {
+      return line.Text.find(part) != std::string::npos;
+    });
+  }
   QAction *Heading() {
     const QList<QAction *> items = PlayerMenu()->actions();
     return items[items.indexOf(MenuItem(*PlayerMenu(), "&Finger")) - 1];
@@ -632,6 +638,9 @@ private slots:
       QVERIFY(Received("games"));
       QVERIFY(RunUntil([&] { return lobby.GameTable().model()->rowCount() == 3; }));
       QCOMPARE(lobby.GamesNote().text(), QString("3 games"));
+      QVERIFY(RunUntil([&] { return ConsoleHas("-- 3 games listed in the Lobby"); }));
+      QVERIFY2(!ConsoleHas("Pachy") && !ConsoleHas("games displayed"),
+               "the lobby's own listing stays out of the console");
       QVERIFY(DoubleClickRow(lobby.GameTable(), "31"));
       QVERIFY(Received("observe 31"));
 
@@ -641,6 +650,8 @@ private slots:
       QVERIFY(Received("who"));
       QAbstractItemModel *players = lobby.PlayerTable().model();
       QVERIFY(RunUntil([&] { return players->rowCount() == 4; }));
+      QVERIFY(RunUntil([&] { return ConsoleHas("-- 4 players listed in the Lobby"); }));
+      QVERIFY(!ConsoleHas("littledul") && !ConsoleHas("players displayed"));
       for (int row = 0; row < players->rowCount(); ++row) {
         const QModelIndex name = players->index(row, 0);
         const bool computer = name.data().toString() == "BigMomma";
@@ -650,6 +661,13 @@ private slots:
       }
       QVERIFY(DoubleClickRow(lobby.PlayerTable(), "littledul"));
       QVERIFY(Received("finger littledul"));
+
+      // Typed by the user, the listings show in full as always.
+      Type(form.Console().Input(), "games");
+      Type(form.Console().Input(), "who");
+      QVERIFY(RunUntil([&] { return ConsoleHas("players displayed"); }));
+      for (const char *shown : {"Pachy", "games displayed", "littledul"})
+        QVERIFY2(ConsoleHas(shown), shown);
       Form.reset();
     }
   }
