@@ -62,9 +62,12 @@ void TLobbyRowsModel::SetRows(std::vector<TLobbyRow> rows) {
   endResetModel();
 }
 
-void TLobbyRowsModel::PutRow(TLobbyRow row) {
-  const auto same = std::find_if(Rows.begin(), Rows.end(),
-                                 [&row](const TLobbyRow &each) { return each.Key == row.Key; });
+void TLobbyRowsModel::PutRow(TLobbyRow row, int replacedKey) {
+  auto same = std::find_if(Rows.begin(), Rows.end(),
+                           [&row](const TLobbyRow &each) { return each.Key == row.Key; });
+  if (same == Rows.end() && replacedKey >= 0)
+    same = std::find_if(Rows.begin(), Rows.end(),
+                        [replacedKey](const TLobbyRow &each) { return each.Key == replacedKey; });
   if (same != Rows.end()) {
     *same = std::move(row);
     const int at = int(same - Rows.begin());
@@ -85,6 +88,10 @@ void TLobbyRowsModel::RemoveKey(int key) {
   beginRemoveRows({}, at, at);
   Rows.erase(same);
   endRemoveRows();
+}
+
+bool TLobbyRowsModel::HasKey(int key) const {
+  return std::any_of(Rows.begin(), Rows.end(), [key](const TLobbyRow &each) { return each.Key == key; });
 }
 
 const TLobbyRow *TLobbyRowsModel::Row(int row) const {

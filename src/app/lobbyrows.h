@@ -24,9 +24,11 @@ public:
   TLobbyRowsModel(QObject *parent, QStringList headers);
 
   void SetRows(std::vector<TLobbyRow> rows);
-  // One row by its key: replaced in place or added at the end; removed.
-  void PutRow(TLobbyRow row);
+  // One row by its key: replaced in place, or put in the place of the row of
+  // replacedKey (a row that goes), or added at the end; removed.
+  void PutRow(TLobbyRow row, int replacedKey = -1);
   void RemoveKey(int key);
+  bool HasKey(int key) const;
   const TLobbyRow *Row(int row) const;
 
   int rowCount(const QModelIndex &parent = {}) const override;

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 
@@ -145,15 +146,26 @@ void TLobbyTab::Flush(int64_t nowMs) {
   if (FlushDueMs() < 0 || nowMs < FlushDueMs())
     return;
   LastFlushMs = nowMs;
+  // A new seek takes the row of one that went: the table keeps its length
+  // and is not laid out again for rows nobody looks at.
+  std::vector<int> gone;
+  std::vector<const TLobbySeek *> came;
   for (int index : PendingSeeks) {
-    if (const auto seek = Lobby.Seeks().find(index); seek != Lobby.Seeks().end())
+    const auto seek = Lobby.Seeks().find(index);
+    if (seek == Lobby.Seeks().end())
+      gone.push_back(index);
+    else if (SeekModel->HasKey(index))
       SeekModel->PutRow(SeekRow(seek->second));
     else
-      SeekModel->RemoveKey(index);
+      came.push_back(&seek->second);
   }
+  for (size_t i = 0; i < came.size(); ++i)
+    SeekModel->PutRow(SeekRow(*came[i]), i < gone.size() ? gone[i] : -1);
+  for (size_t i = came.size(); i < gone.size(); ++i)
+    SeekModel->RemoveKey(gone[i]);
+  SeekGraph->SeeksChanged(PendingSeeks);
   PendingSeeks.clear();
   GraphPending = false;
-  SeekGraph->update();
   UpdateNotes();
 }
 

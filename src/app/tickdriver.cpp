@@ -52,12 +52,17 @@ void TTickDriver::Rearm() {
                          wake.Descriptors.end());
   if (wake.Descriptors != Watched)
     Watch(wake.Descriptors);
+  const bool sameDeadline = wake.DeadlineMs == Deadline;
   Deadline = wake.DeadlineMs;
   if (Deadline < 0) {
     Timer.stop();
     return;
   }
   const int64_t wait = std::clamp<int64_t>(Deadline - TickMs(), 0, std::numeric_limits<int>::max());
+  // Most wakes leave the deadline as it was: the armed timer already holds
+  // it, unless the program's clock moved faster than the timer's.
+  if (sameDeadline && Timer.isActive() && Timer.remainingTime() <= wait + 1)
+    return;
   Timer.start(int(wait));
 }
 

@@ -147,3 +147,8 @@ void ClassifyLine(std::string_view line, TIcsEvent &event) {
   Reset(event);
   event.Text = text;
 }
+
+bool LineCanWait(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos || StartsWith(line, "<s> ") ||
+         StartsWith(line, "<sr> ") || line == "<sc>";
+}

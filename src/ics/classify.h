@@ -15,6 +15,9 @@ void ClassifyLine(std::string_view line, TIcsEvent &event);
 bool StripPrompts(std::string &text);
 // The text begins with a command prompt (or is one).
 bool BeginsWithPrompt(std::string_view text);
+// Nobody waits for the line: a blank one, or news of the seek list that the
+// lobby shows a few times a second anyway.
+bool LineCanWait(std::string_view line);
 // A handle with its title groups and an optional "[number]" from pos on; pos
 // moves past them on success. number is -1 without a bracket.
 [[nodiscard]] bool ParseHandle(std::string_view text, size_t &pos, std::string &name, int &number);

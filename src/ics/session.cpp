@@ -31,6 +31,7 @@ TIcsSession::TIcsSession() {
   auto console = std::make_unique<TIcsChat>();
   console->Title = "Console";
   Chats.push_back(std::move(console));
+  Net.LineCanWait = LineCanWait;
 }
 
 TIcsSession::~TIcsSession() {

@@ -1,5 +1,6 @@
 #include "net/connection.h"
 
+#include "base/clock.h"
 #include "base/text.h"
 #include "net/nettransport.h"
 #include "net/tcptransport.h"
@@ -59,6 +60,7 @@ void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, TTimeseal tim
   Terminate = false;
   ThreadDone = false;
   Web = IsWebUrl(hostOrUrl);
+  WakeDeferrable = !Web && LineCanWait;
 
   if (Web) {
     // The web bridge is a transport of its own; it never uses timeseal.
@@ -124,17 +126,26 @@ void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
     LogLine("<", text);
   else if (kind == nkError)
     LogLine("**", "error " + std::string(text));
+  const bool lineCanWait = WakeDeferrable && kind == nkLine && LineCanWait(text);
   bool wake = false;
   {
     std::lock_guard<std::mutex> guard(LockMutex);
+    // The prompt after such a line only closes it.
+    const bool unhurried = lineCanWait || (kind == nkPrompt && FirstUnhurriedMs >= 0);
     if (Head == Tail)
       Head = Tail = 0;
     if (Tail == static_cast<int>(Items.size()))
       Items.resize(static_cast<size_t>(Tail) * 2 + 64);
     Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
     ++Tail;
-    wake = !WakeSignalled;
-    WakeSignalled = true;
+    if (unhurried && !WakeSignalled) {
+      if (FirstUnhurriedMs < 0)
+        FirstUnhurriedMs = TickMs();
+    } else {
+      wake = !WakeSignalled;
+      WakeSignalled = true;
+      FirstUnhurriedMs = -1;
+    }
   }
   // Outside the lock, so the woken loop does not wait for it. The item is
   // queued first: a loop that clears the descriptor has taken it.
@@ -142,9 +153,26 @@ void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
     Wake.Signal();
 }
 
+int64_t TIcsNet::UnhurriedWakeDueMs() {
+  std::lock_guard<std::mutex> guard(LockMutex);
+  return FirstUnhurriedMs < 0 ? -1 : FirstUnhurriedMs + UnhurriedWakeMs;
+}
+
+void TIcsNet::WakeIfDue() {
+  {
+    std::lock_guard<std::mutex> guard(LockMutex);
+    if (FirstUnhurriedMs < 0 || TickMs() < FirstUnhurriedMs + UnhurriedWakeMs)
+      return;
+    FirstUnhurriedMs = -1;
+    WakeSignalled = true;
+  }
+  Wake.Signal();
+}
+
 bool TIcsNet::PopItem(TNetItem &item) {
   std::lock_guard<std::mutex> guard(LockMutex);
   if (Head >= Tail) {
+    FirstUnhurriedMs = -1;
     // Cleared only with the queue empty, under the lock the items are queued
     // under: a signal still on its way makes one wake too many, never one
     // too few.

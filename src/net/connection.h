@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ class TNetTransport;
 inline constexpr int64_t ConnectTimeoutMs = 15000;
 // A server that takes none of our bytes for this long is taken for lost.
 inline constexpr int64_t SendStallLimitMs = 30000;
+// Lines nothing waits on wake the main loop at most this late.
+inline constexpr int64_t UnhurriedWakeMs = 200;
 
 // Owns one connection at a time: the transport, its reader thread, the item
 // queue and the connection log.
@@ -79,8 +82,19 @@ public:
   bool IsWeb() const { return Web; }
   TTimeseal Timeseal() const { return TimesealVersion; }
 
+  // Lines nothing waits on (news for a list, twenty a second on a busy
+  // server): queued at once, but the main loop is woken for them only after
+  // UnhurriedWakeMs or with the next line that is not such, so a busy lobby
+  // costs a few wakes a second instead of one a line. Set once before the
+  // first Connect; called on the reader thread.
+  std::function<bool(std::string_view line)> LineCanWait;
+
   // Used by the transports, from their threads.
   void PushItem(TNetItemKind kind, std::string_view text = {});
+  // When the main loop is due to be woken for waiting lines; -1: none waits.
+  int64_t UnhurriedWakeDueMs();
+  // Wakes the main loop for the waiting lines once they are due.
+  void WakeIfDue();
   // Runs on the reader thread: filters, cuts and queues received bytes.
   void ProcessIncoming(std::string_view bytes);
   void LogLine(std::string_view mark, std::string_view text);
@@ -104,6 +118,8 @@ private:
   int Tail = 0;
   TWakeEvent Wake;
   bool WakeSignalled = false; // a signal since the queue was last found empty
+  bool WakeDeferrable = false; // this transport calls WakeIfDue
+  int64_t FirstUnhurriedMs = -1; // the oldest line queued without a signal
 
   std::unique_ptr<TNetTransport> Transport;
   std::thread NetThread;

@@ -209,10 +209,15 @@ void TTcpTransport::Exchange(int fd) {
       }
       timeoutMs = int(std::min(left, StallPollSliceMs));
     }
+    if (const int64_t due = Net.UnhurriedWakeDueMs(); due >= 0) {
+      const int untilDue = int(std::clamp<int64_t>(due - TickMs(), 0, StallPollSliceMs));
+      timeoutMs = timeoutMs < 0 ? untilDue : std::min(timeoutMs, untilDue);
+    }
     pollfd watched[2] = {{fd, short(POLLIN | (pending ? POLLOUT : 0)), 0},
                          {WriterWake.Descriptor(), POLLIN, 0}};
     if (::poll(watched, 2, timeoutMs) < 0 && errno != EINTR)
       return;
+    Net.WakeIfDue();
     if (watched[1].revents)
       WriterWake.Clear();
     if (Net.TerminateRequested())

@@ -6,6 +6,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
@@ -49,6 +50,8 @@ QPointF PlaceIn(const QRectF &plot, const TLobbySeek &seek) {
 
 TSeekGraph::TSeekGraph(QWidget *parent) : QWidget(parent) {
   setObjectName("seek graph");
+  // The axes picture covers the whole graph.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setStatusTip("The seeks: length of the game across, rating up; squares are computers, "
                "filled marks rated seeks. Click a seek to play it");
 }
@@ -56,6 +59,21 @@ TSeekGraph::TSeekGraph(QWidget *parent) : QWidget(parent) {
 void TSeekGraph::SetSeeks(const std::map<int, TLobbySeek> *seeks) {
   Seeks = seeks;
   update();
+}
+
+void TSeekGraph::SeeksChanged(const std::set<int> &indexes) {
+  // The note comes or goes with the last seek: the whole plot changes.
+  if (!Seeks || Seeks->empty() || Drawn.empty()) {
+    update();
+    return;
+  }
+  const QRectF plot = PlotRect();
+  for (int index : indexes) {
+    if (const auto drawn = Drawn.find(index); drawn != Drawn.end())
+      update(drawn->second);
+    if (const auto seek = Seeks->find(index); seek != Seeks->end())
+      update(MarkRect(PlaceIn(plot, seek->second)));
+  }
 }
 
 void TSeekGraph::SetNote(const QString &note) {
@@ -144,24 +162,35 @@ void TSeekGraph::PaintMarks() {
   }
 }
 
-void TSeekGraph::paintEvent(QPaintEvent *) {
+QRect TSeekGraph::MarkRect(QPointF centre) const {
+  const int side = int(std::ceil(2 * MarkRadius() + 3));
+  const double half = side / 2.0;
+  return QRect(int(std::round(centre.x() - half)), int(std::round(centre.y() - half)), side, side);
+}
+
+void TSeekGraph::paintEvent(QPaintEvent *event) {
   if (Axes.isNull() || Axes.devicePixelRatio() != devicePixelRatioF()) {
     PaintAxes();
     PaintMarks();
   }
   QPainter canvas(this);
-  canvas.drawPixmap(0, 0, Axes);
+  const QRegion &dirty = event->region();
+  const qreal ratio = Axes.devicePixelRatio();
+  for (const QRect &part : dirty)
+    canvas.drawPixmap(part, Axes,
+                      QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+  Drawn.clear();
   if (!Seeks || Seeks->empty()) {
     ApplyFont(canvas, "ui", 9, ColDimText);
     canvas.drawText(PlotRect(), Qt::AlignCenter | Qt::TextWordWrap, Note);
     return;
   }
-  const double half = Marks[0].deviceIndependentSize().width() / 2.0;
   const QRectF plot = PlotRect();
   for (const auto &[index, seek] : *Seeks) {
-    const QPointF at = PlaceIn(plot, seek);
-    canvas.drawPixmap(QPointF(std::round(at.x() - half), std::round(at.y() - half)),
-                      Marks[(seek.Computer ? 2 : 0) | (seek.Rated ? 1 : 0)]);
+    const QRect place = MarkRect(PlaceIn(plot, seek));
+    Drawn.emplace_hint(Drawn.end(), index, place);
+    if (dirty.intersects(place))
+      canvas.drawPixmap(place.topLeft(), Marks[(seek.Computer ? 2 : 0) | (seek.Rated ? 1 : 0)]);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class TSeekGraph : public QWidget {
@@ -19,6 +20,9 @@ public:
 
   // The seeks to show; the map must outlive the view or be replaced.
   void SetSeeks(const std::map<int, TLobbySeek> *seeks);
+  // These seeks changed, came or went: only the places they were drawn at
+  // and are drawn at now are painted again.
+  void SeeksChanged(const std::set<int> &indexes);
   // Shown in the middle while there are no seeks.
   void SetNote(const QString &note);
   // The index of the seek drawn nearest to point, within reach of a click; -1 if none.
@@ -39,6 +43,7 @@ private:
   void PaintAxes();
   void PaintMarks();
   double MarkRadius() const;
+  QRect MarkRect(QPointF centre) const;
   const TLobbySeek *SeekNear(QPoint point) const;
 
   const std::map<int, TLobbySeek> *Seeks = nullptr;
@@ -47,4 +52,5 @@ private:
   // The four marks (person or computer, unrated or rated), painted once per
   // size: copying a small picture is far cheaper than drawing a smooth shape.
   QPixmap Marks[4];
+  std::map<int, QRect> Drawn; // where each seek was drawn by the last paint
 };

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "demo/fakefics.h"
 #include "net/connection.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -56,6 +57,50 @@ TEST(IcsNet, EveryItemWakesALoopAsleepWithoutADeadline) {
   EXPECT_FALSE(WaitReadable({net.WakeDescriptor()}, 0));
   net.Disconnect();
   EXPECT_TRUE(WaitReadable({net.WakeDescriptor()}, 10000)) << "the closing item";
+}
+
+// A busy lobby's seek lines (and the blank lines and prompts around them)
+// are gathered for a while instead of waking the loop one by one; any other
+// line wakes it at once, behind them in order.
+TEST(IcsNet, LinesNobodyWaitsForWakeTheLoopWhenDueOrWithTheNextOtherLine) {
+  TManualClock clock;
+  SetClockSource(&clock);
+  TFakeFicsServer server;
+  TIcsNet net;
+  net.LineCanWait = [](std::string_view line) { return line.empty() || line[0] == '<'; };
+  net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
+  ASSERT_TRUE(server.WaitForClient());
+  const auto popAll = [&net] {
+    std::vector<std::string> texts;
+    TNetItem item;
+    while (net.PopItem(item))
+      if (item.Kind == nkLine || item.Kind == nkPrompt)
+        texts.push_back(item.Text);
+    return texts;
+  };
+  const auto awake = [&net] { return WaitReadable({net.WakeDescriptor()}, 0); };
+  ASSERT_TRUE(testsupport::WaitUntil(awake)) << "connected";
+  popAll();
+
+  ASSERT_TRUE(server.SendRaw("\n\r<sr> 4\n\rfics% "));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return net.UnhurriedWakeDueMs() >= 0; }));
+  EXPECT_EQ(net.UnhurriedWakeDueMs(), TickMs() + UnhurriedWakeMs);
+  EXPECT_FALSE(awake());
+  clock.Advance(UnhurriedWakeMs - 1);
+  EXPECT_FALSE(awake());
+  clock.Advance(1);
+  ASSERT_TRUE(testsupport::WaitUntil(awake)) << "due";
+  EXPECT_EQ(popAll(), (std::vector<std::string>{"", "<sr> 4", "fics% "}));
+  EXPECT_EQ(net.UnhurriedWakeDueMs(), -1);
+
+  ASSERT_TRUE(server.SendRaw("\n\r<s> 5 w=Anna\n\rfics% "));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return net.UnhurriedWakeDueMs() >= 0; }));
+  ASSERT_TRUE(server.SendRaw("\n\rAnna tells you: hi\n\rfics% "));
+  ASSERT_TRUE(testsupport::WaitUntil(awake)) << "a tell wakes at once";
+  EXPECT_EQ(popAll(), (std::vector<std::string>{"", "<s> 5 w=Anna", "fics% ", "",
+                                                "Anna tells you: hi", "fics% "}));
+  net.Disconnect();
+  SetClockSource(nullptr);
 }
 
 } // namespace
