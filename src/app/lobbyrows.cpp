@@ -91,7 +91,8 @@ void TLobbyRowsModel::RemoveKey(int key) {
 }
 
 bool TLobbyRowsModel::HasKey(int key) const {
-  return std::any_of(Rows.begin(), Rows.end(), [key](const TLobbyRow &each) { return each.Key == key; });
+  return std::any_of(Rows.begin(), Rows.end(),
+                     [key](const TLobbyRow &each) { return each.Key == key; });
 }
 
 const TLobbyRow *TLobbyRowsModel::Row(int row) const {

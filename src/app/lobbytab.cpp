@@ -139,34 +139,53 @@ void TLobbyTab::TakeEvent(const TIcsEvent &event) {
 }
 
 int64_t TLobbyTab::FlushDueMs() const {
-  return PendingSeeks.empty() && !GraphPending ? -1 : LastFlushMs + FlushIntervalMs;
+  return PendingSeeks.empty() && !GraphPending && LeftRows.empty() ? -1
+                                                                   : LastFlushMs + FlushIntervalMs;
 }
 
 void TLobbyTab::Flush(int64_t nowMs) {
   if (FlushDueMs() < 0 || nowMs < FlushDueMs())
     return;
   LastFlushMs = nowMs;
-  // A new seek takes the row of one that went: the table keeps its length
-  // and is not laid out again for rows nobody looks at.
-  std::vector<int> gone;
-  std::vector<const TLobbySeek *> came;
-  for (int index : PendingSeeks) {
-    const auto seek = Lobby.Seeks().find(index);
-    if (seek == Lobby.Seeks().end())
-      gone.push_back(index);
-    else if (SeekModel->HasKey(index))
-      SeekModel->PutRow(SeekRow(seek->second));
-    else
-      came.push_back(&seek->second);
-  }
-  for (size_t i = 0; i < came.size(); ++i)
-    SeekModel->PutRow(SeekRow(*came[i]), i < gone.size() ? gone[i] : -1);
-  for (size_t i = came.size(); i < gone.size(); ++i)
-    SeekModel->RemoveKey(gone[i]);
+  UpdateSeekRows();
   SeekGraph->SeeksChanged(PendingSeeks);
   PendingSeeks.clear();
   GraphPending = false;
   UpdateNotes();
+}
+
+// A table that changes its length is laid out and painted again whole, so a
+// new seek takes the row of one that went, and the row of a seek that went
+// waits one flush for a new one before it is removed: a busy lobby's table
+// then changes only the rows that changed.
+void TLobbyTab::UpdateSeekRows() {
+  std::vector<int> freed = std::move(LeftRows); // kept since the last flush
+  LeftRows.clear();
+  std::vector<int> gone;
+  std::vector<const TLobbySeek *> came;
+  for (int index : PendingSeeks) {
+    std::erase(freed, index);
+    const auto seek = Lobby.Seeks().find(index);
+    if (seek == Lobby.Seeks().end()) {
+      if (SeekModel->HasKey(index))
+        gone.push_back(index);
+    } else if (SeekModel->HasKey(index)) {
+      SeekModel->PutRow(SeekRow(seek->second));
+    } else {
+      came.push_back(&seek->second);
+    }
+  }
+  const size_t waited = freed.size();
+  freed.insert(freed.end(), gone.begin(), gone.end());
+  size_t next = 0;
+  for (const TLobbySeek *seek : came)
+    SeekModel->PutRow(SeekRow(*seek), next < freed.size() ? freed[next++] : -1);
+  for (; next < freed.size(); ++next) {
+    if (next < waited)
+      SeekModel->RemoveKey(freed[next]);
+    else
+      LeftRows.push_back(freed[next]);
+  }
 }
 
 void TLobbyTab::Forget() {
@@ -174,6 +193,7 @@ void TLobbyTab::Forget() {
     return;
   Lobby.Clear();
   PendingSeeks.clear();
+  LeftRows.clear();
   GraphPending = false;
   ListsChanged(lcSeeks | lcGames | lcPlayers);
 }
@@ -205,6 +225,7 @@ void TLobbyTab::RefreshShown() {
   if (page == pgSeeks && (Stale & lcSeeks)) {
     SeekModel->SetRows(SeekRows(Lobby));
     PendingSeeks.clear();
+    LeftRows.clear();
     Stale &= ~lcSeeks;
   } else if (page == pgGames && (Stale & lcGames)) {
     GameModel->SetRows(GameRows(Lobby));

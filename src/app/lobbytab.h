@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -68,10 +69,12 @@ private:
   void ListsChanged(int changes);
   void RefreshShown();
   void UpdateNotes();
+  void UpdateSeekRows();
 
   TLobby Lobby;
   int Stale = 0;              // TLobbyChange bits of lists not yet shown
   std::set<int> PendingSeeks; // seek indexes changed since the last flush
+  std::vector<int> LeftRows;  // seeks that went, their rows kept for one flush
   bool GraphPending = false;
   int64_t LastFlushMs = 0;
   bool RefreshPosted = false; // a rebuild waits for the end of this batch of lines

@@ -45,8 +45,9 @@ class TNetTransport;
 inline constexpr int64_t ConnectTimeoutMs = 15000;
 // A server that takes none of our bytes for this long is taken for lost.
 inline constexpr int64_t SendStallLimitMs = 30000;
-// Lines nothing waits on wake the main loop at most this late.
-inline constexpr int64_t UnhurriedWakeMs = 200;
+// Lines nothing waits on wake the main loop at most this late: as often as
+// the lobby shows them, so one wake takes them and repaints.
+inline constexpr int64_t UnhurriedWakeMs = 500;
 
 // Owns one connection at a time: the transport, its reader thread, the item
 // queue and the connection log.
@@ -117,8 +118,8 @@ private:
   int Head = 0;
   int Tail = 0;
   TWakeEvent Wake;
-  bool WakeSignalled = false; // a signal since the queue was last found empty
-  bool WakeDeferrable = false; // this transport calls WakeIfDue
+  bool WakeSignalled = false;    // a signal since the queue was last found empty
+  bool WakeDeferrable = false;   // this transport calls WakeIfDue
   int64_t FirstUnhurriedMs = -1; // the oldest line queued without a signal
 
   std::unique_ptr<TNetTransport> Transport;

@@ -69,7 +69,10 @@ void TSeekGraph::SeeksChanged(const std::set<int> &indexes) {
   }
   const QRectF plot = PlotRect();
   for (int index : indexes) {
-    if (const auto drawn = Drawn.find(index); drawn != Drawn.end())
+    const auto drawn = std::lower_bound(
+        Drawn.begin(), Drawn.end(), index,
+        [](const std::pair<int, QRect> &each, int wanted) { return each.first < wanted; });
+    if (drawn != Drawn.end() && drawn->first == index)
       update(drawn->second);
     if (const auto seek = Seeks->find(index); seek != Seeks->end())
       update(MarkRect(PlaceIn(plot, seek->second)));
@@ -84,10 +87,22 @@ void TSeekGraph::SetNote(const QString &note) {
 }
 
 QRectF TSeekGraph::PlotRect() const {
+  if (PlotSize == size())
+    return Plot;
   const QFontMetrics metrics(font());
   const double left = metrics.horizontalAdvance("2500") + 8;
   const double bottom = metrics.height() + 6;
-  return QRectF(left, 6, std::max(1.0, width() - left - 8), std::max(1.0, height() - bottom - 6));
+  Plot = QRectF(left, 6, std::max(1.0, width() - left - 8), std::max(1.0, height() - bottom - 6));
+  PlotSize = size();
+  return Plot;
+}
+
+void TSeekGraph::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::FontChange) {
+    PlotSize = QSize();
+    Axes = QPixmap();
+  }
+  QWidget::changeEvent(event);
 }
 
 QPointF TSeekGraph::PlaceOf(const TLobbySeek &seek) const {
@@ -129,9 +144,9 @@ void TSeekGraph::PaintAxes() {
     canvas.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     canvas.setPen(ColDimText);
     const QString label = QString::number(rating);
-    canvas.drawText(QPointF(plot.left() - 4 - metrics.horizontalAdvance(label),
-                            y + metrics.ascent() / 2.0 - 1),
-                    label);
+    canvas.drawText(
+        QPointF(plot.left() - 4 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0 - 1),
+        label);
   }
 }
 
@@ -188,7 +203,7 @@ void TSeekGraph::paintEvent(QPaintEvent *event) {
   const QRectF plot = PlotRect();
   for (const auto &[index, seek] : *Seeks) {
     const QRect place = MarkRect(PlaceIn(plot, seek));
-    Drawn.emplace_hint(Drawn.end(), index, place);
+    Drawn.emplace_back(index, place);
     if (dirty.intersects(place))
       canvas.drawPixmap(place.topLeft(), Marks[(seek.Computer ? 2 : 0) | (seek.Rated ? 1 : 0)]);
   }

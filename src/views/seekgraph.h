@@ -35,6 +35,7 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   bool event(QEvent *event) override;
 
@@ -52,5 +53,8 @@ private:
   // The four marks (person or computer, unrated or rated), painted once per
   // size: copying a small picture is far cheaper than drawing a smooth shape.
   QPixmap Marks[4];
-  std::map<int, QRect> Drawn; // where each seek was drawn by the last paint
+  // Where each seek was drawn by the last paint, by index.
+  std::vector<std::pair<int, QRect>> Drawn;
+  mutable QRectF Plot; // PlotRect at PlotSize
+  mutable QSize PlotSize;
 };

@@ -41,7 +41,7 @@ TEST(SeekGraph, ChangedSeeksArePaintedAgainWhereTheyWereAndWhereTheyAre) {
   graph.SetSeeks(&seeks);
   graph.resize(420, 300);
   graph.show();
-  ASSERT_EQ(Shown(graph), Whole(graph)) << "the first paint";
+  ASSERT_TRUE(Shown(graph) == Whole(graph)) << "the first paint";
 
   const struct {
     const char *Name;
@@ -64,12 +64,12 @@ TEST(SeekGraph, ChangedSeeksArePaintedAgainWhereTheyWereAndWhereTheyAre) {
     SCOPED_TRACE(c.Name);
     c.Change();
     graph.SeeksChanged(c.Changed);
-    EXPECT_EQ(Shown(graph), Whole(graph));
+    EXPECT_TRUE(Shown(graph) == Whole(graph));
   }
   seeks.clear();
   graph.SeeksChanged({1});
   graph.SetNote("No seeks at the moment");
-  EXPECT_EQ(Shown(graph), Whole(graph)) << "the last seek went: the note shows";
+  EXPECT_TRUE(Shown(graph) == Whole(graph)) << "the last seek went: the note shows";
 }
 
 } // namespace
