@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
+#include "app/cursorblink.h"
 #include "app/desktopnotifier.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
@@ -159,7 +160,9 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   FitSide();
   ApplyAppearance();
 
+  CursorBlink = new TCursorBlink(this);
   Timer = new TTickDriver([this] { Tick(); }, [this] { return WakeSet(); }, this);
+  CursorBlink->OnDeadline = [this] { Timer->Rearm(); };
   Timer->SetEnabled(true);
 
   ShowCurrentTab();
@@ -279,6 +282,7 @@ void TMainForm::Tick() {
   const int64_t lastRefresh = Core.LastRefresh;
   Core.Tick();
   LobbyTab->Flush(TickMs());
+  CursorBlink->Tick(TickMs());
   // The core's 50 ms gate opened: the shown clock counts down and the most
   // important sound of the period plays.
   if (Core.LastRefresh != lastRefresh) {
@@ -296,6 +300,7 @@ TWakeSet TMainForm::WakeSet() const {
   if (Sound->HasPending())
     wake.Until(Core.LastRefresh + TAppCore::RefreshIntervalMs);
   wake.Until(LobbyTab->FlushDueMs());
+  wake.Until(CursorBlink->DueMs());
   if (SelfTestMode && SelfTest)
     wake.Until(SelfTest->NextDeadlineMs());
   return wake;

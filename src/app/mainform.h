@@ -26,6 +26,7 @@ class TBoardModel;
 class TBoardView;
 class TChatTabs;
 class TConsolePane;
+class TCursorBlink;
 class TDesktopNotifier;
 class TEnginePanes;
 class TGameTabs;
@@ -223,6 +224,7 @@ private:
   QSize LastConsoleSize;
 
   TTickDriver *Timer = nullptr;
+  TCursorBlink *CursorBlink = nullptr;
   TAnalysisControl *Analysis = nullptr;
   TGameTabs *Games = nullptr;
   TChatTabs *Chats = nullptr;
