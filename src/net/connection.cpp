@@ -130,8 +130,11 @@ void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> guard(LockMutex);
-    // The prompt after such a line only closes it.
-    const bool unhurried = lineCanWait || (kind == nkPrompt && FirstUnhurriedMs >= 0);
+    // The prompt right after such a line (not after a mere blank one, which
+    // may stand before a login prompt) only closes it.
+    const bool unhurried =
+        lineCanWait || (kind == nkPrompt && FirstUnhurriedMs >= 0 && Tail > Head &&
+                        !TrimBlanks(Items[size_t(Tail - 1)].Text).empty());
     if (Head == Tail)
       Head = Tail = 0;
     if (Tail == static_cast<int>(Items.size()))

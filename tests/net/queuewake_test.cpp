@@ -99,6 +99,11 @@ TEST(IcsNet, LinesNobodyWaitsForWakeTheLoopWhenDueOrWithTheNextOtherLine) {
   ASSERT_TRUE(testsupport::WaitUntil(awake)) << "a tell wakes at once";
   EXPECT_EQ(popAll(), (std::vector<std::string>{"", "<s> 5 w=Anna", "fics% ", "",
                                                 "Anna tells you: hi", "fics% "}));
+
+  // A prompt after a mere blank line is waited for (a login's, a command's).
+  ASSERT_TRUE(server.SendRaw("\n\rlogin: "));
+  ASSERT_TRUE(testsupport::WaitUntil(awake)) << "a prompt after a blank line wakes at once";
+  EXPECT_EQ(popAll(), (std::vector<std::string>{"", "login: "}));
   net.Disconnect();
   SetClockSource(nullptr);
 }
