@@ -81,7 +81,9 @@ void TBoardView::Render(const QRect &area, qreal ratio) {
   if (FrameWidth > 0)
     PaintFrame(canvas);
   PaintSquares(canvas);
-  if (Source && Source->Premove)
+  // A premove belongs to the game's position: on an earlier one its squares
+  // would point at pieces that are not there.
+  if (Source && Source->Premove && !Source->SteppedBack())
     PaintPremoveMarks(canvas, SquareRect(Source->Premove->From), SquareRect(Source->Premove->To));
   if (Options().ShowCoordinates)
     PaintCoordinates(canvas);

@@ -352,3 +352,23 @@ TEST(BoardInput, PremoveSquaresAreMarked) {
   driver.Run("rclick e5");
   EXPECT_EQ(colourAt("e5"), e5) << "a cancelled premove leaves no mark";
 }
+
+TEST(BoardInput, PremoveMarksHideWhileSteppedBack) {
+  TBoardDriver driver(Start, true, false);
+  driver.Model.PremoveAllowed = true;
+  driver.Model.Play({"e2e4", "e7e5"});
+  const auto colourAt = [&](const char *square) {
+    const QRect r = driver.View.SquareRect(ParseSquare(square));
+    return driver.View.RenderBuffer().pixel(r.left() + r.width() / 2, r.top() + 3);
+  };
+  const QRgb d6 = colourAt("d6"), d7 = colourAt("d7");
+  driver.Run("click d7; click d6; key PageUp");
+  ASSERT_TRUE(driver.Model.SteppedBack());
+  EXPECT_EQ(colourAt("d6"), d6) << "no mark on an earlier position";
+  EXPECT_EQ(colourAt("d7"), d7);
+  ASSERT_TRUE(driver.Model.Premove) << "stepping back keeps the premove";
+  EXPECT_EQ(MoveToUci(*driver.Model.Premove), "d7d6");
+  driver.Run("key End");
+  EXPECT_NE(colourAt("d6"), d6) << "the marks come back at the last move";
+  EXPECT_NE(colourAt("d7"), d7);
+}
