@@ -158,6 +158,7 @@ private:
   // Layout rules (the regions and their shares).
   void Arrange();
   void ArrangeBoard();
+  void ScaleBarFonts();
   int BarHeight() const;
   int FenRoom() const;
   int SideMargin() const;

@@ -38,6 +38,13 @@ void Place(QWidget *widget, int x, int y, int width, int height) {
 // console gives way to it.
 constexpr int BoardFloorPercent = 58;
 
+// The board's room, in design pixels, up to which the players' bars keep
+// their smallest fonts.
+constexpr int BarFontRoom = 420;
+
+// The side column's least width beside an automatic board, in design pixels.
+constexpr int SideFloor = 260;
+
 } // namespace
 
 void TMainForm::CreateControls() {
@@ -166,6 +173,7 @@ void TMainForm::Arrange() {
 void TMainForm::ArrangeBoard() {
   if (!BoardView)
     return;
+  ScaleBarFonts();
   const int bar = BarHeight();
   const int boardHeight = pnlBoard->height() - 2 * bar;
   Place(BoardView, 0, bar, BoardWidth, boardHeight);
@@ -173,6 +181,18 @@ void TMainForm::ArrangeBoard() {
   const int left = (BoardWidth - extent) / 2;
   Place(TopBar, left, 0, extent, bar);
   Place(BottomBar, left, bar + extent, extent, bar);
+}
+
+// The bars' fonts follow the room the page leaves the board before the bars
+// take their rows: an automatic board's width depends on the bars' height,
+// and fonts taken from it would feed back into it.
+void TMainForm::ScaleBarFonts() {
+  const int avail = pnlMain->width() - Rail->width();
+  const int across = BoardRatio > 0 ? BoardWidth : avail - Scaled(SideFloor);
+  const int room = std::min(pnlMain->height(), across);
+  const double scale = double(room) / Scaled(BarFontRoom);
+  TopBar->SetFontScale(scale);
+  BottomBar->SetFontScale(scale);
 }
 
 int TMainForm::BarHeight() const {
@@ -230,12 +250,13 @@ void TMainForm::ApplyBoardShare() {
   const int avail = pnlMain->width() - Rail->width();
   if (avail <= 0)
     return;
+  ScaleBarFonts();
   int boardWidth;
   if (BoardRatio > 0)
     boardWidth = int(RoundHalfEven(avail * BoardRatio));
   else
     boardWidth = pnlMain->height() - 2 * BarHeight();
-  boardWidth = std::max(std::min(boardWidth, avail - Scaled(260)), Scaled(200));
+  boardWidth = std::max(std::min(boardWidth, avail - Scaled(SideFloor)), Scaled(200));
   if (boardWidth != BoardWidth) {
     BoardWidth = boardWidth;
     Arrange();
@@ -301,6 +322,8 @@ void TMainForm::DragSplitter(TSplitterBar *splitter, int delta) {
   if (splitter == Rail) {
     const int avail = pnlMain->width() - Rail->width();
     BoardWidth = std::clamp(BoardWidth + delta, std::min(min, avail), std::max(min, avail - min));
+    if (avail > 0)
+      BoardRatio = double(BoardWidth) / avail;
   } else if (splitter == ChatSplit) {
     const int avail = pnlSide->height() - ChatSplit->height();
     ChatHeight = std::clamp(ChatHeight - delta, std::min(min, avail), std::max(min, avail - min));

@@ -8,12 +8,12 @@
 #include "app/tabcontrol.h"
 #include "chess/boardmodel.h"
 #include "chess/fen.h"
-#include "randomgame.h"
-#include "views/playerbar.h"
-#include "views/sideview.h"
 #include "formprobe.h"
+#include "randomgame.h"
 #include "services/inifile.h"
 #include "views/boardview.h"
+#include "views/playerbar.h"
+#include "views/sideview.h"
 #include "views/statusview.h"
 
 #include <QFile>
@@ -45,6 +45,16 @@ void Drag(QWidget *bar, QPoint by) {
     QTest::mouseMove(bar, start + by * step / 4);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, start + by);
 }
+
+// A game with hours on both clocks and long names.
+class TClockedModel : public TBoardModel {
+public:
+  bool HasClocks() override { return true; }
+  int64_t ClockMs(TSide) override { return 9 * 3'600'000 + 59 * 60'000 + 59'000; }
+  std::string PlayerName(TSide side) override {
+    return side == TSide::White ? "AVeryLongHandleIndeed (2345)" : "AnotherLongHandle (1999)";
+  }
+};
 
 } // namespace
 
@@ -131,8 +141,8 @@ private slots:
     QTest::addColumn<double>("boardShare");
     QTest::addColumn<double>("consoleShare");
     QTest::newRow("huge window and panes")
-        << QByteArray("Width=100000\nHeight=90000\nBottomHeight=99999\nChatHeight=99999\n")
-        << 0.0 << 0.503;
+        << QByteArray("Width=100000\nHeight=90000\nBottomHeight=99999\nChatHeight=99999\n") << 0.0
+        << 0.503;
     QTest::newRow("negative sizes")
         << QByteArray("Width=-5\nHeight=-7\nBottomHeight=-40\nChatHeight=-3\n") << 0.0 << 0.503;
     QTest::newRow("shares out of range") << QByteArray("Split=7\nConsoleShare=-3\n") << 0.0 << 0.15;
@@ -193,16 +203,18 @@ private slots:
   void TheBoardItsBarsAndTheMovesFitEveryWindowSize_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("flipped");
-    for (const QSize size : {QSize(800, 560), QSize(1024, 700), QSize(1230, 716),
-                             QSize(1600, 1000), QSize(2400, 1700)})
+    QTest::addColumn<bool>("largerFonts");
+    for (const QSize size : {QSize(800, 560), QSize(1024, 700), QSize(1230, 716), QSize(1600, 1000),
+                             QSize(2400, 1700)})
       for (const bool flipped : {false, true})
         QTest::addRow("%dx%d%s", size.width(), size.height(), flipped ? " flipped" : "")
-            << size << flipped;
+            << size << flipped << (size.height() >= 1000);
   }
 
   void TheBoardItsBarsAndTheMovesFitEveryWindowSize() {
     QFETCH(QSize, size);
     QFETCH(bool, flipped);
+    QFETCH(bool, largerFonts);
     TMainForm &form = Open("Split=0\n");
     const QSize room = form.screen()->availableGeometry().size();
     if (size.width() > room.width() || size.height() > room.height())
@@ -226,12 +238,41 @@ private slots:
     QCOMPARE(top->width(), extent);
     QCOMPARE(top->geometry().bottom() + 1, board.y());
     QCOMPARE(bottom->geometry().top(), board.y() + extent);
-    QVERIFY(std::abs(top->geometry().center().x() - (board.x() + board.SquaresRect().center().x())) <= 1);
+    QVERIFY(std::abs(top->geometry().center().x() -
+                     (board.x() + board.SquaresRect().center().x())) <= 1);
     QCOMPARE(top->Side(), flipped ? TSide::White : TSide::Black);
     QCOMPARE(bottom->Side(), Opponent(top->Side()));
+    // The bars' fonts grow with the board, from the smallest window's up.
+    const TPlayerBar plain(nullptr, nullptr, true);
+    if (largerFonts)
+      QVERIFY(top->RowHeight() > plain.RowHeight());
+    else if (size == QSize(800, 560))
+      QCOMPARE(top->RowHeight(), plain.RowHeight());
+    QCOMPARE(top->height(), top->RowHeight());
+    // Hours on both clocks, the widest they get, and long names: both clocks
+    // stay whole inside their bars and the names end before them.
+    TClockedModel clocked;
+    clocked.Flipped = flipped;
+    for (TPlayerBar *bar : {top, bottom}) {
+      bar->SetModel(&clocked);
+      bar->RenderBuffer();
+      const QRect clock = bar->ClockRect();
+      QVERIFY(!clock.isEmpty());
+      QVERIFY2(bar->rect().contains(clock),
+               qPrintable(QString("clock %1,%2 %3x%4 in a bar of %5x%6")
+                              .arg(clock.x())
+                              .arg(clock.y())
+                              .arg(clock.width())
+                              .arg(clock.height())
+                              .arg(bar->width())
+                              .arg(bar->height())));
+      QVERIFY(bar->NameRect().right() < clock.left());
+      bar->SetModel(&model);
+    }
 
     form.Side().RenderBuffer();
-    QVERIFY2(form.Side().VisiblePlies() >= 16, qPrintable(QString::number(form.Side().VisiblePlies())));
+    QVERIFY2(form.Side().VisiblePlies() >= 16,
+             qPrintable(QString::number(form.Side().VisiblePlies())));
     NewGame(model.Game, {});
   }
 
@@ -249,8 +290,7 @@ private slots:
     QCOMPARE(Region(form, "board")->width(), kept);
     QTest::mouseDClick(Region<TSplitterBar>(form, "rail"), Qt::LeftButton);
     QCOMPARE(form.BoardShare(), 0.0);
-    const int square =
-        std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
+    const int square = std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
     QCOMPARE(Region(form, "board")->width(), square);
   }
 
