@@ -160,6 +160,7 @@ private:
   void ArrangeBoard();
   void ScaleBarFonts();
   int BarHeight() const;
+  bool SideBySide() const;
   int FenRoom() const;
   int SideMargin() const;
   // A window too short for the margins of the full layout.

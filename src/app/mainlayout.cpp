@@ -42,6 +42,10 @@ constexpr int BoardFloorPercent = 58;
 // their smallest fonts.
 constexpr int BarFontRoom = 420;
 
+// The side column's width from which the moves and the chats stand side by
+// side, in design pixels.
+constexpr int SideBySideWidth = 760;
+
 // The side column's least width beside an automatic board, in design pixels.
 constexpr int SideFloor = 260;
 
@@ -138,18 +142,28 @@ void TMainForm::Arrange() {
   const int chatSplit = Scaled(10);
   TTabControl *chatStrip = Chats->Control();
   const bool chats = chatStrip->isVisibleTo(pnlSide);
-  const int chatTop = chats ? sideHeight - ChatHeight : sideHeight;
-  if (chats) {
-    Place(chatStrip, 0, chatTop, pnlSide->width(), ChatHeight);
-    Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
-  }
-  Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
-  // The FEN goes under the moves, in the side's room, so that the board keeps its height.
   const int fenRoom = FenRoom();
+  const bool beside = chats && SideBySide();
+  if (beside) {
+    const int movesWidth = std::max(Scaled(300), pnlSide->width() * 2 / 5);
+    const int chatLeft = movesWidth + Scaled(20);
+    Place(pnlMoves, 0, 0, movesWidth, sideHeight);
+    Place(chatStrip, chatLeft, 0, pnlSide->width() - chatLeft, sideHeight - fenRoom);
+    Place(ChatSplit, 0, 0, 0, 0);
+  } else {
+    const int chatTop = chats ? sideHeight - ChatHeight : sideHeight;
+    if (chats) {
+      Place(chatStrip, 0, chatTop, pnlSide->width(), ChatHeight);
+      Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
+    }
+    Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
+  }
+  // The FEN goes under the moves, in the side's room, so that the board keeps its
+  // height; beside the chats it runs under both.
   if (fenRoom > 0) {
     const QRect moves = pnlMoves->geometry();
-    Place(lblFen, moves.left(), moves.bottom() + 1 - fenRoom + Scaled(4), moves.width(),
-          fenRoom - Scaled(4));
+    Place(lblFen, moves.left(), moves.bottom() + 1 - fenRoom + Scaled(4),
+          beside ? pnlSide->width() : moves.width(), fenRoom - Scaled(4));
     ElideFenLabel();
   }
   if (SideView)
@@ -197,6 +211,13 @@ void TMainForm::ScaleBarFonts() {
 
 int TMainForm::BarHeight() const {
   return TopBar ? TopBar->RowHeight() : 0;
+}
+
+// Under a move list that fills a fraction of a wide column, a short chat
+// would leave most of it empty: there the two stand side by side instead,
+// each the page's full height.
+bool TMainForm::SideBySide() const {
+  return pnlSide->width() >= Scaled(SideBySideWidth);
 }
 
 int TMainForm::FenRoom() const {
@@ -443,7 +464,7 @@ bool TMainForm::SaveWindowSettings(std::string *error) {
   window.BoardShare = BoardRatio;
   window.ConsoleShare = ConsoleRatio;
   window.BottomHeight = pnlConsole->height();
-  window.ChatHeight = Chats->Control()->height();
+  window.ChatHeight = ChatHeight;
   return ::SaveWindowSettings(Core.IniPath, Core.Settings.RecentCommands, window, error);
 }
 

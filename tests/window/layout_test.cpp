@@ -131,8 +131,9 @@ private slots:
     QCOMPARE(ReadKey(IniPath, "Window", "ConsoleShare"), std::string("0.400"));
     QCOMPARE(ReadKey(IniPath, "Window", "BottomHeight"),
              std::to_string(Region(form, "bottom")->height()));
+    // The chats' height under the moves, kept while they stand beside them.
     QCOMPARE(ReadKey(IniPath, "Window", "ChatHeight"),
-             std::to_string(Region(form, "chats")->height()));
+             std::to_string(std::max(70, form.Scaled(60))));
     QCOMPARE(ReadKey(IniPath, "Window", "Maximized"), std::string("0"));
   }
 
@@ -268,6 +269,19 @@ private slots:
                               .arg(bar->height())));
       QVERIFY(bar->NameRect().right() < clock.left());
       bar->SetModel(&model);
+    }
+
+    // The chats stand under the moves, or beside them at full height once
+    // the side column is wide, and never over them.
+    const QRect moves = Region(form, "moves")->geometry();
+    const QRect chats = Region(form, "chats")->geometry();
+    QVERIFY(!moves.intersects(chats));
+    if (size == QSize(800, 560))
+      QVERIFY(chats.top() > moves.bottom());
+    if (size.width() >= 1600 && form.Scaled(100) == 100) {
+      QVERIFY(chats.left() > moves.right());
+      QCOMPARE(chats.top(), moves.top());
+      QVERIFY(chats.height() > Region(form, "side")->height() * 9 / 10);
     }
 
     form.Side().RenderBuffer();
