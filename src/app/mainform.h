@@ -158,7 +158,7 @@ private:
   // Layout rules (the regions and their shares).
   void Arrange();
   void ArrangeBoard();
-  void ScaleBarFonts();
+  void ScaleGameFonts();
   int BarHeight() const;
   bool SideBySide() const;
   int FenRoom() const;

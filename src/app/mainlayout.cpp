@@ -38,8 +38,8 @@ void Place(QWidget *widget, int x, int y, int width, int height) {
 // console gives way to it.
 constexpr int BoardFloorPercent = 58;
 
-// The board's room, in design pixels, up to which the players' bars keep
-// their smallest fonts.
+// The board's room, in design pixels, up to which the players' bars and the
+// move list keep their smallest fonts.
 constexpr int BarFontRoom = 420;
 
 // The side column's width from which the moves and the chats stand side by
@@ -187,7 +187,7 @@ void TMainForm::Arrange() {
 void TMainForm::ArrangeBoard() {
   if (!BoardView)
     return;
-  ScaleBarFonts();
+  ScaleGameFonts();
   const int bar = BarHeight();
   const int boardHeight = pnlBoard->height() - 2 * bar;
   Place(BoardView, 0, bar, BoardWidth, boardHeight);
@@ -197,16 +197,18 @@ void TMainForm::ArrangeBoard() {
   Place(BottomBar, left, bar + extent, extent, bar);
 }
 
-// The bars' fonts follow the room the page leaves the board before the bars
-// take their rows: an automatic board's width depends on the bars' height,
+// The fonts of the bars and the move list follow the room the page leaves the
+// board before the bars take their rows: an automatic board's width depends on the bars' height,
 // and fonts taken from it would feed back into it.
-void TMainForm::ScaleBarFonts() {
+void TMainForm::ScaleGameFonts() {
   const int avail = pnlMain->width() - Rail->width();
   const int across = BoardRatio > 0 ? BoardWidth : avail - Scaled(SideFloor);
   const int room = std::min(pnlMain->height(), across);
   const double scale = double(room) / Scaled(BarFontRoom);
   TopBar->SetFontScale(scale);
   BottomBar->SetFontScale(scale);
+  if (SideView)
+    SideView->SetFontScale(scale);
 }
 
 int TMainForm::BarHeight() const {
@@ -271,7 +273,7 @@ void TMainForm::ApplyBoardShare() {
   const int avail = pnlMain->width() - Rail->width();
   if (avail <= 0)
     return;
-  ScaleBarFonts();
+  ScaleGameFonts();
   int boardWidth;
   if (BoardRatio > 0)
     boardWidth = int(RoundHalfEven(avail * BoardRatio));

@@ -45,18 +45,6 @@ TSide TPlayerBar::Side() const {
   return AtTop == flipped ? TSide::White : TSide::Black;
 }
 
-void TPlayerBar::SetFontScale(double scale) {
-  scale = std::clamp(scale, 1.0, MaxBarFontScale);
-  if (scale == Scale)
-    return;
-  Scale = scale;
-  update();
-}
-
-int TPlayerBar::Sized(int points) const {
-  return qRound(points * Scale);
-}
-
 int TPlayerBar::RowHeight() const {
   return std::max({FontHeight(*this, "bold", Sized(NameSize)),
                    FontHeight(*this, "ui", Sized(ClockSize)),

@@ -10,18 +10,12 @@
 #include <QRect>
 #include <QString>
 
-constexpr double MaxBarFontScale = 1.5;
-
 class TPlayerBar : public TPanelView {
 public:
   TPlayerBar(QWidget *owner, TBoardModel *model, bool atTop);
 
   // The side this bar shows for the model's flip; White without a model.
   TSide Side() const;
-  // The fonts grow with the board: 1 is the smallest board's, and the scale
-  // stops at MaxBarFontScale, where the clocks still fit whole.
-  void SetFontScale(double scale);
-  double FontScale() const { return Scale; }
   // The height a row needs for its fonts at this widget's resolution.
   int RowHeight() const;
   // Where the last paint put the clock (empty without clocks), the name with
@@ -36,13 +30,11 @@ protected:
   void PanelRender(QPainter &canvas) override;
 
 private:
-  int Sized(int points) const;
   void SelectClockFont(QPainter &canvas, bool active);
   void DrawClock(QPainter &canvas, bool active, const QString &clock);
   void DrawName(QPainter &canvas, int right, int baseline);
 
   bool AtTop;
-  double Scale = 1;
   QRect ClockArea, NameArea, MaterialArea;
   QString NameText;
 };

@@ -47,7 +47,7 @@ const TBoardSettings &TSideView::Options() const {
 int TSideView::HeaderHeight(QPainter &canvas, int y) {
   if (!Model || Model->Headline.empty())
     return 0;
-  ApplyFont(canvas, "bold", 18, ColText);
+  ApplyFont(canvas, "bold", Sized(18), ColText);
   TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(Model->Headline), width()));
   return TextHeight(canvas);
 }
@@ -70,11 +70,12 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   const TGame &game = Model->Game;
   const bool figurines = Options().ShowFigurines;
   const bool notes = Options().ShowEngineNotes;
-  const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
-              noteFont = FontOf("ui", 9, true);
+  const QFont numberFont = FontOf("ui", Sized(12)), moveFont = FontOf("bold", Sized(12)),
+              noteFont = FontOf("ui", Sized(9), true);
   // Measuring is most of the cost of a paint, and the same texts come back
   // at every clock tick.
-  const int key = FontFamily() * 2 + (figurines ? 1 : 0) + 4 * canvas.device()->logicalDpiY();
+  const int key = FontFamily() * 2 + (figurines ? 1 : 0) +
+                  4 * (canvas.device()->logicalDpiY() * 64 + Sized(12));
   if (key != WidthKey || Widths[1].size() > 4000) {
     WidthKey = key;
     for (QHash<QString, int> &cache : Widths)
@@ -162,7 +163,7 @@ void TSideView::PanelRender(QPainter &canvas) {
     TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(title), width()));
     y += TextHeight(canvas) + 2;
   }
-  ApplyFont(canvas, "ui", 12, ColText);
+  ApplyFont(canvas, "ui", Sized(12), ColText);
   const int textHeight = TextHeight(canvas);
   const int row = std::max(textHeight * 125 / 100, 1);
   const int listTop = y + row / 2;
@@ -203,14 +204,14 @@ void TSideView::PanelRender(QPainter &canvas) {
   UnderlineShownMove(canvas, textHeight);
 
   if (!bottom.isEmpty()) {
-    ApplyFont(canvas, "bold", 12, bottom == "Check" ? ColAlert : ColText);
+    ApplyFont(canvas, "bold", Sized(12), bottom == "Check" ? ColAlert : ColText);
     TextOut(canvas, 0, std::min(visible, RowCount - first) * row + listTop + row / 3, bottom);
   }
 }
 
 void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int listTop) {
-  const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
-              noteFont = FontOf("ui", 9, true);
+  const QFont numberFont = FontOf("ui", Sized(12)), moveFont = FontOf("bold", Sized(12)),
+              noteFont = FontOf("ui", Sized(9), true);
   canvas.setFont(numberFont);
   const int ascent = FontAscent(canvas);
   canvas.setFont(moveFont);

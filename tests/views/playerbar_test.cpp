@@ -103,7 +103,7 @@ TEST_F(PlayerBars, FontsGrowWithinTheirLimits) {
   const struct {
     double Asked, Kept;
     int ClockPoints;
-  } cases[] = {{0.4, 1, 16}, {1, 1, 16}, {1.2, 1.2, 19}, {9, MaxBarFontScale, 24}};
+  } cases[] = {{0.4, 1, 16}, {1, 1, 16}, {1.2, 1.2, 19}, {9, MaxFontScale, 24}};
   int lastHeight = 0;
   for (const auto &c : cases) {
     TPlayerBar &white = BarOf(TSide::White);

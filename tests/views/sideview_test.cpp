@@ -221,6 +221,19 @@ TEST_F(SideView, UnderlineFollowsEveryStepWithinTheSameRows) {
   }
 }
 
+TEST_F(SideView, LargerFontsWidenEveryMove) {
+  Model.PlayLongGame(20);
+  Render();
+  const std::vector<TMoveTok> plain = Tokens(320);
+  View.SetFontScale(MaxFontScale);
+  const std::vector<TMoveTok> large = Tokens(320);
+  ASSERT_EQ(plain.size(), large.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_GT(large[i].Width, plain[i].Width * 5 / 4) << "measured anew, " << i;
+  View.SetFontScale(1);
+  EXPECT_EQ(Tokens(320), plain);
+}
+
 TEST_F(SideView, HeadlineTopsTheListOnlyWhenSet) {
   QImage scratch(10, 10, QImage::Format_RGB32);
   QPainter canvas(&scratch);

@@ -243,13 +243,15 @@ private slots:
                      (board.x() + board.SquaresRect().center().x())) <= 1);
     QCOMPARE(top->Side(), flipped ? TSide::White : TSide::Black);
     QCOMPARE(bottom->Side(), Opponent(top->Side()));
-    // The bars' fonts grow with the board, from the smallest window's up.
+    // The bars' and the moves' fonts grow with the board, from the smallest
+    // window's up.
     const TPlayerBar plain(nullptr, nullptr, true);
     if (largerFonts)
       QVERIFY(top->RowHeight() > plain.RowHeight());
     else if (size == QSize(800, 560))
       QCOMPARE(top->RowHeight(), plain.RowHeight());
     QCOMPARE(top->height(), top->RowHeight());
+    QCOMPARE(form.Side().FontScale(), top->FontScale());
     // Hours on both clocks, the widest they get, and long names: both clocks
     // stay whole inside their bars and the names end before them.
     TClockedModel clocked;
