@@ -29,6 +29,7 @@ class TConsolePane;
 class TDesktopNotifier;
 class TEnginePanes;
 class TGameTabs;
+class THoldingsView;
 class TPlayerBar;
 class TOfferBar;
 class TLobbyTab;
@@ -158,6 +159,8 @@ private:
   // Layout rules (the regions and their shares).
   void Arrange();
   void ArrangeBoard();
+  // Places the board again when the pieces in hand come or go with the shown game.
+  void FitHoldings();
   int BarHeight() const;
   int FenRoom() const;
   int SideMargin() const;
@@ -248,6 +251,8 @@ private:
   TSideView *SideView = nullptr;
   TPlayerBar *TopBar = nullptr;
   TPlayerBar *BottomBar = nullptr;
+  THoldingsView *TopHand = nullptr;
+  THoldingsView *BottomHand = nullptr;
   TStatusView *StatusView = nullptr;
 
   QMenu *miServer = nullptr, *miGame = nullptr, *miEngine = nullptr, *miOptions = nullptr,

@@ -10,6 +10,7 @@
 #include "services/inivalues.h"
 #include "services/round.h"
 #include "views/boardview.h"
+#include "views/holdingsview.h"
 #include "views/palette.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
@@ -164,15 +165,27 @@ void TMainForm::Arrange() {
 
 // The board with a player's bar along its top and bottom edges.
 void TMainForm::ArrangeBoard() {
-  if (!BoardView)
+  if (!BoardView || !TopHand)
     return;
   const int bar = BarHeight();
   const int boardHeight = pnlBoard->height() - 2 * bar;
   Place(BoardView, 0, bar, BoardWidth, boardHeight);
   const int extent = BoardView->BoardExtent();
   const int left = (BoardWidth - extent) / 2;
-  Place(TopBar, left, 0, extent, bar);
-  Place(BottomBar, left, bar + extent, extent, bar);
+  // The pieces in hand end each player's row, after the clock.
+  const bool holdings = THoldingsView::HasHoldings(BoardView->Model());
+  const int hand = holdings ? THoldingsView::WidthFor(bar) : 0;
+  Place(TopBar, left, 0, extent - hand, bar);
+  Place(BottomBar, left, bar + extent, extent - hand, bar);
+  Place(TopHand, left + extent - hand, 0, hand, bar);
+  Place(BottomHand, left + extent - hand, bar + extent, hand, bar);
+  TopHand->setVisible(holdings);
+  BottomHand->setVisible(holdings);
+}
+
+void TMainForm::FitHoldings() {
+  if (TopHand->isVisibleTo(pnlBoard) != THoldingsView::HasHoldings(BoardView->Model()))
+    ArrangeBoard();
 }
 
 int TMainForm::BarHeight() const {
