@@ -159,7 +159,7 @@ private:
   // Layout rules (the regions and their shares).
   void Arrange();
   void ArrangeBoard();
-  // Places the board again when the pieces in hand come or go with the shown game.
+  // Places the board's rows again when the room the pieces in hand take changes.
   void FitHoldings();
   int BarHeight() const;
   int FenRoom() const;

@@ -173,18 +173,18 @@ void TMainForm::ArrangeBoard() {
   const int extent = BoardView->BoardExtent();
   const int left = (BoardWidth - extent) / 2;
   // The pieces in hand end each player's row, after the clock.
-  const bool holdings = THoldingsView::HasHoldings(BoardView->Model());
-  const int hand = holdings ? THoldingsView::WidthFor(bar) : 0;
+  const int hand = THoldingsView::RowWidth(BoardView->Model(), bar);
   Place(TopBar, left, 0, extent - hand, bar);
   Place(BottomBar, left, bar + extent, extent - hand, bar);
   Place(TopHand, left + extent - hand, 0, hand, bar);
   Place(BottomHand, left + extent - hand, bar + extent, hand, bar);
-  TopHand->setVisible(holdings);
-  BottomHand->setVisible(holdings);
+  TopHand->setVisible(hand > 0);
+  BottomHand->setVisible(hand > 0);
 }
 
 void TMainForm::FitHoldings() {
-  if (TopHand->isVisibleTo(pnlBoard) != THoldingsView::HasHoldings(BoardView->Model()))
+  const int hand = THoldingsView::RowWidth(BoardView->Model(), BarHeight());
+  if (TopHand->isVisibleTo(pnlBoard) != (hand > 0) || TopHand->width() != hand)
     ArrangeBoard();
 }
 

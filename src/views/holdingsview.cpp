@@ -21,6 +21,18 @@ bool THoldingsView::HasHoldings(const TBoardModel *model) {
   return model && model->Game.Pos.Variant == TVariant::Crazyhouse;
 }
 
+int THoldingsView::RowWidth(const TBoardModel *model, int height) {
+  if (!HasHoldings(model))
+    return 0;
+  const TPosition shown = model->ShownPosition();
+  int kinds = 0;
+  for (const TSide side : {TSide::White, TSide::Black})
+    kinds = std::max<int>(kinds, int(std::count_if(shown.Hand[side].begin() + ptPawn,
+                                                   shown.Hand[side].begin() + ptKing,
+                                                   [](uint8_t count) { return count > 0; })));
+  return kinds * height;
+}
+
 TSide THoldingsView::Side() const {
   const bool flipped = Model && Model->Flipped;
   return AtTop == flipped ? TSide::White : TSide::Black;

@@ -25,11 +25,12 @@ class THoldingsView : public TPanelView {
 public:
   THoldingsView(QWidget *owner, TBoardModel *model, TBoardView *board, bool atTop);
 
-  // The width that holds all five kinds at a given height: the view keeps it
-  // whatever is held, so that the row does not shift during the game.
-  static int WidthFor(int height) { return 5 * height; }
   // Whether a model's game has pieces in hand at all.
   static bool HasHoldings(const TBoardModel *model);
+  // The width both rows give their pieces in hand at a given height: room
+  // for the kinds of the side that holds more of them, so that the two
+  // clocks stay one above the other and the names keep what is left.
+  static int RowWidth(const TBoardModel *model, int height);
   // The side this view shows for the model's flip.
   TSide Side() const;
   // The kinds held in the shown position, packed from the left.

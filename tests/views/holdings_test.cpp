@@ -91,12 +91,27 @@ int DarkPixels(const QImage &image, const QRect &area) {
 
 } // namespace
 
-TEST(Holdings, OnlyCrazyhouseGamesHavePiecesInHand) {
-  TTestModel standard;
-  EXPECT_FALSE(THoldingsView::HasHoldings(&standard));
-  EXPECT_FALSE(THoldingsView::HasHoldings(nullptr));
-  THandDriver driver;
-  EXPECT_TRUE(THoldingsView::HasHoldings(&driver.Model));
+// The rows take room for the kinds of the side holding more of them, and
+// none outside crazyhouse or while both hands are empty.
+TEST(Holdings, TheRowsMakeRoomForTheLargerHand) {
+  const struct {
+    const char *Fen;
+    TVariant Variant;
+    int Kinds;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3[PPNpq] w - - 0 1", TVariant::Crazyhouse, 2},
+      {"4k3/8/8/8/8/8/8/4K3[Pbnrq] w - - 0 1", TVariant::Crazyhouse, 4},
+      {"4k3/8/8/8/8/8/8/4K3[] w - - 0 1", TVariant::Crazyhouse, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", TVariant::Standard, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", TVariant::Suicide, 0},
+  };
+  for (const auto &c : cases) {
+    TTestModel model;
+    NewGame(model.Game, c.Fen, c.Variant);
+    EXPECT_EQ(THoldingsView::HasHoldings(&model), c.Variant == TVariant::Crazyhouse) << c.Fen;
+    EXPECT_EQ(THoldingsView::RowWidth(&model, 30), c.Kinds * 30) << c.Fen;
+  }
+  EXPECT_EQ(THoldingsView::RowWidth(nullptr, 30), 0);
 }
 
 // Each row shows the player of its edge of the board, following the flip;

@@ -232,9 +232,10 @@ private slots:
     auto *bottom = Region<TPlayerBar>(form, "bottom player");
     auto *topHand = Region<THoldingsView>(form, "top hand");
     auto *bottomHand = Region<THoldingsView>(form, "bottom hand");
+    const int hand = THoldingsView::RowWidth(&model, top->height());
+    QCOMPARE(hand > 0, crazyhouse);
     QCOMPARE(topHand->isVisibleTo(&form), crazyhouse);
     QCOMPARE(bottomHand->isVisibleTo(&form), crazyhouse);
-    const int hand = crazyhouse ? THoldingsView::WidthFor(top->height()) : 0;
     QCOMPARE(top->width(), extent - hand);
     QCOMPARE(top->geometry().bottom() + 1, board.y());
     QCOMPARE(bottom->geometry().top(), board.y() + extent);
