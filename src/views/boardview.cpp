@@ -132,7 +132,8 @@ void TBoardView::paintEvent(QPaintEvent *event) {
   Render(reuse ? event->rect() : rect(), ratio);
   const QRectF area(event->rect());
   QPainter screen(this);
-  screen.drawImage(area, BackBuffer, QRectF(area.topLeft() * ratio, area.size() * ratio));
+  screen.drawImage(area, BackBuffer,
+                   QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 void TBoardView::resizeEvent(QResizeEvent *event) {
