@@ -93,8 +93,11 @@ read_board() {
     \( -clone 0 -fill black +opaque "rgb(193,149,120)" \) \
     -delete 0 -compose lighten -composite -format '%@' info:)
   [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  square=$((BASH_REMATCH[1] / 8))
+  local width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
+  square=$((width / 8))
   left=${BASH_REMATCH[3]}
-  top=${BASH_REMATCH[4]}
-  ((square >= 10 && BASH_REMATCH[1] - BASH_REMATCH[2] <= 8 && BASH_REMATCH[2] - BASH_REMATCH[1] <= 8))
+  # A banner over the top rank hides part of its squares; the bottom edge and
+  # the width still place the board.
+  top=$((BASH_REMATCH[4] + height - width))
+  ((square >= 10 && height - width <= 8 && width - height <= square))
 }
