@@ -296,7 +296,9 @@ private slots:
     QVERIFY(mine->isVisible());
     QCOMPARE(mine->Side(), TSide::White);
     QCOMPARE(mine->Cells()[0].Count, 2);
-    QCOMPARE(Region<THoldingsView>(form, "top hand")->Cells()[0].Kind, ptQueen);
+    const std::vector<THandCell> theirs = Region<THoldingsView>(form, "top hand")->Cells();
+    QCOMPARE(theirs.size(), size_t(1));
+    QCOMPARE(theirs[0].Kind, ptQueen);
 
     TBoardView &view = form.Board();
     const auto dragTo = [&](const char *square) {
