@@ -29,6 +29,7 @@ class TConsolePane;
 class TDesktopNotifier;
 class TEnginePanes;
 class TGameTabs;
+class THoldingsView;
 class TPlayerBar;
 class TOfferBar;
 class TLobbyTab;
@@ -159,6 +160,8 @@ private:
   void Arrange();
   void ArrangeBoard();
   void ScaleGameFonts();
+  // Places the board's rows again when the room the pieces in hand take changes.
+  void FitHoldings();
   int BarHeight() const;
   bool SideBySide() const;
   int FenRoom() const;
@@ -250,6 +253,8 @@ private:
   TSideView *SideView = nullptr;
   TPlayerBar *TopBar = nullptr;
   TPlayerBar *BottomBar = nullptr;
+  THoldingsView *TopHand = nullptr;
+  THoldingsView *BottomHand = nullptr;
   TStatusView *StatusView = nullptr;
 
   QMenu *miServer = nullptr, *miGame = nullptr, *miEngine = nullptr, *miOptions = nullptr,

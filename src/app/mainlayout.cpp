@@ -10,6 +10,7 @@
 #include "services/inivalues.h"
 #include "services/round.h"
 #include "views/boardview.h"
+#include "views/holdingsview.h"
 #include "views/palette.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
@@ -185,7 +186,7 @@ void TMainForm::Arrange() {
 
 // The board with a player's bar along its top and bottom edges.
 void TMainForm::ArrangeBoard() {
-  if (!BoardView)
+  if (!BoardView || !TopHand)
     return;
   ScaleGameFonts();
   const int bar = BarHeight();
@@ -193,8 +194,20 @@ void TMainForm::ArrangeBoard() {
   Place(BoardView, 0, bar, BoardWidth, boardHeight);
   const int extent = BoardView->BoardExtent();
   const int left = (BoardWidth - extent) / 2;
-  Place(TopBar, left, 0, extent, bar);
-  Place(BottomBar, left, bar + extent, extent, bar);
+  // The pieces in hand end each player's row, after the clock.
+  const int hand = THoldingsView::RowWidth(BoardView->Model(), bar);
+  Place(TopBar, left, 0, extent - hand, bar);
+  Place(BottomBar, left, bar + extent, extent - hand, bar);
+  Place(TopHand, left + extent - hand, 0, hand, bar);
+  Place(BottomHand, left + extent - hand, bar + extent, hand, bar);
+  TopHand->setVisible(hand > 0);
+  BottomHand->setVisible(hand > 0);
+}
+
+void TMainForm::FitHoldings() {
+  const int hand = THoldingsView::RowWidth(BoardView->Model(), BarHeight());
+  if (TopHand->isVisibleTo(pnlBoard) != (hand > 0) || TopHand->width() != hand)
+    ArrangeBoard();
 }
 
 // The fonts of the bars and the move list follow the room the page leaves the

@@ -88,12 +88,12 @@ void TBoardView::Render(const QRect &area, qreal ratio) {
   if (Options().ShowCoordinates)
     PaintCoordinates(canvas);
   PaintPieces(canvas);
-  if (Options().ShowLegalMoves && Selected != NoSquare)
+  if (Options().ShowLegalMoves && Picked())
     PaintTargets(canvas);
   if (CursorShown && hasFocus())
     PaintCursor(canvas);
-  if (Dragging && Selected != NoSquare && Source)
-    canvas.drawImage(DragRect().topLeft(), Piece(Pos.Board[Selected]));
+  if (Dragging && Picked() && Source)
+    canvas.drawImage(DragRect().topLeft(), Piece(DraggedPiece()));
   if (PromotionOpen)
     PaintChooser(canvas);
   PaintBanner(canvas);

@@ -12,6 +12,7 @@
 #include "randomgame.h"
 #include "services/inifile.h"
 #include "views/boardview.h"
+#include "views/holdingsview.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
 #include "views/statusview.h"
@@ -200,22 +201,27 @@ private slots:
   // At every window size from the smallest up and either way round: the
   // board is the largest square the page holds (at least 55 % of the
   // shorter side), each player's bar runs along that player's edge of it,
-  // and the move list shows at least eight moves.
+  // and the move list shows at least eight moves. In crazyhouse each row
+  // ends in that player's pieces in hand, and the board keeps its size.
   void TheBoardItsBarsAndTheMovesFitEveryWindowSize_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("flipped");
     QTest::addColumn<bool>("largerFonts");
+    QTest::addColumn<bool>("crazyhouse");
     for (const QSize size : {QSize(800, 560), QSize(1024, 700), QSize(1230, 716), QSize(1600, 1000),
                              QSize(2400, 1700)})
       for (const bool flipped : {false, true})
-        QTest::addRow("%dx%d%s", size.width(), size.height(), flipped ? " flipped" : "")
-            << size << flipped << (size.height() >= 1000);
+        for (const bool crazyhouse : {false, true})
+          QTest::addRow("%dx%d%s%s", size.width(), size.height(), flipped ? " flipped" : "",
+                        crazyhouse ? " crazyhouse" : "")
+              << size << flipped << (size.height() >= 1000) << crazyhouse;
   }
 
   void TheBoardItsBarsAndTheMovesFitEveryWindowSize() {
     QFETCH(QSize, size);
     QFETCH(bool, flipped);
     QFETCH(bool, largerFonts);
+    QFETCH(bool, crazyhouse);
     TMainForm &form = Open("Split=0\n");
     const QSize room = form.screen()->availableGeometry().size();
     if (size.width() > room.width() || size.height() > room.height())
@@ -225,8 +231,9 @@ private slots:
     TBoardModel &model = form.Core.IdleModel;
     model.Headline.clear();
     model.Flipped = flipped;
-    PlayRandomGame(model.Game, 120);
+    PlayRandomGame(model.Game, 120, crazyhouse ? TVariant::Crazyhouse : TVariant::Standard);
     form.Board().UpdatePosition();
+    form.ApplyAppearance();
 
     TBoardView &board = form.Board();
     const int extent = board.BoardExtent();
@@ -236,11 +243,24 @@ private slots:
             Region(form, "board")->width() == Avail(form) - form.Scaled(260));
     auto *top = Region<TPlayerBar>(form, "top player");
     auto *bottom = Region<TPlayerBar>(form, "bottom player");
-    QCOMPARE(top->width(), extent);
+    auto *topHand = Region<THoldingsView>(form, "top hand");
+    auto *bottomHand = Region<THoldingsView>(form, "bottom hand");
+    const int hand = THoldingsView::RowWidth(&model, top->height());
+    QCOMPARE(hand > 0, crazyhouse);
+    QCOMPARE(topHand->isVisibleTo(&form), crazyhouse);
+    QCOMPARE(bottomHand->isVisibleTo(&form), crazyhouse);
+    QCOMPARE(top->width(), extent - hand);
     QCOMPARE(top->geometry().bottom() + 1, board.y());
     QCOMPARE(bottom->geometry().top(), board.y() + extent);
-    QVERIFY(std::abs(top->geometry().center().x() -
-                     (board.x() + board.SquaresRect().center().x())) <= 1);
+    if (crazyhouse) {
+      for (auto [bar, row] : {std::pair(top, topHand), std::pair(bottom, bottomHand)}) {
+        QCOMPARE(row->geometry(),
+                 QRect(bar->geometry().topRight() + QPoint(1, 0), QSize(hand, bar->height())));
+        QCOMPARE(row->Side(), bar->Side());
+      }
+    }
+    const QRect topRow = top->geometry().united(topHand->geometry());
+    QVERIFY(std::abs(topRow.center().x() - (board.x() + board.SquaresRect().center().x())) <= 1);
     QCOMPARE(top->Side(), flipped ? TSide::White : TSide::Black);
     QCOMPARE(bottom->Side(), Opponent(top->Side()));
     // The bars' and the moves' fonts grow with the board, from the smallest
