@@ -1,16 +1,19 @@
 // How fast the built program answers a move, as a server sees it, and what it
 // costs while idle. A fake server on loopback logs the program in as a
 // computer account whose engine answers at once, then plays games of one
-// move each: it sends a board line asking the account to move and times
-// the move line that comes back. Between games it waits a random gap. Then
-// the program sits logged in and idle while its processor time is read.
+// move each: it announces the game, sends a board line asking the account
+// to move and times the move line that comes back. Every other game is
+// crazyhouse, whose board line comes with the pieces-in-hand line, so that
+// both kinds are timed side by side in the same process. Between games it
+// waits a random gap. Then the program sits logged in and idle while its
+// processor time is read.
 // The floor beside it: the same board line through a loopback socket to a
 // thread that answers at once.
 //
 //   reaction_bench [--full] [--program PATH]... [--engine PATH]
 //
 // Short run by default (also for --benchmark_min_time=..., as the test
-// script passes it); --full plays 300 games and idles 30 s. Several
+// script passes it); --full plays 300 games of each kind and idles 30 s. Several
 // --program arguments are measured one after the other in the same run.
 
 #include "demo/fakefics.h"
@@ -53,6 +56,7 @@ double MsSince(Clock::time_point start) {
 
 struct TFigures {
   std::vector<double> Ms;
+  std::vector<double> CrazyhouseMs;
   double IdleCpuS = -1;  // per 30 s
   double GameCpuMs = -1; // the program's processor time per game
   std::string Lag;       // the lag the program last showed
@@ -251,11 +255,16 @@ TFigures MeasureProgram(const std::string &program, const std::string &engine, i
     }
     std::uniform_int_distribution<int> gapMs(2, 25);
     const double cpuBefore = CpuSeconds(pid);
-    for (int game = 1; ready && game <= games; ++game) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+    for (int game = 1; ready && game <= 2 * games; ++game) {
+      const bool crazyhouse = game % 2 == 0;
       const int gameNo = 100 + game;
+      const std::string number = std::to_string(gameNo);
+      WriteAll(client, "{Game " + number + " (" + Handle + " vs. Sparring) Creating unrated " +
+                           (crazyhouse ? "crazyhouse" : "lightning") + " match.}\n\rfics% ");
+      std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
       const auto start = Clock::now();
-      WriteAll(client, FirstBoard(gameNo).ToLine() + "\n\r");
+      WriteAll(client, FirstBoard(gameNo).ToLine() + "\n\r" +
+                           (crazyhouse ? "<b1> game " + number + " white [] black []\n\r" : ""));
       std::optional<std::string> move = reader.Next(10000);
       const double ms = MsSince(start);
       if (!move || move->find("e2e4") == std::string::npos) {
@@ -263,13 +272,14 @@ TFigures MeasureProgram(const std::string &program, const std::string &engine, i
             "game " + std::to_string(game) + ": no move but " + move.value_or("nothing");
         break;
       }
-      figures.Ms.push_back(ms);
+      (crazyhouse ? figures.CrazyhouseMs : figures.Ms).push_back(ms);
       WriteAll(client, AnsweredBoard(gameNo, ms).ToLine() + "\n\rfics% ");
       WriteAll(client, "{Game " + std::to_string(gameNo) + " (" + Handle +
                            " vs. Sparring) Sparring resigns} 1-0\n\rfics% ");
     }
-    if (!figures.Ms.empty())
-      figures.GameCpuMs = (CpuSeconds(pid) - cpuBefore) * 1000.0 / double(figures.Ms.size());
+    const size_t played = figures.Ms.size() + figures.CrazyhouseMs.size();
+    if (played > 0)
+      figures.GameCpuMs = (CpuSeconds(pid) - cpuBefore) * 1000.0 / double(played);
     // Settle, then measure the idle cost while logged in.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     figures.Lag = LastLag(dir + "/out.txt");
@@ -352,6 +362,14 @@ void PrintRow(const std::string &name, const TFigures &figures) {
               Percentile(figures.Ms, 0.5), Percentile(figures.Ms, 0.9),
               Percentile(figures.Ms, 0.99), idle, perGame,
               figures.Lag.empty() ? "-" : figures.Lag.c_str());
+  if (figures.CrazyhouseMs.empty())
+    return;
+  const double standard = Percentile(figures.Ms, 0.5);
+  const double crazyhouse = Percentile(figures.CrazyhouseMs, 0.5);
+  std::printf("%-44s %6zu %9.3f %9.3f %9.3f  median %.2fx the standard games'\n",
+              "  its crazyhouse games", figures.CrazyhouseMs.size(), crazyhouse,
+              Percentile(figures.CrazyhouseMs, 0.9), Percentile(figures.CrazyhouseMs, 0.99),
+              standard > 0 ? crazyhouse / standard : 0.0);
 }
 
 } // namespace
@@ -380,7 +398,8 @@ int main(int argc, char **argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::mt19937 random(20261216);
 
-  std::printf("board line -> move line on loopback, ms; idle: processor seconds per 30 s "
+  std::printf("board line -> move line on loopback, ms, standard games and below them "
+              "crazyhouse games played in turn with them; idle: processor seconds per 30 s "
               "logged in (%d s measured); CPU/game: the program's processor ms per game\n",
               idleMs / 1000);
   std::printf("%-44s %6s %9s %9s %9s %12s %9s  %s\n", "", "games", "median", "p90", "p99",

@@ -14,6 +14,7 @@
 #include "chess/fen.h"
 #include "services/sound.h"
 #include "views/boardview.h"
+#include "views/holdingsview.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
 #include "views/textconvert.h"
@@ -45,6 +46,9 @@ void TMainForm::ShowCurrentTab() {
   SideView->SetModel(model);
   TopBar->SetModel(model);
   BottomBar->SetModel(model);
+  TopHand->SetModel(model);
+  BottomHand->SetModel(model);
+  FitHoldings();
   UpdateFenLabel();
   UpdateMenus();
   // A running clock now in view needs the refresh the driver slept through.
@@ -65,6 +69,9 @@ void TMainForm::RepaintGameViews() {
   SideView->update();
   TopBar->update();
   BottomBar->update();
+  FitHoldings();
+  TopHand->update();
+  BottomHand->update();
 }
 
 void TMainForm::UpdateFenLabel() {

@@ -23,6 +23,7 @@
 #include "views/boardview.h"
 #include "views/chatview.h"
 #include "views/fonts.h"
+#include "views/holdingsview.h"
 #include "views/palette.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
@@ -256,6 +257,10 @@ void TMainForm::BuildViews() {
   TopBar->setObjectName("top player");
   BottomBar = new TPlayerBar(pnlBoard, &Core.IdleModel, false);
   BottomBar->setObjectName("bottom player");
+  TopHand = new THoldingsView(pnlBoard, &Core.IdleModel, BoardView, true);
+  TopHand->setObjectName("top hand");
+  BottomHand = new THoldingsView(pnlBoard, &Core.IdleModel, BoardView, false);
+  BottomHand->setObjectName("bottom hand");
   BoardView->OnStepped = [this] { OnStepped(); };
   SideView->OnStepped = [this] { OnStepped(); };
   Rail->OnDoubleClick = [this] {

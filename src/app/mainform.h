@@ -30,6 +30,7 @@ class TCursorBlink;
 class TDesktopNotifier;
 class TEnginePanes;
 class TGameTabs;
+class THoldingsView;
 class TPlayerBar;
 class TOfferBar;
 class TLobbyTab;
@@ -159,7 +160,11 @@ private:
   // Layout rules (the regions and their shares).
   void Arrange();
   void ArrangeBoard();
+  void ScaleGameFonts();
+  // Places the board's rows again when the room the pieces in hand take changes.
+  void FitHoldings();
   int BarHeight() const;
+  bool SideBySide() const;
   int FenRoom() const;
   int SideMargin() const;
   // A window too short for the margins of the full layout.
@@ -250,6 +255,8 @@ private:
   TSideView *SideView = nullptr;
   TPlayerBar *TopBar = nullptr;
   TPlayerBar *BottomBar = nullptr;
+  THoldingsView *TopHand = nullptr;
+  THoldingsView *BottomHand = nullptr;
   TStatusView *StatusView = nullptr;
 
   QMenu *miServer = nullptr, *miGame = nullptr, *miEngine = nullptr, *miOptions = nullptr,

@@ -10,6 +10,7 @@
 #include "services/inivalues.h"
 #include "services/round.h"
 #include "views/boardview.h"
+#include "views/holdingsview.h"
 #include "views/palette.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
@@ -37,6 +38,17 @@ void Place(QWidget *widget, int x, int y, int width, int height) {
 // The share of the window's shorter side the board keeps at the least: the
 // console gives way to it.
 constexpr int BoardFloorPercent = 58;
+
+// The board's room, in design pixels, up to which the players' bars and the
+// move list keep their smallest fonts.
+constexpr int BarFontRoom = 420;
+
+// The side column's width from which the moves and the chats stand side by
+// side, in design pixels.
+constexpr int SideBySideWidth = 760;
+
+// The side column's least width beside an automatic board, in design pixels.
+constexpr int SideFloor = 260;
 
 } // namespace
 
@@ -131,18 +143,28 @@ void TMainForm::Arrange() {
   const int chatSplit = Scaled(10);
   TTabControl *chatStrip = Chats->Control();
   const bool chats = chatStrip->isVisibleTo(pnlSide);
-  const int chatTop = chats ? sideHeight - ChatHeight : sideHeight;
-  if (chats) {
-    Place(chatStrip, 0, chatTop, pnlSide->width(), ChatHeight);
-    Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
-  }
-  Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
-  // The FEN goes under the moves, in the side's room, so that the board keeps its height.
   const int fenRoom = FenRoom();
+  const bool beside = chats && SideBySide();
+  if (beside) {
+    const int movesWidth = std::max(Scaled(300), pnlSide->width() * 2 / 5);
+    const int chatLeft = movesWidth + Scaled(20);
+    Place(pnlMoves, 0, 0, movesWidth, sideHeight);
+    Place(chatStrip, chatLeft, 0, pnlSide->width() - chatLeft, sideHeight - fenRoom);
+    Place(ChatSplit, 0, 0, 0, 0);
+  } else {
+    const int chatTop = chats ? sideHeight - ChatHeight : sideHeight;
+    if (chats) {
+      Place(chatStrip, 0, chatTop, pnlSide->width(), ChatHeight);
+      Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
+    }
+    Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
+  }
+  // The FEN goes under the moves, in the side's room, so that the board keeps its
+  // height; beside the chats it runs under both.
   if (fenRoom > 0) {
     const QRect moves = pnlMoves->geometry();
-    Place(lblFen, moves.left(), moves.bottom() + 1 - fenRoom + Scaled(4), moves.width(),
-          fenRoom - Scaled(4));
+    Place(lblFen, moves.left(), moves.bottom() + 1 - fenRoom + Scaled(4),
+          beside ? pnlSide->width() : moves.width(), fenRoom - Scaled(4));
     ElideFenLabel();
   }
   if (SideView)
@@ -164,19 +186,53 @@ void TMainForm::Arrange() {
 
 // The board with a player's bar along its top and bottom edges.
 void TMainForm::ArrangeBoard() {
-  if (!BoardView)
+  if (!BoardView || !TopHand)
     return;
+  ScaleGameFonts();
   const int bar = BarHeight();
   const int boardHeight = pnlBoard->height() - 2 * bar;
   Place(BoardView, 0, bar, BoardWidth, boardHeight);
   const int extent = BoardView->BoardExtent();
   const int left = (BoardWidth - extent) / 2;
-  Place(TopBar, left, 0, extent, bar);
-  Place(BottomBar, left, bar + extent, extent, bar);
+  // The pieces in hand end each player's row, after the clock.
+  const int hand = THoldingsView::RowWidth(BoardView->Model(), bar);
+  Place(TopBar, left, 0, extent - hand, bar);
+  Place(BottomBar, left, bar + extent, extent - hand, bar);
+  Place(TopHand, left + extent - hand, 0, hand, bar);
+  Place(BottomHand, left + extent - hand, bar + extent, hand, bar);
+  TopHand->setVisible(hand > 0);
+  BottomHand->setVisible(hand > 0);
+}
+
+void TMainForm::FitHoldings() {
+  const int hand = THoldingsView::RowWidth(BoardView->Model(), BarHeight());
+  if (TopHand->isVisibleTo(pnlBoard) != (hand > 0) || TopHand->width() != hand)
+    ArrangeBoard();
+}
+
+// The fonts of the bars and the move list follow the room the page leaves the
+// board before the bars take their rows: an automatic board's width depends on the bars' height,
+// and fonts taken from it would feed back into it.
+void TMainForm::ScaleGameFonts() {
+  const int avail = pnlMain->width() - Rail->width();
+  const int across = BoardRatio > 0 ? BoardWidth : avail - Scaled(SideFloor);
+  const int room = std::min(pnlMain->height(), across);
+  const double scale = double(room) / Scaled(BarFontRoom);
+  TopBar->SetFontScale(scale);
+  BottomBar->SetFontScale(scale);
+  if (SideView)
+    SideView->SetFontScale(scale);
 }
 
 int TMainForm::BarHeight() const {
   return TopBar ? TopBar->RowHeight() : 0;
+}
+
+// Under a move list that fills a fraction of a wide column, a short chat
+// would leave most of it empty: there the two stand side by side instead,
+// each the page's full height.
+bool TMainForm::SideBySide() const {
+  return pnlSide->width() >= Scaled(SideBySideWidth);
 }
 
 int TMainForm::FenRoom() const {
@@ -230,12 +286,13 @@ void TMainForm::ApplyBoardShare() {
   const int avail = pnlMain->width() - Rail->width();
   if (avail <= 0)
     return;
+  ScaleGameFonts();
   int boardWidth;
   if (BoardRatio > 0)
     boardWidth = int(RoundHalfEven(avail * BoardRatio));
   else
     boardWidth = pnlMain->height() - 2 * BarHeight();
-  boardWidth = std::max(std::min(boardWidth, avail - Scaled(260)), Scaled(200));
+  boardWidth = std::max(std::min(boardWidth, avail - Scaled(SideFloor)), Scaled(200));
   if (boardWidth != BoardWidth) {
     BoardWidth = boardWidth;
     Arrange();
@@ -301,6 +358,8 @@ void TMainForm::DragSplitter(TSplitterBar *splitter, int delta) {
   if (splitter == Rail) {
     const int avail = pnlMain->width() - Rail->width();
     BoardWidth = std::clamp(BoardWidth + delta, std::min(min, avail), std::max(min, avail - min));
+    if (avail > 0)
+      BoardRatio = double(BoardWidth) / avail;
   } else if (splitter == ChatSplit) {
     const int avail = pnlSide->height() - ChatSplit->height();
     ChatHeight = std::clamp(ChatHeight - delta, std::min(min, avail), std::max(min, avail - min));
@@ -420,7 +479,7 @@ bool TMainForm::SaveWindowSettings(std::string *error) {
   window.BoardShare = BoardRatio;
   window.ConsoleShare = ConsoleRatio;
   window.BottomHeight = pnlConsole->height();
-  window.ChatHeight = Chats->Control()->height();
+  window.ChatHeight = ChatHeight;
   return ::SaveWindowSettings(Core.IniPath, Core.Settings.RecentCommands, window, error);
 }
 

@@ -81,17 +81,19 @@ void TBoardView::Render(const QRect &area, qreal ratio) {
   if (FrameWidth > 0)
     PaintFrame(canvas);
   PaintSquares(canvas);
-  if (Source && Source->Premove)
+  // A premove belongs to the game's position: on an earlier one its squares
+  // would point at pieces that are not there.
+  if (Source && Source->Premove && !Source->SteppedBack())
     PaintPremoveMarks(canvas, SquareRect(Source->Premove->From), SquareRect(Source->Premove->To));
   if (Options().ShowCoordinates)
     PaintCoordinates(canvas);
   PaintPieces(canvas);
-  if (Options().ShowLegalMoves && Selected != NoSquare)
+  if (Options().ShowLegalMoves && Picked())
     PaintTargets(canvas);
   if (CursorShown && hasFocus())
     PaintCursor(canvas);
-  if (Dragging && Selected != NoSquare && Source)
-    canvas.drawImage(DragRect().topLeft(), Piece(Pos.Board[Selected]));
+  if (Dragging && Picked() && Source)
+    canvas.drawImage(DragRect().topLeft(), Piece(DraggedPiece()));
   if (PromotionOpen)
     PaintChooser(canvas);
   PaintBanner(canvas);

@@ -45,6 +45,7 @@ void TBoardView::UpdatePosition() {
   if (fen != LastFen) {
     LastFen = fen;
     Selected = NoSquare;
+    HandKind = 0;
     Targets.Count = 0;
     PromotionOpen = false;
     Dragging = false;
@@ -149,6 +150,7 @@ bool TBoardView::IsTarget(TSquare square) const {
 
 void TBoardView::SelectSquare(TSquare square) {
   Selected = square;
+  HandKind = 0;
   Targets.Count = 0;
   TMoveList legal;
   if (Source->CanPremove())
@@ -168,6 +170,7 @@ void TBoardView::SelectSquare(TSquare square) {
 
 void TBoardView::ClearSelection() {
   Selected = NoSquare;
+  HandKind = 0;
   Targets.Count = 0;
   PromotionOpen = false;
   ButtonArmed = false;
@@ -177,6 +180,7 @@ void TBoardView::ClearSelection() {
 
 void TBoardView::CommitMove(TMove move) {
   Selected = NoSquare;
+  HandKind = 0;
   Targets.Count = 0;
   PromotionOpen = false;
   CursorSquare = move.To;
@@ -185,6 +189,10 @@ void TBoardView::CommitMove(TMove move) {
     Source->Premove = move;
   else
     Source->SubmitMove(move, false);
+}
+
+void TBoardView::NoteEarlierPosition() {
+  Source->SetMessage("This is an earlier position: End returns to the game", true);
 }
 
 void TBoardView::CancelPremove() {
@@ -200,9 +208,10 @@ void TBoardView::ChooseTarget(TSquare square) {
       return;
     }
   PromotionCount = 0;
-  for (int kind : {ptQueen, ptKnight, ptRook, ptBishop})
+  // Only rules without a royal king (suicide) let a pawn become one.
+  for (int kind : {ptQueen, ptKnight, ptRook, ptBishop, ptKing})
     for (const TMove &m : Targets)
-      if (m.To == square && m.Promotion == kind && PromotionCount < 4)
+      if (m.To == square && m.Promotion == kind && PromotionCount < int(PromotionChoices.size()))
         PromotionChoices[PromotionCount++] = m;
   if (PromotionCount > 0) {
     PromotionOpen = true;
@@ -218,10 +227,10 @@ void TBoardView::ClickSquare(TSquare square, bool byMouse) {
   if (Source->SteppedBack()) {
     ClearSelection();
     if (Pos.Board[square] != 0)
-      Source->SetMessage("This is an earlier position: End returns to the game", true);
+      NoteEarlierPosition();
     return;
   }
-  if (Selected != NoSquare && IsTarget(square)) {
+  if (Picked() && IsTarget(square)) {
     ChooseTarget(square);
     return;
   }
@@ -231,7 +240,7 @@ void TBoardView::ClickSquare(TSquare square, bool byMouse) {
   const int piece = Pos.Board[square];
   const bool own = piece != 0 && OwnerOf(piece) == mover;
   if (!own) {
-    if (Selected != NoSquare)
+    if (Picked())
       ClearSelection();
     return;
   }
@@ -311,7 +320,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 bool TBoardView::PromotionKey(QKeyEvent *event) {
-  int pick = -1;
+  int kind = 0;
   switch (event->key()) {
   case Qt::Key_Escape:
     PromotionOpen = false;
@@ -319,25 +328,32 @@ bool TBoardView::PromotionKey(QKeyEvent *event) {
     return true;
   case Qt::Key_Return:
   case Qt::Key_Enter:
+    CommitMove(PromotionChoices[0]);
+    return true;
   case Qt::Key_Q:
-    pick = 0;
+    kind = ptQueen;
     break;
   case Qt::Key_N:
-    pick = 1;
+    kind = ptKnight;
     break;
   case Qt::Key_R:
-    pick = 2;
+    kind = ptRook;
     break;
   case Qt::Key_B:
-    pick = 3;
+    kind = ptBishop;
+    break;
+  case Qt::Key_K:
+    kind = ptKing;
     break;
   default:
     return false;
   }
-  if (pick >= PromotionCount)
-    return false;
-  CommitMove(PromotionChoices[pick]);
-  return true;
+  for (int i = 0; i < PromotionCount; ++i)
+    if (PromotionChoices[i].Promotion == kind) {
+      CommitMove(PromotionChoices[i]);
+      return true;
+    }
+  return false;
 }
 
 bool TBoardView::StepKey(QKeyEvent *event) {

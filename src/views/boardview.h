@@ -6,6 +6,7 @@
 #include "chess/position.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 #include <array>
@@ -53,8 +54,21 @@ public:
   TSquare Cursor() const { return CursorSquare; }
   bool CursorVisible() const { return CursorShown; }
   bool IsDragging() const { return Dragging; }
-  // The promotion choices open on the board (queen, knight, rook, bishop).
+  // The promotion choices open on the board (queen, knight, rook, bishop,
+  // and the king where it is no royal piece).
   std::vector<TMove> OpenChoices() const;
+
+  // A piece of the given kind taken from the hand of the side to move: its
+  // legal squares are marked and a click on one drops it there. False, with
+  // the reason in the model's message, when no such drop may be made now.
+  bool PickFromHand(int kind);
+  // The piece from the hand follows the pointer (in the board's coordinates)
+  // and is dropped where the button is released; anywhere but a marked
+  // square puts it back.
+  void DragFromHand(QPoint at);
+  void DropFromHand(QPoint at);
+  // The kind of the piece taken from the hand, 0 for none.
+  int HandPiece() const { return HandKind; }
 
   std::function<void(TBoardView *sender)> OnResized;
   // The user stepped through the record from the board (Home, End, Page keys).
@@ -89,6 +103,11 @@ private:
   QRect DragRect() const;
 
   bool IsTarget(TSquare square) const;
+  // A piece is picked up, from a square or from the hand.
+  bool Picked() const { return Selected != NoSquare || HandKind != 0; }
+  // The piece that follows the pointer while dragging.
+  int DraggedPiece() const;
+  void NoteEarlierPosition();
   void SelectSquare(TSquare square);
   void ClearSelection();
   void CancelPremove();
@@ -109,6 +128,7 @@ private:
   int BoardTop = 0;
   int FrameWidth = 0;
   TSquare Selected = NoSquare;
+  int HandKind = 0;
   TMoveList Targets;
   TSquare CursorSquare = 20;
   bool CursorShown = false;
@@ -118,7 +138,7 @@ private:
   int DragX = 0, DragY = 0;
   bool PressedSelected = false;
   bool PromotionOpen = false;
-  std::array<TMove, 4> PromotionChoices{};
+  std::array<TMove, 5> PromotionChoices{};
   int PromotionCount = 0;
   std::string LastFen;
 };

@@ -18,6 +18,18 @@ void TPanelView::SetModel(TBoardModel *model) {
   update();
 }
 
+void TPanelView::SetFontScale(double scale) {
+  scale = std::clamp(scale, 1.0, MaxFontScale);
+  if (scale == Scale)
+    return;
+  Scale = scale;
+  update();
+}
+
+int TPanelView::Sized(int points) const {
+  return qRound(points * Scale);
+}
+
 void TPanelView::PanelRender(QPainter &) {}
 
 const QImage &TPanelView::RenderBuffer(qreal ratio) {

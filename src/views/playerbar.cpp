@@ -46,17 +46,18 @@ TSide TPlayerBar::Side() const {
 }
 
 int TPlayerBar::RowHeight() const {
-  return std::max({FontHeight(*this, "bold", NameSize), FontHeight(*this, "ui", ClockSize),
-                   FontHeight(*this, "light", ClockSize)}) +
+  return std::max({FontHeight(*this, "bold", Sized(NameSize)),
+                   FontHeight(*this, "ui", Sized(ClockSize)),
+                   FontHeight(*this, "light", Sized(ClockSize))}) +
          2;
 }
 
 void TPlayerBar::SelectClockFont(QPainter &canvas, bool active) {
   if (!active) {
-    ApplyFont(canvas, "light", ClockSize, ColDimText);
+    ApplyFont(canvas, "light", Sized(ClockSize), ColDimText);
     return;
   }
-  ApplyFont(canvas, "ui", ClockSize, ColText);
+  ApplyFont(canvas, "ui", Sized(ClockSize), ColText);
   if (Model->LowTime(Side()))
     canvas.setPen(ColAlert);
 }
@@ -76,8 +77,8 @@ void TPlayerBar::PanelRender(QPainter &canvas) {
     const QString clock = QString::fromStdString(FormatClock(Model->ClockMs(side)));
     const int clockWidth = TextWidth(canvas, clock);
     const int top = baseline - TextHeight(canvas) / 2;
-    ClockArea = QRect(std::max(width() - clockWidth - ClockPad, 0), top, clockWidth,
-                      TextHeight(canvas));
+    ClockArea =
+        QRect(std::max(width() - clockWidth - ClockPad, 0), top, clockWidth, TextHeight(canvas));
     DrawClock(canvas, active, clock);
     right = ClockArea.left() - ClockPad - Gap;
   }
@@ -102,18 +103,18 @@ void TPlayerBar::DrawName(QPainter &canvas, int right, int baseline) {
   int materialWidth = 0;
   if (ahead > 0) {
     material = QStringLiteral("+%1").arg(ahead);
-    ApplyFont(canvas, "ui", MaterialSize, ColDimText);
+    ApplyFont(canvas, "ui", Sized(MaterialSize), ColDimText);
     materialWidth = TextWidth(canvas, material) + Gap;
   }
-  ApplyFont(canvas, "bold", NameSize, ColText);
+  ApplyFont(canvas, "bold", Sized(NameSize), ColText);
   const auto [handle, rating] = SplitRating(QString::fromStdString(Model->PlayerName(Side())));
   const int room = std::max(right - materialWidth, 0);
   // The rating stays whole while the handle still shows a few letters.
   const bool keepRating = TextWidth(canvas, rating + QStringLiteral("WW...")) <= room;
   const QString kept = keepRating ? rating : QString();
-  NameText = FitText(canvas, handle + (keepRating ? QString() : rating),
-                     room - TextWidth(canvas, kept)) +
-             kept;
+  NameText =
+      FitText(canvas, handle + (keepRating ? QString() : rating), room - TextWidth(canvas, kept)) +
+      kept;
   if (NameText == QStringLiteral("..."))
     NameText.clear();
   const int top = baseline - TextHeight(canvas) / 2;
@@ -121,9 +122,9 @@ void TPlayerBar::DrawName(QPainter &canvas, int right, int baseline) {
   NameArea = QRect(0, top, TextWidth(canvas, NameText), TextHeight(canvas));
   if (material.isEmpty())
     return;
-  ApplyFont(canvas, "ui", MaterialSize, ColDimText);
+  ApplyFont(canvas, "ui", Sized(MaterialSize), ColDimText);
   const int x = NameArea.right() + 1 + Gap;
-  MaterialArea = QRect(x, baseline - TextHeight(canvas) / 2, TextWidth(canvas, material),
-                       TextHeight(canvas));
+  MaterialArea =
+      QRect(x, baseline - TextHeight(canvas) / 2, TextWidth(canvas, material), TextHeight(canvas));
   TextOut(canvas, x, MaterialArea.top(), material);
 }

@@ -47,7 +47,7 @@ const TBoardSettings &TSideView::Options() const {
 int TSideView::HeaderHeight(QPainter &canvas, int y) {
   if (!Model || Model->Headline.empty())
     return 0;
-  ApplyFont(canvas, "bold", 18, ColText);
+  ApplyFont(canvas, "bold", Sized(18), ColText);
   TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(Model->Headline), width()));
   return TextHeight(canvas);
 }
@@ -70,11 +70,12 @@ std::vector<TMoveTok> TSideView::MoveTokens(QPainter &canvas, int width) {
   const TGame &game = Model->Game;
   const bool figurines = Options().ShowFigurines;
   const bool notes = Options().ShowEngineNotes;
-  const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
-              noteFont = FontOf("ui", 9, true);
+  const QFont numberFont = FontOf("ui", Sized(12)), moveFont = FontOf("bold", Sized(12)),
+              noteFont = FontOf("ui", Sized(9), true);
   // Measuring is most of the cost of a paint, and the same texts come back
   // at every clock tick.
-  const int key = FontFamily() * 2 + (figurines ? 1 : 0) + 4 * canvas.device()->logicalDpiY();
+  const int key = FontFamily() * 2 + (figurines ? 1 : 0) +
+                  4 * (canvas.device()->logicalDpiY() * 64 + Sized(12));
   if (key != WidthKey || Widths[1].size() > 4000) {
     WidthKey = key;
     for (QHash<QString, int> &cache : Widths)
@@ -162,8 +163,9 @@ void TSideView::PanelRender(QPainter &canvas) {
     TextOut(canvas, 0, y, FitText(canvas, QString::fromStdString(title), width()));
     y += TextHeight(canvas) + 2;
   }
-  ApplyFont(canvas, "ui", 12, ColText);
-  const int row = std::max(TextHeight(canvas) * 125 / 100, 1);
+  ApplyFont(canvas, "ui", Sized(12), ColText);
+  const int textHeight = TextHeight(canvas);
+  const int row = std::max(textHeight * 125 / 100, 1);
   const int listTop = y + row / 2;
   const QString bottom = BottomText(*Model);
 
@@ -174,23 +176,21 @@ void TSideView::PanelRender(QPainter &canvas) {
   if (visible < 1)
     return;
   const int plies = Model->Game.PlyCount;
-  const int shown = Model->ShownPlies();
   const int first = FirstRow(tokens, visible);
   ListTop = listTop;
   RowStep = row;
 
   // The rows are drawn once into an image of their own and reused while the
-  // same tokens fill the same rows.
+  // same tokens fill the same rows: a step only moves the underline.
   const int imageTop = listTop - row / 2;
   const QSize imageSize(std::max(width(), 1), (visible + 1) * row);
   if (tokens != ListTokens || first != ListFirst ||
       ListImage.deviceIndependentSize() != QSizeF(imageSize) ||
-      ListImage.devicePixelRatio() != BackBuffer.devicePixelRatio() ||
-      plies != ListPlies || shown != ListShown || WidthKey != ListWidthKey) {
+      ListImage.devicePixelRatio() != BackBuffer.devicePixelRatio() || plies != ListPlies ||
+      WidthKey != ListWidthKey) {
     ListTokens = std::move(tokens);
     ListFirst = first;
     ListPlies = plies;
-    ListShown = shown;
     ListWidthKey = WidthKey;
     ListImage = QImage(imageSize * BackBuffer.devicePixelRatio(), QImage::Format_RGB32);
     ListImage.setDevicePixelRatio(BackBuffer.devicePixelRatio());
@@ -201,18 +201,18 @@ void TSideView::PanelRender(QPainter &canvas) {
     DrawRows(rows, first, visible, row, row / 2);
   }
   canvas.drawImage(0, imageTop, ListImage);
+  UnderlineShownMove(canvas, textHeight);
 
   if (!bottom.isEmpty()) {
-    ApplyFont(canvas, "bold", 12, bottom == "Check" ? ColAlert : ColText);
+    ApplyFont(canvas, "bold", Sized(12), bottom == "Check" ? ColAlert : ColText);
     TextOut(canvas, 0, std::min(visible, RowCount - first) * row + listTop + row / 3, bottom);
   }
 }
 
 void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int listTop) {
-  const QFont numberFont = FontOf("ui", 12), moveFont = FontOf("bold", 12),
-              noteFont = FontOf("ui", 9, true);
+  const QFont numberFont = FontOf("ui", Sized(12)), moveFont = FontOf("bold", Sized(12)),
+              noteFont = FontOf("ui", Sized(9), true);
   canvas.setFont(numberFont);
-  const int h = TextHeight(canvas);
   const int ascent = FontAscent(canvas);
   canvas.setFont(moveFont);
   const int moveAscent = FontAscent(canvas);
@@ -231,19 +231,25 @@ void TSideView::DrawRows(QPainter &canvas, int first, int visible, int row, int 
       const int start = x + TextWidth(canvas, token.NumText);
       canvas.setFont(moveFont);
       canvas.setPen(ColText);
-      const int end =
-          DrawMoveText(canvas, start, top + ascent - moveAscent, token.MoveText, figurines);
-      if (token.Ply == ListShown - 1) {
-        canvas.setPen(QPen(ColAccent, 2));
-        canvas.drawLine(start, top + h + 2, end, top + h + 2);
-        canvas.setPen(QPen(ColText, 1));
-      }
+      DrawMoveText(canvas, start, top + ascent - moveAscent, token.MoveText, figurines);
     } else {
       canvas.setFont(noteFont);
       canvas.setPen(ColDimText);
       TextOut(canvas, x, top + ascent - noteAscent, token.MoveText);
     }
   }
+}
+
+void TSideView::UnderlineShownMove(QPainter &canvas, int textHeight) {
+  const int ply = Model->ShownPlies() - 1;
+  const auto token = std::find_if(ListTokens.begin(), ListTokens.end(),
+                                  [ply](const TMoveTok &t) { return t.Ply == ply; });
+  if (token == ListTokens.end() || token->Row < ListFirst || token->Row >= ListFirst + ListVisible)
+    return;
+  const int start = token->X + Widths[0].value(token->NumText);
+  const int y = ListTop + (token->Row - ListFirst) * RowStep + textHeight + 2;
+  canvas.setPen(QPen(ColAccent, 2));
+  canvas.drawLine(start, y, token->X + token->Width, y);
 }
 
 int TSideView::FirstRow(const std::vector<TMoveTok> &tokens, int visible) {

@@ -71,6 +71,8 @@ private:
   void PlaceInColumns(std::vector<TMoveTok> &tokens, int space);
   // Draws rows first .. first + visible - 1 of ListTokens, the first at listTop.
   void DrawRows(QPainter &canvas, int first, int visible, int row, int listTop);
+  // Marks the shown move under its row, over the rows' cached image.
+  void UnderlineShownMove(QPainter &canvas, int textHeight);
   // The first row in view: the end of the list, or as scrolled back, and
   // always the row of the shown move.
   int FirstRow(const std::vector<TMoveTok> &tokens, int visible);
@@ -82,6 +84,6 @@ private:
   // The move rows as last drawn.
   QImage ListImage;
   std::vector<TMoveTok> ListTokens;
-  int ListFirst = -1, ListPlies = -1, ListShown = -1, ListWidthKey = -1;
+  int ListFirst = -1, ListPlies = -1, ListWidthKey = -1;
   int ListTop = 0, RowStep = 1, ListVisible = 0;
 };

@@ -135,6 +135,33 @@ TEST(Premove, SentWithTheOpponentsMoveOrDroppedWithANote) {
   }
 }
 
+// The premove belongs to the game, not to the position the board shows.
+TEST(Premove, SentWhileTheBoardShowsAnEarlierPosition) {
+  TManualClock clock;
+  TScopedClock scoped(clock);
+  TPremoveRig rig;
+  TGame game;
+  NewGame(game, StandardFen);
+  rig.SendBoard(game, nullptr);
+  ASSERT_TRUE(rig.PollUntil([&] { return !rig.Session.Games.empty(); }));
+  TIcsGame &played = *rig.Session.Games[0];
+  const auto play = [&](const char *uci) {
+    TMove move;
+    ASSERT_TRUE(ParseMove(game.Pos, uci, move));
+    PlayMove(game, move);
+    rig.SendBoard(game, &move);
+    ASSERT_TRUE(rig.PollUntil([&] { return played.Game.PlyCount == game.PlyCount; }));
+  };
+  play("e2e4");
+  play("e7e5");
+  played.Premove = Chosen("g8f6");
+  played.StepTo(0);
+  play("g1f3");
+  EXPECT_EQ(rig.SentAfterLogin(), std::vector<std::string>{"g8f6"});
+  EXPECT_FALSE(played.Premove);
+  EXPECT_EQ(played.ShownPlies(), 0) << "the board stays where the user stepped";
+}
+
 TEST(Premove, GoneWhenTheGameEnds) {
   TManualClock clock;
   TScopedClock scoped(clock);

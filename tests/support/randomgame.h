@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // Tries seeds in turn until one game lasts the number of plies asked for.
-inline void PlayRandomGame(TGame &game, int plies) {
+inline void PlayRandomGame(TGame &game, int plies, TVariant variant = TVariant::Standard) {
   for (uint32_t seed = 1;; ++seed) {
-    NewGame(game, {});
+    NewGame(game, {}, variant);
     uint32_t state = seed;
     TMoveList legal;
     while (game.PlyCount < plies) {

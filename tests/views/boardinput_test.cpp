@@ -52,7 +52,8 @@ public:
         {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
         {"Down", Qt::Key_Down},    {"Q", Qt::Key_Q},         {"N", Qt::Key_N},
         {"R", Qt::Key_R},          {"B", Qt::Key_B},         {"X", Qt::Key_X},
-        {"Home", Qt::Key_Home},    {"End", Qt::Key_End},     {"PageUp", Qt::Key_PageUp}};
+        {"K", Qt::Key_K},          {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+        {"PageUp", Qt::Key_PageUp}};
     QKeyEvent event(QEvent::KeyPress, keys.at(name), Qt::NoModifier);
     QApplication::sendEvent(&View, &event);
     View.RenderBuffer();
@@ -242,6 +243,45 @@ TEST(BoardInput, ChooserCellsRunFromThePromotionSquare) {
   }
 }
 
+// Where the king is an ordinary piece a pawn may become one, so the chooser
+// offers it there, last, and the K key takes it; elsewhere it never does.
+TEST(BoardInput, TheChooserOffersTheKingOnlyInSuicide) {
+  const struct {
+    TVariant Variant;
+    size_t Choices;
+    const char *ByKey; // the move after "key K", or ""
+  } cases[] = {
+      {TVariant::Standard, 4, ""},
+      {TVariant::Crazyhouse, 4, ""},
+      {TVariant::Losers, 4, ""},
+      {TVariant::Suicide, 5, "b7b8k"},
+  };
+  for (const auto &c : cases) {
+    TBoardDriver driver(Promote, false, true);
+    NewGame(driver.Model.Game, Promote, c.Variant);
+    driver.View.UpdatePosition();
+    driver.Run("click b7; click b8");
+    const std::vector<TMove> choices = driver.View.OpenChoices();
+    ASSERT_EQ(choices.size(), c.Choices) << int(c.Variant);
+    EXPECT_EQ(choices.back().Promotion, c.Choices == 5 ? ptKing : ptBishop);
+    driver.Run("key K");
+    EXPECT_EQ(driver.Submitted(), c.ByKey) << int(c.Variant);
+  }
+  TBoardDriver chosen(Promote, false, true);
+  NewGame(chosen.Model.Game, Promote, TVariant::Suicide);
+  chosen.View.UpdatePosition();
+  chosen.Run("click b7; click b8");
+  const QImage frame = chosen.View.RenderBuffer(1);
+  const QRect cell = chosen.View.ChoiceRect(4);
+  int drawn = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      drawn += frame.pixelColor(x, y) != Qt::white ? 1 : 0;
+  EXPECT_GT(drawn, cell.width() * cell.height() / 10) << "the king is drawn in its cell";
+  chosen.Run("choose 4");
+  EXPECT_EQ(chosen.Submitted(), "b7b8k");
+}
+
 TEST(BoardInput, UpdatePositionKeepsSelectionOnlyWhenUnchanged) {
   TBoardDriver driver(Start, false, true);
   driver.Run("click e2");
@@ -351,4 +391,24 @@ TEST(BoardInput, PremoveSquaresAreMarked) {
   EXPECT_EQ(colourAt("d5"), d5);
   driver.Run("rclick e5");
   EXPECT_EQ(colourAt("e5"), e5) << "a cancelled premove leaves no mark";
+}
+
+TEST(BoardInput, PremoveMarksHideWhileSteppedBack) {
+  TBoardDriver driver(Start, true, false);
+  driver.Model.PremoveAllowed = true;
+  driver.Model.Play({"e2e4", "e7e5"});
+  const auto colourAt = [&](const char *square) {
+    const QRect r = driver.View.SquareRect(ParseSquare(square));
+    return driver.View.RenderBuffer().pixel(r.left() + r.width() / 2, r.top() + 3);
+  };
+  const QRgb d6 = colourAt("d6"), d7 = colourAt("d7");
+  driver.Run("click d7; click d6; key PageUp");
+  ASSERT_TRUE(driver.Model.SteppedBack());
+  EXPECT_EQ(colourAt("d6"), d6) << "no mark on an earlier position";
+  EXPECT_EQ(colourAt("d7"), d7);
+  ASSERT_TRUE(driver.Model.Premove) << "stepping back keeps the premove";
+  EXPECT_EQ(MoveToUci(*driver.Model.Premove), "d7d6");
+  driver.Run("key End");
+  EXPECT_NE(colourAt("d6"), d6) << "the marks come back at the last move";
+  EXPECT_NE(colourAt("d7"), d7);
 }

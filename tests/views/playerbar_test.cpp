@@ -72,7 +72,8 @@ TEST_F(PlayerBars, FollowTheFlipAndKeepTheClocksWhole) {
       EXPECT_EQ(Bottom.Side(), Opponent(Top.Side()));
       for (TPlayerBar *bar : {&Top, &Bottom}) {
         const TSide side = bar->Side();
-        const std::string label = std::to_string(width) + (side == TSide::White ? " white" : " black");
+        const std::string label =
+            std::to_string(width) + (side == TSide::White ? " white" : " black");
         bar->resize(width, bar->RowHeight());
         bar->RenderBuffer();
         QFont font;
@@ -87,10 +88,38 @@ TEST_F(PlayerBars, FollowTheFlipAndKeepTheClocksWhole) {
           EXPECT_EQ(bar->ShownName(), full) << label;
         else if (width >= 260) {
           EXPECT_TRUE(bar->ShownName().contains("...")) << label;
-          EXPECT_TRUE(bar->ShownName().endsWith(SplitRating(full).second)) << "rating kept, " << label;
+          EXPECT_TRUE(bar->ShownName().endsWith(SplitRating(full).second))
+              << "rating kept, " << label;
         }
       }
     }
+}
+
+// The fonts grow with the board between the smallest board's and the
+// largest scale; the clock is measured in the grown font.
+TEST_F(PlayerBars, FontsGrowWithinTheirLimits) {
+  Model.Clocks = true;
+  Model.ClockValues[0] = 36'000'000 - 1'000;
+  const struct {
+    double Asked, Kept;
+    int ClockPoints;
+  } cases[] = {{0.4, 1, 16}, {1, 1, 16}, {1.2, 1.2, 19}, {9, MaxFontScale, 24}};
+  int lastHeight = 0;
+  for (const auto &c : cases) {
+    TPlayerBar &white = BarOf(TSide::White);
+    white.SetFontScale(c.Asked);
+    EXPECT_EQ(white.FontScale(), c.Kept) << c.Asked;
+    EXPECT_GE(white.RowHeight(), lastHeight) << c.Asked;
+    lastHeight = white.RowHeight();
+    white.resize(320, white.RowHeight());
+    white.RenderBuffer();
+    QFont font;
+    ApplyFont(font, "ui", c.ClockPoints);
+    const QRect where = white.ClockRect();
+    EXPECT_EQ(where.width(), QFontMetrics(font, &white).horizontalAdvance("9:59:59")) << c.Asked;
+    EXPECT_TRUE(white.rect().contains(where)) << c.Asked;
+  }
+  EXPECT_GT(lastHeight, BarOf(TSide::Black).RowHeight()) << "the other bar kept its size";
 }
 
 TEST_F(PlayerBars, ClockToMoveBoxedRedWhenLowAndBlinking) {

@@ -202,6 +202,38 @@ TEST_F(SideView, StepsThroughTheRecordAndKeepsTheShownMoveInView) {
   EXPECT_EQ(Model.ShownPlies(), plies + 1) << "at the end the list follows the game";
 }
 
+TEST_F(SideView, UnderlineFollowsEveryStepWithinTheSameRows) {
+  Model.PlayLongGame(40);
+  Render();
+  for (const int shown : {40, 39, 38, 31, 2, 1, 40}) {
+    Model.StepTo(shown);
+    const QImage &image = Render();
+    int left = image.width(), right = -1, top = image.height();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == ColAccent) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+        }
+    ASSERT_GE(right, left) << shown;
+    EXPECT_EQ(View.PlyAt((left + right) / 2, top - 6), shown - 1) << shown;
+  }
+}
+
+TEST_F(SideView, LargerFontsWidenEveryMove) {
+  Model.PlayLongGame(20);
+  Render();
+  const std::vector<TMoveTok> plain = Tokens(320);
+  View.SetFontScale(MaxFontScale);
+  const std::vector<TMoveTok> large = Tokens(320);
+  ASSERT_EQ(plain.size(), large.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_GT(large[i].Width, plain[i].Width * 5 / 4) << "measured anew, " << i;
+  View.SetFontScale(1);
+  EXPECT_EQ(Tokens(320), plain);
+}
+
 TEST_F(SideView, HeadlineTopsTheListOnlyWhenSet) {
   QImage scratch(10, 10, QImage::Format_RGB32);
   QPainter canvas(&scratch);
@@ -346,4 +378,3 @@ TEST_F(SideView, ReusedRowsMatchAFreshPaint) {
   }
   SetFontFamily(0);
 }
-

@@ -8,12 +8,13 @@
 #include "app/tabcontrol.h"
 #include "chess/boardmodel.h"
 #include "chess/fen.h"
-#include "randomgame.h"
-#include "views/playerbar.h"
-#include "views/sideview.h"
 #include "formprobe.h"
+#include "randomgame.h"
 #include "services/inifile.h"
 #include "views/boardview.h"
+#include "views/holdingsview.h"
+#include "views/playerbar.h"
+#include "views/sideview.h"
 #include "views/statusview.h"
 
 #include <QFile>
@@ -45,6 +46,16 @@ void Drag(QWidget *bar, QPoint by) {
     QTest::mouseMove(bar, start + by * step / 4);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, start + by);
 }
+
+// A game with hours on both clocks and long names.
+class TClockedModel : public TBoardModel {
+public:
+  bool HasClocks() override { return true; }
+  int64_t ClockMs(TSide) override { return 9 * 3'600'000 + 59 * 60'000 + 59'000; }
+  std::string PlayerName(TSide side) override {
+    return side == TSide::White ? "AVeryLongHandleIndeed (2345)" : "AnotherLongHandle (1999)";
+  }
+};
 
 } // namespace
 
@@ -121,8 +132,9 @@ private slots:
     QCOMPARE(ReadKey(IniPath, "Window", "ConsoleShare"), std::string("0.400"));
     QCOMPARE(ReadKey(IniPath, "Window", "BottomHeight"),
              std::to_string(Region(form, "bottom")->height()));
+    // The chats' height under the moves, kept while they stand beside them.
     QCOMPARE(ReadKey(IniPath, "Window", "ChatHeight"),
-             std::to_string(Region(form, "chats")->height()));
+             std::to_string(std::max(70, form.Scaled(60))));
     QCOMPARE(ReadKey(IniPath, "Window", "Maximized"), std::string("0"));
   }
 
@@ -131,8 +143,8 @@ private slots:
     QTest::addColumn<double>("boardShare");
     QTest::addColumn<double>("consoleShare");
     QTest::newRow("huge window and panes")
-        << QByteArray("Width=100000\nHeight=90000\nBottomHeight=99999\nChatHeight=99999\n")
-        << 0.0 << 0.503;
+        << QByteArray("Width=100000\nHeight=90000\nBottomHeight=99999\nChatHeight=99999\n") << 0.0
+        << 0.503;
     QTest::newRow("negative sizes")
         << QByteArray("Width=-5\nHeight=-7\nBottomHeight=-40\nChatHeight=-3\n") << 0.0 << 0.503;
     QTest::newRow("shares out of range") << QByteArray("Split=7\nConsoleShare=-3\n") << 0.0 << 0.15;
@@ -189,20 +201,27 @@ private slots:
   // At every window size from the smallest up and either way round: the
   // board is the largest square the page holds (at least 55 % of the
   // shorter side), each player's bar runs along that player's edge of it,
-  // and the move list shows at least eight moves.
+  // and the move list shows at least eight moves. In crazyhouse each row
+  // ends in that player's pieces in hand, and the board keeps its size.
   void TheBoardItsBarsAndTheMovesFitEveryWindowSize_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("flipped");
-    for (const QSize size : {QSize(800, 560), QSize(1024, 700), QSize(1230, 716),
-                             QSize(1600, 1000), QSize(2400, 1700)})
+    QTest::addColumn<bool>("largerFonts");
+    QTest::addColumn<bool>("crazyhouse");
+    for (const QSize size : {QSize(800, 560), QSize(1024, 700), QSize(1230, 716), QSize(1600, 1000),
+                             QSize(2400, 1700)})
       for (const bool flipped : {false, true})
-        QTest::addRow("%dx%d%s", size.width(), size.height(), flipped ? " flipped" : "")
-            << size << flipped;
+        for (const bool crazyhouse : {false, true})
+          QTest::addRow("%dx%d%s%s", size.width(), size.height(), flipped ? " flipped" : "",
+                        crazyhouse ? " crazyhouse" : "")
+              << size << flipped << (size.height() >= 1000) << crazyhouse;
   }
 
   void TheBoardItsBarsAndTheMovesFitEveryWindowSize() {
     QFETCH(QSize, size);
     QFETCH(bool, flipped);
+    QFETCH(bool, largerFonts);
+    QFETCH(bool, crazyhouse);
     TMainForm &form = Open("Split=0\n");
     const QSize room = form.screen()->availableGeometry().size();
     if (size.width() > room.width() || size.height() > room.height())
@@ -212,8 +231,9 @@ private slots:
     TBoardModel &model = form.Core.IdleModel;
     model.Headline.clear();
     model.Flipped = flipped;
-    PlayRandomGame(model.Game, 120);
+    PlayRandomGame(model.Game, 120, crazyhouse ? TVariant::Crazyhouse : TVariant::Standard);
     form.Board().UpdatePosition();
+    form.ApplyAppearance();
 
     TBoardView &board = form.Board();
     const int extent = board.BoardExtent();
@@ -223,15 +243,72 @@ private slots:
             Region(form, "board")->width() == Avail(form) - form.Scaled(260));
     auto *top = Region<TPlayerBar>(form, "top player");
     auto *bottom = Region<TPlayerBar>(form, "bottom player");
-    QCOMPARE(top->width(), extent);
+    auto *topHand = Region<THoldingsView>(form, "top hand");
+    auto *bottomHand = Region<THoldingsView>(form, "bottom hand");
+    const int hand = THoldingsView::RowWidth(&model, top->height());
+    QCOMPARE(hand > 0, crazyhouse);
+    QCOMPARE(topHand->isVisibleTo(&form), crazyhouse);
+    QCOMPARE(bottomHand->isVisibleTo(&form), crazyhouse);
+    QCOMPARE(top->width(), extent - hand);
     QCOMPARE(top->geometry().bottom() + 1, board.y());
     QCOMPARE(bottom->geometry().top(), board.y() + extent);
-    QVERIFY(std::abs(top->geometry().center().x() - (board.x() + board.SquaresRect().center().x())) <= 1);
+    if (crazyhouse) {
+      for (auto [bar, row] : {std::pair(top, topHand), std::pair(bottom, bottomHand)}) {
+        QCOMPARE(row->geometry(),
+                 QRect(bar->geometry().topRight() + QPoint(1, 0), QSize(hand, bar->height())));
+        QCOMPARE(row->Side(), bar->Side());
+      }
+    }
+    const QRect topRow = top->geometry().united(topHand->geometry());
+    QVERIFY(std::abs(topRow.center().x() - (board.x() + board.SquaresRect().center().x())) <= 1);
     QCOMPARE(top->Side(), flipped ? TSide::White : TSide::Black);
     QCOMPARE(bottom->Side(), Opponent(top->Side()));
+    // The bars' and the moves' fonts grow with the board, from the smallest
+    // window's up.
+    const TPlayerBar plain(nullptr, nullptr, true);
+    if (largerFonts)
+      QVERIFY(top->RowHeight() > plain.RowHeight());
+    else if (size == QSize(800, 560))
+      QCOMPARE(top->RowHeight(), plain.RowHeight());
+    QCOMPARE(top->height(), top->RowHeight());
+    QCOMPARE(form.Side().FontScale(), top->FontScale());
+    // Hours on both clocks, the widest they get, and long names: both clocks
+    // stay whole inside their bars and the names end before them.
+    TClockedModel clocked;
+    clocked.Flipped = flipped;
+    for (TPlayerBar *bar : {top, bottom}) {
+      bar->SetModel(&clocked);
+      bar->RenderBuffer();
+      const QRect clock = bar->ClockRect();
+      QVERIFY(!clock.isEmpty());
+      QVERIFY2(bar->rect().contains(clock),
+               qPrintable(QString("clock %1,%2 %3x%4 in a bar of %5x%6")
+                              .arg(clock.x())
+                              .arg(clock.y())
+                              .arg(clock.width())
+                              .arg(clock.height())
+                              .arg(bar->width())
+                              .arg(bar->height())));
+      QVERIFY(bar->NameRect().right() < clock.left());
+      bar->SetModel(&model);
+    }
+
+    // The chats stand under the moves, or beside them at full height once
+    // the side column is wide, and never over them.
+    const QRect moves = Region(form, "moves")->geometry();
+    const QRect chats = Region(form, "chats")->geometry();
+    QVERIFY(!moves.intersects(chats));
+    if (size == QSize(800, 560))
+      QVERIFY(chats.top() > moves.bottom());
+    if (size.width() >= 1600 && form.Scaled(100) == 100) {
+      QVERIFY(chats.left() > moves.right());
+      QCOMPARE(chats.top(), moves.top());
+      QVERIFY(chats.height() > Region(form, "side")->height() * 9 / 10);
+    }
 
     form.Side().RenderBuffer();
-    QVERIFY2(form.Side().VisiblePlies() >= 16, qPrintable(QString::number(form.Side().VisiblePlies())));
+    QVERIFY2(form.Side().VisiblePlies() >= 16,
+             qPrintable(QString::number(form.Side().VisiblePlies())));
     NewGame(model.Game, {});
   }
 
@@ -249,8 +326,7 @@ private slots:
     QCOMPARE(Region(form, "board")->width(), kept);
     QTest::mouseDClick(Region<TSplitterBar>(form, "rail"), Qt::LeftButton);
     QCOMPARE(form.BoardShare(), 0.0);
-    const int square =
-        std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
+    const int square = std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
     QCOMPARE(Region(form, "board")->width(), square);
   }
 

@@ -20,6 +20,7 @@
 #include "views/boardview.h"
 #include "views/chatview.h"
 #include "views/evalbar.h"
+#include "views/holdingsview.h"
 #include "views/palette.h"
 #include "views/seekgraph.h"
 #include "views/sideview.h"
@@ -281,6 +282,45 @@ private slots:
     Send({"Removing game 14 from observation list."});
     QVERIFY(RunUntil([&] { return form.GameTabs().Count() == 0; }));
     QCOMPARE(form.GameTabs().Control()->Tabs->count(), 0);
+  }
+
+  // The user's crazyhouse game: each player's pieces in hand show in that
+  // player's row, and a pawn dragged from there onto the board goes to the
+  // server in its drop form; one dragged to the last rank goes nowhere.
+  void ACrazyhouseGameShowsThePiecesInHandAndTakesADrop() {
+    TMainForm &form = Make();
+    LogIn();
+    TBoardLine board;
+    board.GameNo = 31;
+    board.White = "GuestQBCD";
+    board.Black = "Zed";
+    board.Relation = 1;
+    Send({"{Game 31 (GuestQBCD vs. Zed) Creating unrated crazyhouse match.}", board.ToLine(),
+          "<b1> game 31 white [PPN] black [Q]"});
+    auto *mine = Region<THoldingsView>(form, "bottom hand");
+    QVERIFY(RunUntil([&] { return mine->Cells().size() == 2; }));
+    QVERIFY(mine->isVisible());
+    QCOMPARE(mine->Side(), TSide::White);
+    QCOMPARE(mine->Cells()[0].Count, 2);
+    const std::vector<THandCell> theirs = Region<THoldingsView>(form, "top hand")->Cells();
+    QCOMPARE(theirs.size(), size_t(1));
+    QCOMPARE(theirs[0].Kind, ptQueen);
+
+    TBoardView &view = form.Board();
+    const auto dragTo = [&](const char *square) {
+      const QPoint from = mine->Cells()[0].Area.center();
+      const QPoint to =
+          mine->mapFromGlobal(view.mapToGlobal(view.SquareRect(ParseSquare(square)).center()));
+      QTest::mousePress(mine, Qt::LeftButton, {}, from);
+      for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(mine, from + (to - from) * step / 4);
+      QTest::mouseRelease(mine, Qt::LeftButton, {}, to);
+    };
+    dragTo("e8");
+    Settle();
+    QVERIFY(NeverReceived("P@"));
+    dragTo("e4");
+    QVERIFY(Received("P@e4"));
   }
 
   void AnIsolatedPositionClosesWithoutACommand() {
