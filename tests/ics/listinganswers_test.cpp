@@ -1,44 +1,12 @@
 // The lobby's own "games" and "who": their rows stay out of the console,
 // which gets one line with their count; what is no row shows as always.
 
-#include "demo/fakefics.h"
-#include "ics/session.h"
-#include "wait.h"
+#include "guest_session.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TLobbyAsker {
-  TLobbyAsker() {
-    Server.ScriptLogin("GuestAnna", "");
-    Session.Address.Host = "127.0.0.1";
-    Session.Address.Port = Server.Port();
-    Server.Reply("date", "Settled.\n\rfics% ");
-    Session.ConnectNow();
-    EXPECT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
-  }
-  bool PollUntil(const std::function<bool()> &done) {
-    return testsupport::WaitUntil(done, [this] { Session.Poll(); });
-  }
-  int ConsoleCount(const std::string &part) const {
-    const auto &lines = Session.Chats[0]->Lines;
-    return int(std::count_if(lines.begin(), lines.end(), [&](const TChatLine &line) {
-      return line.Text.find(part) != std::string::npos;
-    }));
-  }
-  bool ConsoleHas(const std::string &part) const { return ConsoleCount(part) > 0; }
-  // Polls until the server has answered everything sent so far.
-  void Settle() {
-    const int settled = ConsoleCount("Settled.");
-    Session.SendCommand("date", false);
-    ASSERT_TRUE(PollUntil([&] { return ConsoleCount("Settled.") > settled; }));
-  }
-
-  fakefics::TFakeFicsServer Server;
-  TIcsSession Session;
-};
 
 TEST(ListingAnswers, WhatIsNoRowOfTheListingStillShows) {
   const struct {
@@ -79,7 +47,7 @@ TEST(ListingAnswers, WhatIsNoRowOfTheListingStillShows) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    TLobbyAsker asker;
+    TGuestSession asker;
     asker.Server.Reply(c.Command, c.Answer);
     asker.Session.AskListing(c.Command, c.Kind);
     asker.Settle();

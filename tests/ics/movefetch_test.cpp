@@ -2,6 +2,7 @@
 #include "chess/notation.h"
 #include "demo/boardline.h"
 #include "demo/fakefics.h"
+#include "guest_session.h"
 #include "demo/ficsscenes.h"
 #include "ics/session.h"
 #include "session_feed.h"
@@ -73,47 +74,13 @@ std::string Joined(const std::vector<std::string> &lines) {
   return text;
 }
 
-// A session logged in as a guest on its own fake server.
-struct TWatcher {
-  explicit TWatcher(bool original) {
-    Server.SetOriginalServer(original, 20);
-    Server.ScriptLogin("GuestAnna", "");
-    Session.Address.Host = "127.0.0.1";
-    Session.Address.Port = Server.Port();
-    Server.Reply("date", "Settled.\n\rfics% ");
-    Session.ConnectNow();
-    EXPECT_TRUE(PollUntil([&] { return Session.State == ssOnline; }));
-  }
-  bool PollUntil(const std::function<bool()> &done) {
-    return testsupport::WaitUntil(done, [this] { Session.Poll(); });
-  }
-  bool ConsoleHas(const std::string &part) const {
-    const auto &lines = Session.Chats[0]->Lines;
-    return std::any_of(lines.begin(), lines.end(), [&](const TChatLine &line) {
-      return line.Text.find(part) != std::string::npos;
-    });
-  }
-  int Sent(const std::string &command) const {
-    const auto received = Server.Received();
-    return int(std::count_if(received.begin(), received.end(),
-                             [&](const auto &line) { return line.Text == command; }));
-  }
-  // Polls until the server has answered everything sent so far.
-  void Settle() {
-    Session.SendCommand("date", false);
-    ASSERT_TRUE(PollUntil([&] { return ConsoleHas("Settled."); }));
-  }
-
-  fakefics::TFakeFicsServer Server;
-  TIcsSession Session;
-};
 
 class MoveFetch : public ::testing::TestWithParam<bool> {};
 
 TEST_P(MoveFetch, GameObservedAtMoveTenIsRecordedFromMoveOne) {
   const bool original = GetParam();
   const TObservedGame observed(Opening, original);
-  TWatcher watcher(original);
+  TGuestSession watcher(original);
   fakefics::ScriptObserve(watcher.Server, observed.Boards[18]);
   fakefics::ScriptMoveList(watcher.Server, 12, observed.ListAfter(18));
   watcher.Session.SendFromChat(&watcher.Session.Console(), "observe 12");
@@ -151,7 +118,7 @@ TEST_P(MoveFetch, OwnGameResumedOrJoinedIsRecordedFromMoveOneWithItsClocks) {
   for (const char *start : {"Continuing", "Creating"}) {
     SCOPED_TRACE(start);
     const TObservedGame played(Opening, original);
-    TWatcher watcher(original);
+    TGuestSession watcher(original);
     fakefics::ScriptMoveList(watcher.Server, 12, played.ListAfter(18));
     TBoardLine board = played.Boards[18];
     board.Relation = 1;
@@ -208,7 +175,7 @@ TEST(MoveFetchReconciling, KeepsWhatAgreesWithTheLatestBoard) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    TWatcher watcher(false);
+    TGuestSession watcher(false);
     fakefics::ScriptObserve(watcher.Server, observed.Boards[size_t(c.ObservedAt)]);
     std::string reply;
     for (int ply = 1; ply <= c.BoardsBefore; ++ply)

@@ -44,6 +44,13 @@ struct TPremoveRig {
     Server.SendRaw(sparring::BoardLineOf(game, last, Players, 60000, 60000, 900).ToLine() +
                    "\n\rfics% ");
   }
+  // Sets the record to the position and shows it to Bob: his game.
+  TIcsGame &Start(TGame &game, const std::string &fen) {
+    NewGame(game, fen);
+    SendBoard(game, nullptr);
+    EXPECT_TRUE(PollUntil([&] { return !Session.Games.empty(); }));
+    return *Session.Games.at(0);
+  }
   // What reached the server after the login but the fetch of earlier moves,
   // up to a marker that shows nothing else is on its way.
   std::vector<std::string> SentAfterLogin() {
@@ -108,10 +115,7 @@ TEST(Premove, SentWithTheOpponentsMoveOrDroppedWithANote) {
     SCOPED_TRACE(c.Name);
     TPremoveRig rig;
     TGame game;
-    NewGame(game, c.Fen);
-    rig.SendBoard(game, nullptr);
-    ASSERT_TRUE(rig.PollUntil([&] { return !rig.Session.Games.empty(); }));
-    TIcsGame &played = *rig.Session.Games[0];
+    TIcsGame &played = rig.Start(game, c.Fen);
     ASSERT_TRUE(played.CanPremove());
     played.Premove = Chosen(c.Premove);
     rig.Session.EnginePlays = c.EnginePlays;
@@ -141,10 +145,7 @@ TEST(Premove, SentWhileTheBoardShowsAnEarlierPosition) {
   TScopedClock scoped(clock);
   TPremoveRig rig;
   TGame game;
-  NewGame(game, StandardFen);
-  rig.SendBoard(game, nullptr);
-  ASSERT_TRUE(rig.PollUntil([&] { return !rig.Session.Games.empty(); }));
-  TIcsGame &played = *rig.Session.Games[0];
+  TIcsGame &played = rig.Start(game, StandardFen);
   const auto play = [&](const char *uci) {
     TMove move;
     ASSERT_TRUE(ParseMove(game.Pos, uci, move));
@@ -167,10 +168,7 @@ TEST(Premove, GoneWhenTheGameEnds) {
   TScopedClock scoped(clock);
   TPremoveRig rig;
   TGame game;
-  NewGame(game, StandardFen);
-  rig.SendBoard(game, nullptr);
-  ASSERT_TRUE(rig.PollUntil([&] { return !rig.Session.Games.empty(); }));
-  TIcsGame &played = *rig.Session.Games[0];
+  TIcsGame &played = rig.Start(game, StandardFen);
   played.Premove = Chosen("e7e5");
   rig.Server.SendRaw("{Game 12 (Anna vs. Bob) Anna resigns} 0-1\n\rfics% ");
   ASSERT_TRUE(rig.PollUntil([&] { return played.Ended; }));
