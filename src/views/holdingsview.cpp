@@ -42,7 +42,8 @@ std::vector<THandCell> THoldingsView::Cells() const {
   std::vector<THandCell> cells;
   if (!Model)
     return cells;
-  const auto &hand = Model->ShownPosition().Hand[Side()];
+  const TPosition shown = Model->ShownPosition();
+  const auto &hand = shown.Hand[Side()];
   const int size = height();
   for (int kind = ptPawn; kind <= ptQueen; ++kind)
     if (hand[kind] > 0)
