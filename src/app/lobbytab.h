@@ -37,7 +37,7 @@ public:
   // nothing waits).
   void Flush(int64_t nowMs);
   int64_t FlushDueMs() const;
-  static constexpr int64_t FlushIntervalMs = 500;
+  static constexpr int64_t FlushIntervalMs = 1000;
   const TLobby &Lists() const { return Lobby; }
 
   TSeekGraph &Graph() const { return *SeekGraph; }

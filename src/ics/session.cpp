@@ -31,7 +31,7 @@ TIcsSession::TIcsSession() {
   auto console = std::make_unique<TIcsChat>();
   console->Title = "Console";
   Chats.push_back(std::move(console));
-  Net.LineCanWait = LineCanWait;
+  Net.PaceOfLine = PaceOfLine;
 }
 
 TIcsSession::~TIcsSession() {
@@ -310,6 +310,8 @@ void TIcsSession::Poll() {
   TNetItem item;
   while (Net.PopItem(item))
     HandleItem(item);
+  // A game on the board needs its lines at once; a lobby alone can wait.
+  Net.SetLatencyMatters(State != ssOnline || !Games.empty());
 }
 
 void TIcsSession::HandleItem(const TNetItem &item) {

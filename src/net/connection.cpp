@@ -58,9 +58,10 @@ void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, TTimeseal tim
   Incoming.Reset();
   ClosingFlag = false;
   Terminate = false;
+  LatencyMattersNow = true;
   ThreadDone = false;
   Web = IsWebUrl(hostOrUrl);
-  WakeDeferrable = !Web && LineCanWait;
+  WakeDeferrable = !Web && PaceOfLine;
 
   if (Web) {
     // The web bridge is a transport of its own; it never uses timeseal.
@@ -126,15 +127,20 @@ void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
     LogLine("<", text);
   else if (kind == nkError)
     LogLine("**", "error " + std::string(text));
-  const bool lineCanWait = WakeDeferrable && kind == nkLine && LineCanWait(text);
+  TLinePace pace = TLinePace::AtOnce;
+  if (WakeDeferrable && kind == nkLine)
+    pace = PaceOfLine(text);
+  else if (WakeDeferrable && kind == nkPrompt)
+    pace = TLinePace::AsLineBefore;
   bool wake = false;
   {
     std::lock_guard<std::mutex> guard(LockMutex);
-    // The prompt right after such a line (not after a mere blank one, which
-    // may stand before a login prompt) only closes it.
+    // A prompt right after a line that waits (not after a mere blank one,
+    // which may stand before a login prompt) only closes it.
     const bool unhurried =
-        lineCanWait || (kind == nkPrompt && FirstUnhurriedMs >= 0 && Tail > Head &&
-                        !TrimBlanks(Items[size_t(Tail - 1)].Text).empty());
+        pace == TLinePace::CanWait ||
+        (pace == TLinePace::AsLineBefore && FirstUnhurriedMs >= 0 && Tail > Head &&
+         !TrimBlanks(Items[size_t(Tail - 1)].Text).empty());
     if (Head == Tail)
       Head = Tail = 0;
     if (Tail == static_cast<int>(Items.size()))
@@ -170,6 +176,13 @@ void TIcsNet::WakeIfDue() {
     WakeSignalled = true;
   }
   Wake.Signal();
+}
+
+bool TIcsNet::MayRest() {
+  if (LatencyMattersNow.load())
+    return false;
+  std::lock_guard<std::mutex> guard(LockMutex);
+  return FirstUnhurriedMs >= 0 && !WakeSignalled;
 }
 
 bool TIcsNet::PopItem(TNetItem &item) {

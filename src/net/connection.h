@@ -12,6 +12,7 @@
 
 #include "base/wakeevent.h"
 #include "net/incoming.h"
+#include "net/linepace.h"
 #include "net/netlog.h"
 #include "net/timeseal.h"
 
@@ -47,7 +48,10 @@ inline constexpr int64_t ConnectTimeoutMs = 15000;
 inline constexpr int64_t SendStallLimitMs = 30000;
 // Lines nothing waits on wake the main loop at most this late: as often as
 // the lobby shows them, so one wake takes them and repaints.
-inline constexpr int64_t UnhurriedWakeMs = 500;
+inline constexpr int64_t UnhurriedWakeMs = 1000;
+// While only such lines wait and no line is urgent to the session, the reader
+// rests this long between reads, so a busy lobby costs it a few wakes a second.
+inline constexpr int64_t UnhurriedReadRestMs = 200;
 
 // Owns one connection at a time: the transport, its reader thread, the item
 // queue and the connection log.
@@ -87,8 +91,13 @@ public:
   // server): queued at once, but the main loop is woken for them only after
   // UnhurriedWakeMs or with the next line that is not such, so a busy lobby
   // costs a few wakes a second instead of one a line. Set once before the
-  // first Connect; called on the reader thread.
-  std::function<bool(std::string_view line)> LineCanWait;
+  // first Connect; called on the reader thread. Unset: every line at once.
+  std::function<TLinePace(std::string_view line)> PaceOfLine;
+  // False while the session needs no line at once (logged in, no game on the
+  // board): then the reader may rest between reads while only lines that can
+  // wait come in. Each connection starts with it true.
+  void SetLatencyMatters(bool matters) { LatencyMattersNow = matters; }
+  bool LatencyMatters() const { return LatencyMattersNow.load(); }
 
   // Used by the transports, from their threads.
   void PushItem(TNetItemKind kind, std::string_view text = {});
@@ -96,6 +105,9 @@ public:
   int64_t UnhurriedWakeDueMs();
   // Wakes the main loop for the waiting lines once they are due.
   void WakeIfDue();
+  // The reader may rest before its next read: latency does not matter and
+  // every line queued since the main loop last emptied the queue can wait.
+  bool MayRest();
   // Runs on the reader thread: filters, cuts and queues received bytes.
   void ProcessIncoming(std::string_view bytes);
   void LogLine(std::string_view mark, std::string_view text);
@@ -127,6 +139,7 @@ private:
   std::atomic<bool> Terminate{false};
   std::atomic<bool> ThreadDone{false};
   std::atomic<bool> ClosingFlag{false};
+  std::atomic<bool> LatencyMattersNow{true};
 
   TIncomingText Incoming;
   TConnectionLog Log;

@@ -236,19 +236,40 @@ void TTcpTransport::Exchange(int fd) {
     Net.ProcessIncoming(std::string_view(buffer, static_cast<size_t>(received)));
     if (Net.TerminateRequested())
       return;
+    if (Net.MayRest())
+      RestWhileUnhurried();
   }
 }
 
+// A busy lobby sends a seek line every few tens of milliseconds, and waking
+// for each costs the reader more than reading them: it lets them gather in
+// the socket and takes them in one read. A line sent, or Disconnect, ends the
+// rest, so no answer is held by it.
+void TTcpTransport::RestWhileUnhurried() {
+  {
+    std::lock_guard<std::mutex> guard(NetLock(Net));
+    if (PendingLocked())
+      return;
+    Resting = true;
+  }
+  pollfd wake{WriterWake.Descriptor(), POLLIN, 0};
+  ::poll(&wake, 1, int(UnhurriedReadRestMs));
+  std::lock_guard<std::mutex> guard(NetLock(Net));
+  Resting = false;
+}
+
 void TTcpTransport::Send(std::string_view text) {
-  bool written;
+  bool wakeReader;
   {
     std::lock_guard<std::mutex> guard(NetLock(Net));
     if (Socket < 0 || ReaderEnded)
       return;
     QueueLocked(text);
-    written = FlushLocked();
+    // The reader writes what the socket did not take, and a resting reader
+    // would hold the answer back.
+    wakeReader = !FlushLocked() || Resting;
   }
-  if (!written)
+  if (wakeReader)
     WriterWake.Signal();
 }
 

@@ -31,6 +31,7 @@ public:
 private:
   int OpenSocket(std::string &error);
   void Exchange(int fd);
+  void RestWhileUnhurried();
   // Under the lock.
   void QueueLocked(std::string_view text);
   bool FlushLocked(); // true when nothing is left to write
@@ -48,4 +49,5 @@ private:
   std::deque<std::string> Queue; // clear lines not yet framed
   std::string Unsent;            // the rest of the line being written
   int64_t WaitingSince = -1;     // last progress while bytes wait; -1: none wait
+  bool Resting = false;          // the reader lets unhurried lines gather
 };
