@@ -10,6 +10,7 @@
 #include "chess/notation.h"
 #include "demo/boardline.h"
 #include "demo/fakefics.h"
+#include "legalmove.h"
 #include "script_engine.h"
 #include "wait.h"
 
@@ -140,12 +141,7 @@ protected:
 
   // The legal move of pos whose server form is text; no move when none is.
   static TMove ServerMove(const TPosition &pos, const std::string &text) {
-    TMoveList legal;
-    GenerateMoves(pos, legal);
-    for (const TMove &move : legal)
-      if (MoveToServer(move) == text)
-        return move;
-    return TMove{};
+    return LegalMoveWritten(pos, text, MoveToServer);
   }
 
   // The commands the server received since the last call: a marker command

@@ -5,6 +5,7 @@
 #include "chess/movegen.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "legalmove.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -18,12 +19,7 @@ inline TPosition PositionOf(const std::string &fen) {
 
 // The legal move written in coordinate form, or the all-zero move.
 inline TMove LegalMove(const TPosition &pos, const std::string &uci) {
-  TMoveList list;
-  GenerateMoves(pos, list);
-  for (const TMove &m : list)
-    if (MoveToUci(m) == uci)
-      return m;
-  return {};
+  return LegalMoveWritten(pos, uci, MoveToUci);
 }
 
 inline std::vector<std::string> UciList(const TMoveList &list) {
