@@ -17,8 +17,8 @@ bool StripPrompts(std::string &text);
 // The text begins with a command prompt (or is one).
 bool BeginsWithPrompt(std::string_view text);
 // How soon the session must see the line: a blank one, or news of the seek
-// list that the lobby shows a few times a second anyway, can wait; a bare
-// prompt waits as the line it closes.
+// list that the lobby shows once a second anyway, can wait; a bare prompt
+// waits as the line it closes.
 TLinePace PaceOfLine(std::string_view line);
 // A handle with its title groups and an optional "[number]" from pos on; pos
 // moves past them on success. number is -1 without a bracket.
