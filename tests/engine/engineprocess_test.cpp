@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,13 +26,34 @@ using ::testing::StartsWith;
 const std::string FakeEngine = OSTREL_FAKE_ENGINE;
 constexpr int64_t PatienceMs = 20'000;
 
+// A folder made afresh for this test process and removed when it ends. Keyed
+// by the pid alone, a folder left by an earlier process could hand this one
+// scripts that start another build's fake engine, or none at all.
+class TScriptFolder {
+public:
+  TScriptFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ostrel_engines_XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      throw std::runtime_error("mkdtemp failed");
+    Path = pattern;
+  }
+  ~TScriptFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+  }
+  std::filesystem::path Path;
+};
+
+const std::filesystem::path &ScriptFolder() {
+  static const TScriptFolder folder;
+  return folder.Path;
+}
+
 // A wrapper script, because the engine setting holds a path without
 // arguments: each behaviour of the fake gets a program of its own.
 std::string FakeWith(const std::string &mode) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("ostrel_engines_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path script = dir / (mode + ".sh");
+  const std::filesystem::path script = ScriptFolder() / (mode + ".sh");
   if (!std::filesystem::exists(script)) {
     std::ofstream(script) << "#!/bin/sh\nexec '" << FakeEngine << "' " << mode << "\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -155,7 +177,7 @@ TEST(EngineProcess, ProgramWithoutFolderIsLookedUpInPath) {
 
 TEST(EngineProcess, EngineNamedBareIsFoundOnATemporaryPath) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("ostrel_path_" + std::to_string(getpid()));
+  const fs::path dir = ScriptFolder() / "path";
   fs::create_directories(dir);
   fs::create_symlink(FakeEngine, dir / "fakefish");
   const char *oldPath = std::getenv("PATH");
@@ -295,6 +317,7 @@ TEST(EngineProcess, EngineThatCrashesMidSearchIsCollected) {
 // The engine dies with the program even when the program is killed and gets
 // no chance to stop it.
 TEST(EngineProcess, EngineDiesWithAKilledProgram) {
+  const std::string script = FakeWith("ignore-quit"); // the killed child cannot clean it up
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
   const pid_t program = ::fork();
@@ -303,7 +326,7 @@ TEST(EngineProcess, EngineDiesWithAKilledProgram) {
     ::close(report[0]);
     TEngine engine;
     pid_t pid = -1;
-    if (engine.Start(FakeWith("ignore-quit")))
+    if (engine.Start(script))
       pid = AskPid(engine);
     if (::write(report[1], &pid, sizeof pid) != sizeof pid)
       ::_exit(1);
