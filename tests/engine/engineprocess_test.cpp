@@ -3,6 +3,7 @@
 
 #include "base/clock.h"
 #include "engine/uciengine.h"
+#include "tempdir.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,7 +15,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,34 +26,16 @@ using ::testing::StartsWith;
 const std::string FakeEngine = OSTREL_FAKE_ENGINE;
 constexpr int64_t PatienceMs = 20'000;
 
-// A folder made afresh for this test process and removed when it ends. Keyed
-// by the pid alone, a folder left by an earlier process could hand this one
-// scripts that start another build's fake engine, or none at all.
-class TScriptFolder {
-public:
-  TScriptFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ostrel_engines_XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      throw std::runtime_error("mkdtemp failed");
-    Path = pattern;
-  }
-  ~TScriptFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::filesystem::path Path;
-};
-
-const std::filesystem::path &ScriptFolder() {
-  static const TScriptFolder folder;
-  return folder.Path;
+// One folder for the whole test process, made at first use.
+const TTempDir &ScriptFolder() {
+  static const TTempDir folder;
+  return folder;
 }
 
 // A wrapper script, because the engine setting holds a path without
 // arguments: each behaviour of the fake gets a program of its own.
 std::string FakeWith(const std::string &mode) {
-  const std::filesystem::path script = ScriptFolder() / (mode + ".sh");
+  const std::filesystem::path script = ScriptFolder().File(mode + ".sh");
   if (!std::filesystem::exists(script)) {
     std::ofstream(script) << "#!/bin/sh\nexec '" << FakeEngine << "' " << mode << "\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -177,7 +159,7 @@ TEST(EngineProcess, ProgramWithoutFolderIsLookedUpInPath) {
 
 TEST(EngineProcess, EngineNamedBareIsFoundOnATemporaryPath) {
   namespace fs = std::filesystem;
-  const fs::path dir = ScriptFolder() / "path";
+  const fs::path dir = ScriptFolder().File("path");
   fs::create_directories(dir);
   fs::create_symlink(FakeEngine, dir / "fakefish");
   const char *oldPath = std::getenv("PATH");

@@ -11,18 +11,6 @@
 
 namespace fs = std::filesystem;
 
-TTempDir::TTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "ostrel-services-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("mkdtemp failed");
-  Root = pattern;
-}
-
-TTempDir::~TTempDir() {
-  std::error_code ignored;
-  fs::remove_all(Root, ignored);
-}
-
 std::string ReadText(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

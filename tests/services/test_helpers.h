@@ -3,22 +3,9 @@
 // place for password protection, and a German numeric locale.
 
 #include "services/secret.h"
+#include "tempdir.h"
 
 #include <string>
-
-// A fresh folder removed with everything in it at the end of the scope.
-class TTempDir {
-public:
-  TTempDir();
-  ~TTempDir();
-  TTempDir(const TTempDir &) = delete;
-  TTempDir &operator=(const TTempDir &) = delete;
-  const std::string &Path() const { return Root; }
-  std::string File(const std::string &name) const { return Root + "/" + name; }
-
-private:
-  std::string Root;
-};
 
 std::string ReadText(const std::string &path);
 void WriteText(const std::string &path, const std::string &text);
