@@ -70,18 +70,18 @@ bool TMainForm::OnPasswordPrompt(const std::string &prompt, std::string &passwor
 
 void TMainForm::DoPlaySettings() {
   TSettings edited = Core.Settings;
-  edited.Bot = Core.Bot.Settings;
+  edited.Bot = Core.Bot.Settings();
   if (!PlayDialog(this, edited, Core.ProgramFile))
     return;
   Core.Settings.Bot = edited.Bot;
   Core.Settings.PgnPath = edited.PgnPath;
-  Core.Bot.Settings = edited.Bot;
+  Core.Bot.SetSettings(edited.Bot);
   SaveOrReport();
 }
 
 void TMainForm::DoEngineSettings() {
   EngineSettingsDialog(this, Core.Bot, [this](TIcsBot &bot) {
-    Core.Settings.Bot = bot.Settings;
+    Core.Settings.Bot = bot.Settings();
     SaveOrReport();
   });
   UpdateMenus();
@@ -122,8 +122,8 @@ void TMainForm::ApplyAppearance() {
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
   FormResize();
   ApplyBoardShare();
-  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView,
-                                                                  TopBar, BottomBar})
+  for (QWidget *view :
+       std::initializer_list<QWidget *>{StatusView, BoardView, SideView, TopBar, BottomBar})
     view->update();
 }
 

@@ -26,7 +26,7 @@ constexpr int NumberChars = 9;
 
 // The engine is looked for as the engine player will look for it.
 std::string EngineProblem(const TIcsBot &bot, const std::string &path) {
-  const std::string program = bot.FindEngineProgram(path);
+  const std::string program = bot.EngineHost().FindProgram(path);
   if (program.empty())
     return "The engine program " + path + " does not exist.";
   return CheckEngineProgram(program);
@@ -54,7 +54,7 @@ int NumberOr(const QString &text, int old, int low, int high) {
 
 bool StartEngineBusy(TIcsBot &bot) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool started = bot.StartEngine();
+  const bool started = bot.EngineHost().Start();
   QApplication::restoreOverrideCursor();
   return started;
 }
@@ -64,7 +64,7 @@ TEngineDlg::TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot
         EngineOptionsDialog(owner, engineBot);
       }),
       Bot(bot), OnApply(std::move(onApply)) {
-  const TBotSettings &settings = Bot.Settings;
+  const TBotSettings &settings = Bot.Settings();
   edPath = Named(MakeEdit(this, Q(settings.EnginePath),
                           "The engine program; a name without a folder is looked for next to "
                           "Ostrel ICS",
@@ -121,7 +121,7 @@ bool TEngineDlg::ApplySettings(const QString &caption) {
   QLineEdit *wrong = edPath;
   std::string problem = path.empty() ? std::string() : EngineProblem(Bot, path);
   if (problem.empty() && !book.empty()) {
-    problem = CheckPolyglotBook(Bot.ResolvePath(book));
+    problem = CheckPolyglotBook(Bot.EngineHost().ResolvePath(book));
     wrong = edBook;
   }
   if (!problem.empty()) {
@@ -129,7 +129,7 @@ bool TEngineDlg::ApplySettings(const QString &caption) {
     wrong->setFocus();
     return false;
   }
-  TBotSettings &settings = Bot.Settings;
+  TBotSettings settings = Bot.Settings();
   const int hash = NumberOr(edHash->text(), settings.Hash, 1, 65536);
   const int threads = NumberOr(edThreads->text(), settings.Threads, 1, 256);
   const bool log = cbLog->isChecked();
@@ -140,13 +140,14 @@ bool TEngineDlg::ApplySettings(const QString &caption) {
   settings.Threads = threads;
   settings.LogUci = log;
   settings.BookPath = book;
+  Bot.SetSettings(settings);
   edHash->setText(QString::number(hash));
   edThreads->setText(QString::number(threads));
   if (OnApply)
     OnApply(Bot);
-  if (changed && Bot.Engine()) {
-    Bot.StopEngine();
-    if (Bot.Active && !StartEngineBusy(Bot))
+  if (changed && Bot.EngineHost().Engine()) {
+    Bot.EngineHost().Stop();
+    if (Bot.Active() && !StartEngineBusy(Bot))
       Bot.Deactivate();
   }
   return true;
@@ -155,10 +156,10 @@ bool TEngineDlg::ApplySettings(const QString &caption) {
 void TEngineDlg::btnOKClick() {
   if (!ApplySettings("Engine settings"))
     return;
-  if (!Bot.Settings.EnginePath.empty() && !(Bot.Engine() && Bot.Engine()->Running()))
+  if (!Bot.Settings().EnginePath.empty() &&
+      !(Bot.EngineHost().Engine() && Bot.EngineHost().Engine()->Running()))
     StartEngineBusy(Bot);
-  if (Bot.OnStatus)
-    Bot.OnStatus("Engine settings saved", false);
+  Bot.Listener().OnStatus("Engine settings saved", false);
   done(mrOk);
 }
 
@@ -167,7 +168,7 @@ void TEngineDlg::edPathChange() {
 }
 
 void TEngineDlg::btnBrowseClick() {
-  const QString start = Q(Bot.FindEngineProgram(PathText(edPath)));
+  const QString start = Q(Bot.EngineHost().FindProgram(PathText(edPath)));
   const QString picked = QFileDialog::getOpenFileName(
       this, "Choose the engine", start, "All files (*)", nullptr, QFileDialog::DontUseNativeDialog);
   if (!picked.isEmpty())
@@ -177,7 +178,7 @@ void TEngineDlg::btnBrowseClick() {
 
 void TEngineDlg::btnBookClick() {
   const std::string book = PathText(edBook);
-  const QString start = book.empty() ? QString() : Q(Bot.ResolvePath(book));
+  const QString start = book.empty() ? QString() : Q(Bot.EngineHost().ResolvePath(book));
   const QString picked = QFileDialog::getOpenFileName(this, "Choose the opening book", start,
                                                       "Polyglot books (*.bin);;All files (*)",
                                                       nullptr, QFileDialog::DontUseNativeDialog);
@@ -191,11 +192,11 @@ void TEngineDlg::btnMoreClick() {
     return;
   QString message;
   std::error_code error;
-  const std::string program = Bot.EngineProgram();
+  const std::string program = Bot.EngineHost().Program();
   if (program.empty() || !std::filesystem::is_regular_file(program, error))
     message = "Engine not found.";
   else if (StartEngineBusy(Bot)) {
-    if (Bot.UserOptionCount() > 0) {
+    if (Bot.EngineHost().UserOptionCount() > 0) {
       ShowOptions(this, Bot);
       return;
     }
@@ -207,8 +208,8 @@ void TEngineDlg::btnMoreClick() {
 
 void EngineSettingsDialog(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot &)> onApply) {
   std::error_code error;
-  const std::string resolved = bot.EngineProgram();
-  if (!(bot.Engine() && bot.Engine()->Running()) && !resolved.empty() &&
+  const std::string resolved = bot.EngineHost().Program();
+  if (!(bot.EngineHost().Engine() && bot.EngineHost().Engine()->Running()) && !resolved.empty() &&
       std::filesystem::is_regular_file(resolved, error))
     StartEngineBusy(bot);
   TEngineDlg dialog(parent, bot, std::move(onApply));

@@ -76,27 +76,11 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
       OnEngineReport(game, side, text, score);
   };
 
-  Bot.OnStatus = [this](const std::string &text, bool alert) { SetStatusMessage(text, alert); };
-  Bot.OnOutput = [this](const std::string &text, const std::string &score) {
-    if (OnEngineLine)
-      OnEngineLine(text, score);
-  };
   Session.OnEvent = [this](const TIcsEvent &event) { ServerEvent(event); };
-  Bot.OnAnswered = [this](const std::string &text) {
-    BotAnswered = true;
-    Offers.ShowNote(text);
-  };
-  Bot.OpponentHistory = [this](const std::string &handle) {
-    const TOpponentRecord record = Recorder.Opponent(handle);
-    return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
-                            record.DisconnectsLastWeek};
-  };
-  Bot.OnChallengeDeclined = [this](const std::string &handle) {
-    Recorder.Store().NoteDeclinedChallenge(handle);
-  };
   Session.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
-  Bot.IniPath = IniPath;
-  Bot.ProgramFile = ProgramFile;
+  Bot.SetListener(this);
+  Bot.EngineHost().SetIniPath(IniPath);
+  Bot.EngineHost().SetProgramFile(ProgramFile);
   Recorder.OnProblem = [this](const std::string &text) { SetStatusMessage(text, true); };
 
   Session.GetChat("shout", "Shouts");
@@ -113,7 +97,7 @@ bool TAppCore::LoadSettings(std::string *error) {
   const TServerSettings &server = Settings.Server;
   Session.Address = server.Address;
   Session.ServerName = server.ServerName;
-  Bot.Settings = Settings.Bot;
+  Bot.SetSettings(Settings.Bot);
   if (!StoreOpened && !StorePath.empty()) {
     StoreOpened = true;
     Recorder.Open(StorePath);
@@ -144,7 +128,7 @@ void TAppCore::Tick() {
   Bot.Poll();
   Analysis.Poll();
   if (Analysis.Running())
-    if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active); !why.empty()) {
+    if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active()); !why.empty()) {
       Analysis.Stop();
       SetStatusMessage(why, true);
     }
@@ -172,7 +156,7 @@ std::string TAppCore::StatusLine() const {
 
 void TAppCore::ApplyEngineAccount() {
   const bool wanted = Settings.Server.EngineAccount && !Session.Guest && Session.State == ssOnline;
-  if (Bot.Active == wanted)
+  if (Bot.Active() == wanted)
     return;
   if (wanted) {
     struct TBusy {
@@ -222,9 +206,9 @@ TBoardModel &TAppCore::ShownModel() {
 }
 
 std::string TAppCore::StartAnalysis(const TPosition &pos) {
-  if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active); !why.empty())
+  if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active()); !why.empty())
     return why;
-  const std::string program = Bot.EngineProgram();
+  const std::string program = Bot.EngineHost().Program();
   if (program.empty())
     return "No engine chosen yet (Engine > Engine settings)";
   std::string error;
@@ -245,6 +229,30 @@ void TAppCore::ServerEvent(const TIcsEvent &event) {
     Sound->RequestSound(sndChallenge);
   if (OnOfferArrived)
     OnOfferArrived(Offers.Waiting().back());
+}
+
+void TAppCore::OnStatus(const std::string &text, bool alert) {
+  SetStatusMessage(text, alert);
+}
+
+void TAppCore::OnOutput(const std::string &text, const std::string &score) {
+  if (OnEngineLine)
+    OnEngineLine(text, score);
+}
+
+void TAppCore::OnAnswered(const std::string &text) {
+  BotAnswered = true;
+  Offers.ShowNote(text);
+}
+
+void TAppCore::OnChallengeDeclined(const std::string &handle) {
+  Recorder.Store().NoteDeclinedChallenge(handle);
+}
+
+TOpponentHistory TAppCore::OpponentHistory(const std::string &handle) {
+  const TOpponentRecord record = Recorder.Opponent(handle);
+  return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
+                          record.DisconnectsLastWeek};
 }
 
 void TAppCore::SetStatusMessage(const std::string &text, bool alert) {

@@ -4,6 +4,7 @@
 // input is recorded.
 
 #include "bot/bot.h"
+#include "botsettings.h"
 #include "ics/session.h"
 #include "script_engine.h"
 
@@ -34,7 +35,7 @@ private:
   std::shared_ptr<std::string> Sent;
 };
 
-struct TEngineFixture {
+struct TEngineFixture : TBotListener {
   QTemporaryDir Dir;
   TIcsSession Session;
   TIcsBot Bot{Session};
@@ -42,11 +43,12 @@ struct TEngineFixture {
   std::vector<std::pair<std::string, bool>> Statuses;
 
   TEngineFixture() {
-    Bot.IniPath = File("ostrel_ics.ini");
-    Bot.ProgramFile = File("ostrel_ics");
-    Bot.OnStatus = [this](const std::string &text, bool alert) {
-      Statuses.emplace_back(text, alert);
-    };
+    Bot.EngineHost().SetIniPath(File("ostrel_ics.ini"));
+    Bot.EngineHost().SetProgramFile(File("ostrel_ics"));
+    Bot.SetListener(this);
+  }
+  void OnStatus(const std::string &text, bool alert) override {
+    Statuses.emplace_back(text, alert);
   }
   std::string File(const std::string &name) const { return Dir.path().toStdString() + "/" + name; }
   // An executable file the scripted engine stands in for.
@@ -65,14 +67,15 @@ struct TEngineFixture {
   }
   // The engine's input is recorded in Sent.
   void RecordRealEngine(const std::string &path) {
-    Bot.Settings.EnginePath = path;
-    Bot.EngineStreamFactory = [sent = Sent](const std::string &program,
-                                            std::string &error) -> std::unique_ptr<TEngineStream> {
-      auto inner = StartChildProcess(program, error);
-      if (!inner)
-        return nullptr;
-      return std::make_unique<TRecordingStream>(std::move(inner), sent);
-    };
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = path; });
+    Bot.EngineHost().SetStreamFactory(
+        [sent = Sent](const std::string &program,
+                      std::string &error) -> std::unique_ptr<TEngineStream> {
+          auto inner = StartChildProcess(program, error);
+          if (!inner)
+            return nullptr;
+          return std::make_unique<TRecordingStream>(std::move(inner), sent);
+        });
   }
   // A scripted engine announcing these option lines.
   std::shared_ptr<fakeengine::TScript> ScriptEngine(const std::vector<std::string> &options,
@@ -87,10 +90,10 @@ struct TEngineFixture {
       } else if (line == "isready")
         s.Output.push_back("readyok\n");
     };
-    Bot.Settings.EnginePath = Program();
-    Bot.EngineStreamFactory = [script](const std::string &, std::string &) {
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = Program(); });
+    Bot.EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
       return std::make_unique<fakeengine::TScriptStream>(script);
-    };
+    });
     return script;
   }
   // The "setoption" lines among what the engine received.

@@ -1,6 +1,7 @@
 // The engine settings dialog: the checks of the engine program and the
 // book before anything is taken, the number fields, and what OK starts.
 
+#include "botsettings.h"
 #include "dialogs/enginedialog.h"
 #include "dialogs/pathchecks.h"
 #include "engine_fixture.h"
@@ -76,8 +77,8 @@ TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Path + " " + c.Book);
-    fixture.Bot.Settings = TBotSettings();
-    const TBotSettings before = fixture.Bot.Settings;
+    fixture.Bot.SetSettings(TBotSettings());
+    const TBotSettings before = fixture.Bot.Settings();
     int applied = 0;
     TModalDriver driver;
     driver.Answer("OK");
@@ -90,7 +91,7 @@ TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
     EXPECT_TRUE(driver.Texts[0].contains(c.Message)) << driver.Texts[0].toStdString();
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(applied, 0);
-    EXPECT_EQ(fixture.Bot.Settings, before);
+    EXPECT_EQ(fixture.Bot.Settings(), before);
   }
 }
 
@@ -108,7 +109,7 @@ TEST(EngineDialog, NumbersAreClampedOrKeptAndQuotesRemoved) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Hash) + " / " + c.Threads);
     TEngineFixture fixture;
-    fixture.Bot.Settings.EnginePath.clear();
+    ChangeBotSettings(fixture.Bot, [&](TBotSettings &settings) { settings.EnginePath.clear(); });
     TEngineDlg dialog(nullptr, fixture.Bot, {});
     EXPECT_FALSE(FindButton(&dialog, "M&ore options...")->isEnabled());
     Region<QLineEdit>(dialog, "edHash")->setText(c.Hash);
@@ -116,8 +117,8 @@ TEST(EngineDialog, NumbersAreClampedOrKeptAndQuotesRemoved) {
     Region<QLineEdit>(dialog, "edBook")->setText("  ");
     Click(&dialog, "OK");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(fixture.Bot.Settings.Hash, c.WantHash);
-    EXPECT_EQ(fixture.Bot.Settings.Threads, c.WantThreads);
+    EXPECT_EQ(fixture.Bot.Settings().Hash, c.WantHash);
+    EXPECT_EQ(fixture.Bot.Settings().Threads, c.WantThreads);
     EXPECT_EQ(fixture.LastStatus(), "Engine settings saved");
   }
 }
@@ -134,10 +135,10 @@ TEST(EngineDialog, OkStartsTheEngineAndOnlyEngineChangesRestartIt) {
     Click(&dialog, "OK");
   }
   EXPECT_EQ(applied, 1);
-  EXPECT_EQ(fixture.Bot.Settings.EnginePath, engine);
-  ASSERT_NE(fixture.Bot.Engine(), nullptr);
-  EXPECT_TRUE(fixture.Bot.Engine()->Running());
-  const TEngine *running = fixture.Bot.Engine();
+  EXPECT_EQ(fixture.Bot.Settings().EnginePath, engine);
+  ASSERT_NE(fixture.Bot.EngineHost().Engine(), nullptr);
+  EXPECT_TRUE(fixture.Bot.EngineHost().Engine()->Running());
+  const TEngine *running = fixture.Bot.EngineHost().Engine();
 
   std::string sorted(16, '\0');
   std::ofstream(fixture.File("book.bin"), std::ios::binary) << sorted;
@@ -146,15 +147,15 @@ TEST(EngineDialog, OkStartsTheEngineAndOnlyEngineChangesRestartIt) {
     Region<QLineEdit>(dialog, "edBook")->setText(QString::fromStdString(fixture.File("book.bin")));
     Click(&dialog, "OK");
   }
-  EXPECT_EQ(fixture.Bot.Settings.BookPath, fixture.File("book.bin"));
-  EXPECT_EQ(fixture.Bot.Engine(), running); // a book change does not restart
+  EXPECT_EQ(fixture.Bot.Settings().BookPath, fixture.File("book.bin"));
+  EXPECT_EQ(fixture.Bot.EngineHost().Engine(), running); // a book change does not restart
 
   {
     TEngineDlg dialog(nullptr, fixture.Bot, {});
     Region<QLineEdit>(dialog, "edHash")->setText("32");
     Click(&dialog, "OK");
   }
-  EXPECT_TRUE(fixture.Bot.Engine() && fixture.Bot.Engine()->Running());
+  EXPECT_TRUE(fixture.Bot.EngineHost().Engine() && fixture.Bot.EngineHost().Engine()->Running());
   EXPECT_NE(fixture.Sent->find("setoption name Hash value 32"), std::string::npos);
 }
 
@@ -172,9 +173,11 @@ TEST(EngineDialog, MoreOptionsExplainsWhatIsMissing) {
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(dialog.result(), 0);
 
-  fixture.Bot.Settings.EnginePath = fixture.FakeEngine("normal");
+  ChangeBotSettings(fixture.Bot, [&](TBotSettings &settings) {
+    settings.EnginePath = fixture.FakeEngine("normal");
+  });
   Region<QLineEdit>(dialog, "edPath")
-      ->setText(QString::fromStdString(fixture.Bot.Settings.EnginePath));
+      ->setText(QString::fromStdString(fixture.Bot.Settings().EnginePath));
   Click(&dialog, "M&ore options...");
   EXPECT_EQ(shown, 1);
 }

@@ -175,7 +175,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
        std::vector<std::string>{"AcceptRated=0", "AcceptUnrated=1", "Ponder=1", "Kibitz=1",
                                 "AfterGame=rematch", "PGN=" + pgn})
     EXPECT_NE(written.find(key), std::string::npos) << key;
-  EXPECT_FALSE(Form->Core.Bot.Settings.AcceptRated);
+  EXPECT_FALSE(Form->Core.Bot.Settings().AcceptRated);
 
   Open();
   Driver
@@ -197,7 +197,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
   ASSERT_EQ(Driver.Texts.size(), 2);
   EXPECT_TRUE(Driver.Texts[1].startsWith("Cannot write"));
   EXPECT_EQ(ReadFile(Ini), written);
-  EXPECT_TRUE(Form->Core.Bot.Settings.Ponder);
+  EXPECT_TRUE(Form->Core.Bot.Settings().Ponder);
 }
 
 TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
