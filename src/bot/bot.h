@@ -3,10 +3,11 @@
 // game in which it is the user's move on the server, as a computer account.
 // A thin front over its parts: the search driver chooses and sends the
 // moves, the engine host starts and restarts the engine, the challenge desk
-// answers challenges, offers and seeks, the clock watch claims flags and the
-// reporter tells the owner's listener. Driven by Poll on the main loop's
-// tick and by the session's notifications; everything runs on the caller's
-// thread and only starting the engine waits (the handshakes).
+// answers challenges (with the seek and offer desks beside it), the clock
+// watch claims flags and the reporter tells the owner's listener. Driven by
+// Poll on the main loop's tick and by the session's notifications;
+// everything runs on the caller's thread and only starting the engine waits
+// (the handshakes).
 
 #include "bot/botlistener.h"
 #include "bot/botreporter.h"

@@ -116,3 +116,10 @@ void Earliest(int64_t &next, int64_t at) {
   if (at >= 0 && (next < 0 || at < next))
     next = at;
 }
+
+std::string OpponentOf(const TIcsGame &game) {
+  const std::optional<TSide> mine = game.MyColor();
+  if (!mine)
+    return {};
+  return *mine == TSide::White ? game.Black : game.White;
+}

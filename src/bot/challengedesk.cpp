@@ -5,10 +5,6 @@
 #include "bot/botrules.h"
 #include "bot/challengerules.h"
 #include "bot/enginehost.h"
-#include "bot/searchdriver.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -21,60 +17,26 @@ bool IsHandle(std::string_view word) {
   return true;
 }
 
-// The other player of a game the account plays; empty in any other game.
-std::string OpponentOf(const TIcsGame &game) {
-  const std::optional<TSide> mine = game.MyColor();
-  if (!mine)
-    return {};
-  return *mine == TSide::White ? game.Black : game.White;
-}
-
-// The account's moves made so far in the game.
-int OwnMovesMade(const TIcsGame &game) {
-  const int plies = game.Game.PlyCount;
-  return game.MyColor() == TSide::White ? (plies + 1) / 2 : plies / 2;
-}
-
-// "seek 3 0 r m" as "3 0 rated".
-std::string SeekText(const std::string &command) {
-  std::vector<std::string> words = SplitWords(command);
-  if (!words.empty() && SameTextAscii(words[0], "seek"))
-    words.erase(words.begin());
-  std::string text;
-  int numbers = 0;
-  std::string rating;
-  for (const std::string &word : words) {
-    int32_t number = 0;
-    if (numbers < 2 && ParseInteger(word, number)) {
-      text += (numbers++ ? " " : "") + word;
-    } else if (word == "r" || word == "rated") {
-      rating = "rated";
-    } else if (word == "u" || word == "unrated") {
-      rating = "unrated";
-    }
-  }
-  if (!rating.empty())
-    text += (text.empty() ? "" : " ") + rating;
-  return text.empty() ? command : text;
-}
-
 } // namespace
 
 TChallengeDesk::TChallengeDesk(TIcsSession &session, const TBotSettings &settings,
                                TEngineHost &host, const TSearchDriver &search,
                                TBotReporter &reporter)
-    : Session(session), Settings(settings), Host(host), Search(search), Reporter(reporter) {}
+    : Session(session), Settings(settings), Host(host), Reporter(reporter),
+      Seeks(session, settings, reporter), Offers(session, search, reporter) {}
 
 void TChallengeDesk::OnServerEvent(const TIcsEvent &event, bool playing) {
   RememberTourneyLine(event);
   if (!playing)
     return;
-  if (event.Kind == ieChallenge)
+  if (event.Kind == ieChallenge) {
     AnswerChallenge(event);
-  else if (event.Kind == ieOffer)
-    AnswerOffer(event);
+  } else if (event.Kind == ieOffer) {
+    if (const TIcsGame *game = Offers.GameOf(event))
+      Offers.Answer(event, *game, GamePool(*game));
+  }
   ReadComputerList(event);
-  WatchOwnSeeks(event);
+  Seeks.OnServerEvent(event);
 }
 
 void TChallengeDesk::Tick() {
@@ -89,7 +51,7 @@ void TChallengeDesk::Tick() {
     Session.SendCommand("showlist computer", false);
     ComputerListDue = TickMs() + ComputerListMs;
   }
-  PostSeeks();
+  Seeks.Post(Draining);
 }
 
 int64_t TChallengeDesk::NextDeadlineMs() const {
@@ -97,8 +59,7 @@ int64_t TChallengeDesk::NextDeadlineMs() const {
   if (Session.State != ssOnline)
     return next;
   Earliest(next, ComputerListDue);
-  if (!SeeksOut)
-    Earliest(next, ChallengeHeldUntil);
+  Earliest(next, Seeks.NextDeadlineMs());
   return next;
 }
 
@@ -161,7 +122,7 @@ void TChallengeDesk::AnswerChallenge(const TIcsEvent &event) {
     return;
   }
   Session.SendCommand("accept " + challenger, true);
-  ChallengeHeldUntil = TickMs() + ChallengeHoldMs;
+  Seeks.ChallengeAccepted();
   if (verdict.Tournament)
     Reporter.Status("Tournament game: challenge of " + challenger + " accepted", false);
   Reporter.Answered("Accepted the challenge of " + challenger);
@@ -175,77 +136,6 @@ void TChallengeDesk::DeclineChallenge(const std::string &challenger,
   Reporter.Note("Challenge of " + challenger + " declined: " + verdict.Reason);
   Reporter.Answered("Declined the challenge of " + challenger + ": " + verdict.Reason);
   Reporter.Listener().OnChallengeDeclined(challenger);
-}
-
-// Offers during a game.
-
-TIcsGame *TChallengeDesk::GameAgainst(const std::string &opponent) const {
-  for (const auto &game : Session.Games) {
-    if (game->IsPlaying() && game->MyColor() &&
-        LowerAscii(OpponentOf(*game)) == LowerAscii(opponent))
-      return game.get();
-  }
-  return nullptr;
-}
-
-bool TChallengeDesk::DrawAcceptable(const TIcsGame &game, const TPool &pool,
-                                    std::string &why) const {
-  if (!pool.AcceptDraw) {
-    why = "draws are not taken in this pool";
-    return false;
-  }
-  const int moveNumber = game.Game.Pos.FullmoveNumber;
-  if (moveNumber <= pool.DrawAfterMove) {
-    why = "move " + std::to_string(moveNumber) + " is too early";
-    return false;
-  }
-  const TUciInfo *info = Search.LastScore(game.Serial);
-  if (!info) {
-    why = "no score yet";
-    return false;
-  }
-  const std::string shown = (info->ScoreIsMate ? "mate " : "score ") + std::to_string(info->Score);
-  if (info->ScoreIsMate || std::llabs(info->Score) > pool.DrawScore) {
-    why = shown + " is not level";
-    return false;
-  }
-  why = shown;
-  return true;
-}
-
-void TChallengeDesk::AnswerOffer(const TIcsEvent &event) {
-  TIcsGame *game = GameAgainst(event.Player);
-  if (!game)
-    return;
-  const TPool &pool = GamePool(*game);
-  std::string what;
-  std::string why;
-  bool accept = false;
-  switch (event.OfferKind) {
-  case okDraw:
-    what = "draw";
-    accept = DrawAcceptable(*game, pool, why);
-    break;
-  case okAbort:
-    what = "abort";
-    accept = pool.AcceptAbort && OwnMovesMade(*game) < 2;
-    why = !pool.AcceptAbort ? "aborts are not taken in this pool"
-          : accept          ? "before our second move"
-                            : "after our second move";
-    break;
-  case okAdjourn:
-    what = "adjourn";
-    accept = pool.AcceptAdjourn;
-    why = accept ? "this pool adjourns" : "this pool does not adjourn";
-    break;
-  default:
-    return;
-  }
-  Session.SendCommand((accept ? "accept " : "decline ") + what, false);
-  const std::string answer =
-      std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " + event.Player;
-  Reporter.Note(answer + ": " + why);
-  Reporter.Answered(answer + ": " + why);
 }
 
 // Each game's pool.
@@ -271,8 +161,7 @@ void TChallengeDesk::OnGameUpdate(const TIcsGame &game) {
   const std::vector<TPool> pools = PoolsInForce(Settings);
   const TPool *pool = FindPool(pools, GameKindOf(game));
   GamePools[game.Serial] = pool ? *pool : TPool{};
-  ChallengeHeldUntil = -1;
-  SeeksForGame();
+  Seeks.GameStarted();
   for (const auto &other : Session.Games)
     if (other->Serial != game.Serial && other->MyColor() && other->IsPlaying())
       return; // the engine is busy with another game and keeps its settings
@@ -282,7 +171,7 @@ void TChallengeDesk::OnGameUpdate(const TIcsGame &game) {
 void TChallengeDesk::OnGameEnd(const TIcsGame &game, bool playing) {
   GamePools.erase(game.Serial);
   if (game.MyColor())
-    SeeksOut = false;
+    Seeks.GameEnded();
   if (playing && !Draining && game.MyColor() && !Settings.AfterGame.empty())
     Session.SendCommand(Settings.AfterGame, true);
 }
@@ -297,8 +186,7 @@ void TChallengeDesk::LoggedIn() {
   for (const TPool &pool : Settings.Pools)
     if (pool.Opponent != TOpponentKind::Any)
       ComputerListDue = TickMs();
-  SeeksOut = false;
-  OwnSeeks.clear();
+  Seeks.LoggedIn();
 }
 
 void TChallengeDesk::ReadComputerList(const TIcsEvent &event) {
@@ -319,52 +207,4 @@ void TChallengeDesk::ReadComputerList(const TIcsEvent &event) {
   }
   for (const std::string &word : words)
     Computers.insert(LowerAscii(word));
-}
-
-// The pools' seeks: posted while the account is idle, posted again after
-// each game, and taken back when a game starts and the server kept them.
-
-void TChallengeDesk::PostSeeks() {
-  if (SeeksOut || Draining || Session.State != ssOnline || Session.PlayingNow() ||
-      (ChallengeHeldUntil >= 0 && TickMs() < ChallengeHeldUntil))
-    return;
-  std::vector<std::string> seeks;
-  for (const TPool &pool : PoolsInForce(Settings))
-    for (const std::string &seek : pool.Seeks)
-      if (seeks.size() < MaxSeeks && std::find(seeks.begin(), seeks.end(), seek) == seeks.end())
-        seeks.push_back(seek);
-  ChallengeHeldUntil = -1;
-  SeeksOut = true;
-  if (seeks.empty())
-    return;
-  OwnSeekSeen = false;
-  OwnSeeks.clear();
-  SeeksPosted = true;
-  std::string shown;
-  for (const std::string &seek : seeks) {
-    Session.SendCommand(seek, false);
-    shown += (shown.empty() ? "" : ", ") + SeekText(seek);
-  }
-  Reporter.Note("seeking: " + shown);
-}
-
-void TChallengeDesk::WatchOwnSeeks(const TIcsEvent &event) {
-  if (event.Kind == ieSeek && LowerAscii(event.Player) == LowerAscii(Session.ServerHandle)) {
-    OwnSeekSeen = true;
-    OwnSeeks.insert(event.SeekIndex);
-  } else if (event.Kind == ieSeekRemove) {
-    for (const int index : event.Removed)
-      OwnSeeks.erase(index);
-  } else if (event.Kind == ieSeekClear) {
-    OwnSeeks.clear();
-  }
-}
-
-void TChallengeDesk::SeeksForGame() {
-  // Without the server's seek lines nobody can tell whether it took them back.
-  const bool kept = !OwnSeeks.empty() || !OwnSeekSeen;
-  if (SeeksPosted && kept)
-    Session.SendCommand("unseek", false);
-  SeeksPosted = false;
-  OwnSeeks.clear();
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Where the account's opponents are answered: challenges judged by the
-// pools and the rules' counters, tournament pairings remembered, draw, abort
-// and adjourn offers answered by the game's pool, each game's pool taken,
-// the pools' seeks posted and taken back, the server's computer list read,
-// and the after-game command sent.
+// Where a challenge is answered: judged by the pools and the rules'
+// counters, with tournament pairings remembered and the server's computer
+// list read to tell computers from humans. It also takes each game's pool
+// (and the engine set up for it), sends the after-game command, and hands
+// the seeks and the offers to their desks.
 
 #include "bot/botreporter.h"
+#include "bot/offerdesk.h"
+#include "bot/seekdesk.h"
 #include "ics/session.h"
 #include "services/pools.h"
 #include "services/settings.h"
@@ -23,10 +25,6 @@ class TChallengeDesk {
 public:
   static constexpr size_t MaxTourneyLines = 60;
   static constexpr int64_t ComputerListMs = 3'600'000;
-  // How long an accepted challenge holds the seeks back when no game comes of it.
-  static constexpr int64_t ChallengeHoldMs = 30'000;
-  // The most seeks the servers keep for one player.
-  static constexpr size_t MaxSeeks = 3;
 
   TChallengeDesk(TIcsSession &session, const TBotSettings &settings, TEngineHost &host,
                  const TSearchDriver &search, TBotReporter &reporter);
@@ -63,24 +61,17 @@ private:
   void RememberTourneyLine(const TIcsEvent &event);
   void AnswerChallenge(const TIcsEvent &event);
   void DeclineChallenge(const std::string &challenger, const TChallengeVerdict &verdict);
-  void AnswerOffer(const TIcsEvent &event);
-  bool DrawAcceptable(const TIcsGame &game, const TPool &pool, std::string &why) const;
-  TIcsGame *GameAgainst(const std::string &opponent) const;
   TGameKind GameKindOf(const TIcsGame &game) const;
   // Once per login: the formula, the computer list; then the list hourly.
   void LoggedIn();
   void ReadComputerList(const TIcsEvent &event);
-  void WatchOwnSeeks(const TIcsEvent &event);
-  // Posts the pools' seeks when the account is online, idle and not waiting
-  // for an accepted challenge's game.
-  void PostSeeks();
-  void SeeksForGame();
 
   TIcsSession &Session;
   const TBotSettings &Settings;
   TEngineHost &Host;
-  const TSearchDriver &Search;
   TBotReporter &Reporter;
+  TSeekDesk Seeks;
+  TOfferDesk Offers;
 
   bool Draining = false;
   std::deque<std::string> Pairings; // lower case, oldest first
@@ -90,10 +81,4 @@ private:
   std::set<std::string> Computers; // lower case
   bool ReadingComputers = false;
   int64_t ComputerListDue = -1;
-
-  bool SeeksOut = false;    // this idle spell's seeks are posted (or there are none)
-  bool SeeksPosted = false; // seeks were sent and not taken back yet
-  bool OwnSeekSeen = false;
-  std::set<int> OwnSeeks;
-  int64_t ChallengeHeldUntil = -1;
 };

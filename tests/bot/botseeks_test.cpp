@@ -86,7 +86,7 @@ TEST_F(BotSeeks, AnAcceptedChallengeHoldsThemBackForAWhile) {
   EXPECT_THAT(DrainCommands(), ElementsAre("accept Bob"));
   EndGame();
   EXPECT_THAT(DrainCommands(), IsEmpty());
-  Clock.Advance(TChallengeDesk::ChallengeHoldMs - 1);
+  Clock.Advance(TSeekDesk::ChallengeHoldMs - 1);
   Pump();
   EXPECT_THAT(DrainCommands(), IsEmpty());
   EXPECT_EQ(Bot.NextDeadlineMs(), TickMs() + 1);
