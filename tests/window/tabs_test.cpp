@@ -756,7 +756,7 @@ private slots:
     MenuItem(form, "S&eek...")->trigger();
     AnswerDialog([](QWidget *) {}, "OK");
     MenuItem(form, "&Match...")->trigger();
-    MenuItem(form, "Remove my s&eeks")->trigger();
+    MenuItem(form, "Remove my see&ks")->trigger();
     QVERIFY(Received("unseek"));
     QVERIFY(NeverReceived("match  ") && NeverReceived("match 2"));
     int seeks = 0;
