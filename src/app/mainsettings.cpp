@@ -120,10 +120,9 @@ void TMainForm::ApplyAppearance() {
   lblFen->setVisible(board.ShowFen);
   // The status line's height follows its font before the regions are placed.
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  FormResize();
-  ApplyBoardShare();
-  for (QWidget *view : std::initializer_list<QWidget *>{StatusView, BoardView, SideView,
-                                                                  TopBar, BottomBar})
+  FitRegions();
+  for (QWidget *view :
+       std::initializer_list<QWidget *>{StatusView, BoardView, SideView, TopBar, BottomBar})
     view->update();
 }
 

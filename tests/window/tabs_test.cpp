@@ -482,10 +482,12 @@ private slots:
     QVERIFY(Region<QLabel>(form, "my engine title")->text().endsWith("+0.15"));
     QVERIFY(form.AnalysisControl().Bar().isVisible());
     QVERIFY(form.AnalysisControl().Bar().Share() > 0.5);
+    QVERIFY(Region(form, "engines")->isVisibleTo(&form));
 
     form.GameTabs().Control()->Tabs->setCurrentIndex(1);
     QVERIFY(!form.AnalysisControl().Running());
     QVERIFY(!form.AnalysisControl().Bar().isVisible());
+    QVERIFY(!Region(form, "engines")->isVisibleTo(&form));
 
     analyse->trigger();
     QVERIFY(form.AnalysisControl().Running());
