@@ -108,7 +108,7 @@ void TabSwitch(benchmark::State &state) {
   for (int gameNo : {11, 12}) {
     TIcsGame &game = form.Core.Session.GetGame(gameNo);
     PlayRandomGame(game.Game, 200);
-    form.Core.OnGameUpdate(game);
+    static_cast<TCoreListener &>(form).OnGameUpdate(game);
   }
   int tab = 0;
   TimeSteps(state, 1, [&] {

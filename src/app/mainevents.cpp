@@ -1,5 +1,6 @@
-// What the main window does when the session's games and chats change, when
-// the engines report and when the user acts on the shown game.
+// What the main window does when the core tells it what happened (the
+// session's games and chats, the engines' reports, offers, the status) and
+// when the user acts on the shown game.
 
 #include "app/analysiscontrol.h"
 #include "app/chattabs.h"
@@ -7,7 +8,9 @@
 #include "app/desktopnotifier.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
+#include "app/lobbytab.h"
 #include "app/mainform.h"
+#include "app/offerbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/text.h"
@@ -17,6 +20,7 @@
 #include "views/holdingsview.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
+#include "views/statusview.h"
 #include "views/textconvert.h"
 
 #include <QApplication>
@@ -215,4 +219,66 @@ void TMainForm::OnEngineReport(TIcsGame &game, TSide side, const std::string &te
   if (!game.MyColor() && (&game != Games->Current() || Games->AnyPlaying()))
     return;
   Engines->PlayerReport(game, side, text, score, Core.Bot.EngineName());
+}
+
+void TMainForm::OnStatusMessage(const std::string &text, bool alert) {
+  SetStatusMessage(text, alert);
+}
+
+void TMainForm::OnStatusLine(const std::string &line) {
+  const QString text = Q(line);
+  if (text == StatusView->RightText)
+    return;
+  StatusView->RightText = text;
+  RepaintStatus();
+}
+
+void TMainForm::OnStateShown() {
+  OnSessionState();
+}
+
+void TMainForm::OnStateMessage(const std::string &text) {
+  // An alert tells why the session is offline: it stays until the next attempt.
+  if (Core.Session.State == ssOffline && StatusView->StatusAlert)
+    return;
+  SetStatusMessage(text, false);
+}
+
+bool TMainForm::IsSelectedGame(const TIcsGame &game) const {
+  return &game == Games->Current();
+}
+
+void TMainForm::OnBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::OnChatAdded(TIcsChat &chat) {
+  if (&chat != &Core.Session.Console())
+    Chats->Add(chat);
+}
+
+void TMainForm::OnServerEvent(const TIcsEvent &event) {
+  LobbyTab->TakeEvent(event);
+}
+
+// A game the server or the core takes away leaves by the tab's own close,
+// its game chat with it.
+void TMainForm::OnGameGone(TIcsGame &game) {
+  Chats->CloseKey("game:" + std::to_string(game.GameNo));
+  Games->Close(Games->IndexOf(&game));
+}
+
+void TMainForm::OnEngineLine(const std::string &text, const std::string &score) {
+  Engines->EngineLine(Core.Bot.EngineName(), text, score);
+}
+
+void TMainForm::OnOffersChanged() {
+  OfferBarView->Refresh();
+}
+
+void TMainForm::OnOfferArrived(const TPendingOffer &offer) {
+  Notices->Notice(ntChallenge, "Ostrel ICS", Q(OfferText(offer)));
 }

@@ -134,7 +134,8 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   CreateControls();
   CreateParts();
   CreateMenus();
-  WireCore();
+  // The parts the core talks to exist from here on.
+  Core.SetListener(this);
   if (SelfTestMode) {
     SelfTest = std::make_unique<TSelfTest>(Core);
     SelfTest->Print = [](const std::string &line) {
@@ -173,75 +174,11 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
 }
 
 TMainForm::~TMainForm() {
-  Core.OnStatusMessage = nullptr;
-  Core.OnStateMessage = nullptr;
-  Core.OnStateShown = nullptr;
-  Core.OnServerEvent = nullptr;
-  Core.OnBusy = nullptr;
-  Core.ShowsRunningClock = nullptr;
-  Core.IsSelectedGame = nullptr;
-  Core.OnOfferArrived = nullptr;
-  Core.Offers.OnChange = nullptr;
+  Core.SetListener(nullptr);
   Timer->SetEnabled(false);
   Core.Sound = nullptr;
   // The views point at the idle model and the games: they go before the core.
   delete takeCentralWidget();
-}
-
-void TMainForm::WireCore() {
-  Core.OnStatusMessage = [this](const std::string &text, bool alert) {
-    SetStatusMessage(text, alert);
-  };
-  Core.OnStatusLine = [this](const std::string &line) {
-    const QString text = Q(line);
-    if (text == StatusView->RightText)
-      return;
-    StatusView->RightText = text;
-    RepaintStatus();
-  };
-  Core.OnStateShown = [this] { OnSessionState(); };
-  Core.OnStateMessage = [this](const std::string &text) {
-    // An alert tells why the session is offline: it stays until the next attempt.
-    if (Core.Session.State == ssOffline && StatusView->StatusAlert)
-      return;
-    SetStatusMessage(text, false);
-  };
-  Core.ShowsRunningClock = [this] { return ShowsRunningClock(); };
-  Core.IsSelectedGame = [this](const TIcsGame &game) { return &game == Games->Current(); };
-  Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
-    return OnPasswordPrompt(prompt, password);
-  };
-  Core.OnBusy = [](bool busy) {
-    if (busy)
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      QApplication::restoreOverrideCursor();
-  };
-  Core.OnChatAdded = [this](TIcsChat &chat) {
-    if (&chat != &Core.Session.Console())
-      Chats->Add(chat);
-  };
-  Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) { OnChatLine(chat, text); };
-  Core.OnServerEvent = [this](const TIcsEvent &event) { LobbyTab->TakeEvent(event); };
-  // A game the server or the core takes away leaves by the tab's own close,
-  // its game chat with it.
-  Core.OnGameGone = [this](TIcsGame &game) {
-    Chats->CloseKey("game:" + std::to_string(game.GameNo));
-    Games->Close(Games->IndexOf(&game));
-  };
-  Core.OnGameUpdate = [this](TIcsGame &game) { OnGameUpdate(game); };
-  Core.OnGameEnded = [this](TIcsGame &game) { OnGameEnded(game); };
-  Core.OnEngineLine = [this](const std::string &text, const std::string &score) {
-    Engines->EngineLine(Core.Bot.EngineName(), text, score);
-  };
-  Core.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
-                               const std::string &score) {
-    OnEngineReport(game, side, text, score);
-  };
-  Core.Offers.OnChange = [this] { OfferBarView->Refresh(); };
-  Core.OnOfferArrived = [this](const TPendingOffer &offer) {
-    Notices->Notice(ntChallenge, "Ostrel ICS", Q(OfferText(offer)));
-  };
 }
 
 void TMainForm::BuildViews() {

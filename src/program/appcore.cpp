@@ -34,7 +34,7 @@ std::string TAppCore::BesideProgram(const std::string &path) const {
   return (fs::path(ProgramFile).parent_path() / path).string();
 }
 
-TAppCore::TAppCore(std::string iniPath, std::string programFile)
+TAppCore::TAppCore(std::string iniPath, std::string programFile, TCoreListener *listener)
     : IniPath(std::move(iniPath)), ProgramFile(std::move(programFile)),
       StorePath(DefaultStorePath(ProgramFile, IniPath)), Bot(Session) {
   SetPgnSite("Ostrel ICS");
@@ -44,42 +44,34 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
 
   Session.OnStateChange = [this] { SessionState(); };
   Session.OnChatLine = [this](TIcsChat &chat, const std::string &text) {
-    if (OnChatLine)
-      OnChatLine(chat, text);
+    Front->OnChatLine(chat, text);
   };
-  Session.OnChatAdded = [this](TIcsChat &chat) {
-    if (OnChatAdded)
-      OnChatAdded(chat);
-  };
+  Session.OnChatAdded = [this](TIcsChat &chat) { Front->OnChatAdded(chat); };
   Session.OnGameUpdate = [this](TIcsGame &game) { GameUpdate(game); };
   Session.OnGameEnded = [this](TIcsGame &game) { GameEnded(game); };
   Session.OnHistoryAdded = [this](TIcsGame &game, int plies) {
     Bot.OnHistoryAdded(game, plies);
-    if (OnHistoryAdded)
-      OnHistoryAdded(game, plies);
+    Front->OnHistoryAdded(game, plies);
     Recorder.HistoryAdded(game);
   };
   Session.OnGameGone = [this](TIcsGame &game) {
     HeardPlies.erase(game.Serial);
-    if (OnGameGone)
-      OnGameGone(game);
+    Front->OnGameGone(game);
   };
   Session.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
-    return OnPasswordPrompt && OnPasswordPrompt(prompt, password);
+    return Front->OnPasswordPrompt(prompt, password);
   };
   Session.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
-    return OnLoginPrompt && OnLoginPrompt(prompt, name);
+    return Front->OnLoginPrompt(prompt, name);
   };
   Session.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
                                   const std::string &score) {
-    if (OnEngineReport)
-      OnEngineReport(game, side, text, score);
+    Front->OnEngineReport(game, side, text, score);
   };
 
   Bot.OnStatus = [this](const std::string &text, bool alert) { SetStatusMessage(text, alert); };
   Bot.OnOutput = [this](const std::string &text, const std::string &score) {
-    if (OnEngineLine)
-      OnEngineLine(text, score);
+    Front->OnEngineLine(text, score);
   };
   Session.OnEvent = [this](const TIcsEvent &event) { ServerEvent(event); };
   Bot.OnAnswered = [this](const std::string &text) {
@@ -97,15 +89,21 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile)
   Session.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
   Bot.IniPath = IniPath;
   Bot.ProgramFile = ProgramFile;
+  Offers.OnChange = [this] { Front->OnOffersChanged(); };
   Recorder.OnProblem = [this](const std::string &text) { SetStatusMessage(text, true); };
 
   Session.GetChat("shout", "Shouts");
+  SetListener(listener);
 }
 
 TAppCore::~TAppCore() {
   // The notifications point into this object, and the bot goes first.
   Session.OnStateChange = nullptr;
   Session.OnEvent = nullptr;
+}
+
+void TAppCore::SetListener(TCoreListener *listener) {
+  Front = listener ? listener : &Nobody;
 }
 
 bool TAppCore::LoadSettings(std::string *error) {
@@ -160,8 +158,7 @@ void TAppCore::Tick() {
     const std::string line = StatusLine();
     if (line != ShownStatus) {
       ShownStatus = line;
-      if (OnStatusLine)
-        OnStatusLine(line);
+      Front->OnStatusLine(line);
     }
   }
 }
@@ -175,17 +172,12 @@ void TAppCore::ApplyEngineAccount() {
   if (Bot.Active == wanted)
     return;
   if (wanted) {
+    // The busy mark goes away even when starting the engine throws.
     struct TBusy {
-      const std::function<void(bool)> &Notify;
-      explicit TBusy(const std::function<void(bool)> &notify) : Notify(notify) {
-        if (Notify)
-          Notify(true);
-      }
-      ~TBusy() {
-        if (Notify)
-          Notify(false);
-      }
-    } busy(OnBusy);
+      TCoreListener &Front;
+      explicit TBusy(TCoreListener &front) : Front(front) { Front.OnBusy(true); }
+      ~TBusy() { Front.OnBusy(false); }
+    } busy(*Front);
     Bot.Activate();
   } else {
     Bot.Deactivate();
@@ -198,8 +190,7 @@ std::string TAppCore::StateMessage() const {
 }
 
 void TAppCore::ShowStateMessage() {
-  if (OnStateMessage)
-    OnStateMessage(StateMessage());
+  Front->OnStateMessage(StateMessage());
 }
 
 void TAppCore::AppendPgn(TIcsGame &game) {
@@ -234,8 +225,7 @@ std::string TAppCore::StartAnalysis(const TPosition &pos) {
 void TAppCore::ServerEvent(const TIcsEvent &event) {
   BotAnswered = false;
   Bot.OnServerEvent(event);
-  if (OnServerEvent)
-    OnServerEvent(event);
+  Front->OnServerEvent(event);
   // What the engine's rules leave unanswered (a takeback, say) is the user's to answer.
   if (BotAnswered || !Offers.Take(event)) {
     Offers.Settle(event);
@@ -243,13 +233,11 @@ void TAppCore::ServerEvent(const TIcsEvent &event) {
   }
   if (Sound)
     Sound->RequestSound(sndChallenge);
-  if (OnOfferArrived)
-    OnOfferArrived(Offers.Waiting().back());
+  Front->OnOfferArrived(Offers.Waiting().back());
 }
 
 void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
-  if (OnStatusMessage)
-    OnStatusMessage(text, alert);
+  Front->OnStatusMessage(text, alert);
 }
 
 void TAppCore::SessionState() {
@@ -273,8 +261,7 @@ void TAppCore::SessionState() {
       SetStatusMessage(error, true);
   }
   ApplyEngineAccount();
-  if (OnStateShown)
-    OnStateShown();
+  Front->OnStateShown();
 }
 
 void TAppCore::GameUpdate(TIcsGame &game) {
@@ -291,8 +278,7 @@ void TAppCore::GameUpdate(TIcsGame &game) {
       TIcsGame *other = Session.Games[i].get();
       if (other != &game && other->Ended && other->MyColor()) {
         // A window lets the game go by its own way first; closing again is harmless.
-        if (OnGameGone)
-          OnGameGone(*other);
+        Front->OnGameGone(*other);
         const std::string key = "game:" + std::to_string(other->GameNo);
         if (TIcsChat *chat = Session.FindChat(key))
           Session.CloseChat(chat);
@@ -301,8 +287,7 @@ void TAppCore::GameUpdate(TIcsGame &game) {
     }
   }
   SoundUpdate(game, false);
-  if (OnGameUpdate)
-    OnGameUpdate(game);
+  Front->OnGameUpdate(game);
   Bot.OnGameUpdate(game);
   Recorder.Update(game);
 }
@@ -329,8 +314,8 @@ void TAppCore::SoundUpdate(TIcsGame &game, bool ended) {
 }
 
 bool TAppCore::IsHeard(const TIcsGame &game) const {
-  const bool selected = !IsSelectedGame || IsSelectedGame(game);
-  return GameIsHeard(Settings.Board.GameSounds, game.MyColor().has_value(), selected);
+  return GameIsHeard(Settings.Board.GameSounds, game.MyColor().has_value(),
+                     Front->IsSelectedGame(game));
 }
 
 void TAppCore::LowTimeTick() {
@@ -349,8 +334,7 @@ void TAppCore::GameEnded(TIcsGame &game) {
   SoundUpdate(game, true);
   if (game.MyColor())
     AppendPgn(game);
-  if (OnGameEnded)
-    OnGameEnded(game);
+  Front->OnGameEnded(game);
   Bot.OnGameEnd(game);
   if (game.MyColor())
     if (const std::string why = Recorder.Ended(game, PlayerFacts(), GamePgnText(game));
@@ -367,7 +351,7 @@ TWakeSet TAppCore::WakeSet() const {
   wake.Until(Session.NextDeadlineMs());
   wake.Until(Bot.NextDeadlineMs());
   wake.Until(Offers.NextDeadlineMs());
-  if (StatusLine() != ShownStatus || (ShowsRunningClock && ShowsRunningClock()))
+  if (StatusLine() != ShownStatus || Front->ShowsRunningClock())
     wake.Until(LastRefresh + RefreshIntervalMs);
   return wake;
 }

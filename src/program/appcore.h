@@ -3,11 +3,12 @@
 // model, created and wired in the order the window relies on, the settings
 // applied to them, the main tick, the status line, the computer-account rule
 // and the PGN file of the user's games. The window and the headless runner
-// each put their own front on it through the notifications below.
+// each put their own front on it as its listener.
 
 #include "bot/bot.h"
 #include "chess/boardmodel.h"
 #include "ics/session.h"
+#include "program/corelistener.h"
 #include "program/gamerecorder.h"
 #include "program/localanalysis.h"
 #include "program/offerqueue.h"
@@ -16,7 +17,6 @@
 #include "services/sound.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -38,11 +38,17 @@ public:
   static constexpr int64_t RefreshIntervalMs = 50;
 
   // programFile names the program: relative paths start from its folder and
-  // the logs are named after it. The settings are not read yet.
-  TAppCore(std::string iniPath, std::string programFile);
+  // the logs are named after it. The settings are not read yet. The listener
+  // hears from the end of construction on, so the chats made here (the
+  // shouts) are the front's to pick up.
+  TAppCore(std::string iniPath, std::string programFile, TCoreListener *listener = nullptr);
   ~TAppCore();
   TAppCore(const TAppCore &) = delete;
   TAppCore &operator=(const TAppCore &) = delete;
+
+  // The front that hears what happens; null: nobody (a front that goes
+  // before the core sets null first).
+  void SetListener(TCoreListener *listener);
 
   // Reads the settings into the session, the bot and this object, and opens
   // the connection log they name. False (with the reason) when the file
@@ -55,7 +61,7 @@ public:
   // Connects with the settings' server and login; false without a host.
   bool DoConnect();
   // The main tick without the self-test: the session, then the bot, then at
-  // most every 50 ms the status line (OnStatusLine when it changed).
+  // most every 50 ms the status line (told when it changed).
   void Tick();
   std::string StatusLine() const;
   // What to wait for before the next Tick: the connection's and the engine's
@@ -93,43 +99,8 @@ public:
   std::string MyRating;
   std::string ShownStatus;
   int64_t LastRefresh = 0;
-  // The front repaints a running clock on the 50 ms gate; empty: it shows none.
-  std::function<bool()> ShowsRunningClock;
   // Where the sounds of the games go; null: the program is silent.
   TSoundService *Sound = nullptr;
-  // Whether the game is the one in the front's selected tab; empty: every
-  // game counts as selected.
-  std::function<bool(const TIcsGame &game)> IsSelectedGame;
-
-  // The front's notifications; each may be left empty.
-  std::function<void(const std::string &text, bool alert)> OnStatusMessage;
-  std::function<void(const std::string &line)> OnStatusLine;
-  std::function<void(TIcsChat &chat, const std::string &text)> OnChatLine;
-  std::function<void(TIcsChat &chat)> OnChatAdded;
-  // Every classified server line, after the session and the engine player.
-  std::function<void(const TIcsEvent &event)> OnServerEvent;
-  std::function<void(const std::string &text, const std::string &score)> OnEngineLine;
-  // After the core's own handling of a changed or ended game.
-  std::function<void(TIcsGame &game)> OnGameUpdate;
-  std::function<void(TIcsGame &game)> OnGameEnded;
-  // A game leaves: the server took it away, or the user's next game replaces it.
-  std::function<void(TIcsGame &game)> OnGameGone;
-  // Earlier moves were put in front of the game's record (plies of them).
-  std::function<void(TIcsGame &game, int plies)> OnHistoryAdded;
-  std::function<void(TIcsGame &game, TSide side, const std::string &text, const std::string &score)>
-      OnEngineReport;
-  std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
-  std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;
-  // The session's state changed (after the password was stored and the
-  // engine account applied).
-  std::function<void()> OnStateShown;
-  // The status message of a new session state, or of the engine account
-  // switched off: what was said in an earlier state no longer holds.
-  std::function<void(const std::string &text)> OnStateMessage;
-  // A challenge or an offer now waits for the user (its sound is requested).
-  std::function<void(const TPendingOffer &offer)> OnOfferArrived;
-  // Around starting the engine, which may take a while: true before, false after.
-  std::function<void(bool busy)> OnBusy;
 
 private:
   void SetStatusMessage(const std::string &text, bool alert);
@@ -148,4 +119,6 @@ private:
   std::unordered_map<int32_t, int32_t> HeardPlies;
   int LowTimeTicked = -1;   // the second of the last low-time tick
   bool BotAnswered = false; // the engine's rules answered the event being handled
+  TCoreListener Nobody;
+  TCoreListener *Front = &Nobody;
 };

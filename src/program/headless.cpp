@@ -47,18 +47,32 @@ std::string AnalysisGist(const std::string &text) {
   return text.substr(score, nps - score) + (pv == std::string::npos ? "" : text.substr(pv));
 }
 
-class THeadless {
+class THeadless : private TCoreListener {
 public:
   THeadless(const TCommandLine &commandLine, const std::string &programFile)
       : CommandLine(commandLine),
         Core(commandLine.IniPath.empty() ? SiblingFile(programFile, ".ini") : commandLine.IniPath,
-             commandLine.IniPath.empty() ? programFile : SiblingFile(commandLine.IniPath, "")),
-        SelfTest(Core) {}
+             commandLine.IniPath.empty() ? programFile : SiblingFile(commandLine.IniPath, ""),
+             this),
+        SelfTest(Core) {
+    SelfTest.Print = Out;
+    SelfTest.LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
+    SelfTest.TimeoutMs = SelfTestTimeoutMs();
+  }
 
   int Run();
 
 private:
-  void Wire();
+  void OnStatusMessage(const std::string &text, bool alert) override;
+  void OnStatusLine(const std::string &line) override;
+  void OnChatLine(TIcsChat &chat, const std::string &text) override;
+  void OnEngineLine(const std::string &text, const std::string &score) override;
+  void OnGameUpdate(TIcsGame &game) override;
+  void OnHistoryAdded(TIcsGame &game, int plies) override;
+  void OnGameEnded(TIcsGame &game) override;
+  bool OnPasswordPrompt(const std::string &prompt, std::string &password) override;
+  bool OnLoginPrompt(const std::string &prompt, std::string &name) override;
+  void OnStateShown() override;
   bool Quiet() const { return CommandLine.SelfTest; }
   void ShowMoves(TIcsGame &game);
   void Report(const std::exception &error);
@@ -87,63 +101,71 @@ private:
   int64_t DrainDeadline = -1;
 };
 
-void THeadless::Wire() {
-  Core.OnStatusMessage = [this](const std::string &text, bool alert) {
-    if (alert)
-      Err("! " + text);
-    else if (!Quiet())
-      Out("* " + text);
-  };
-  Core.OnStatusLine = [this](const std::string &line) {
-    if (!Quiet())
-      Out("[status] " + line);
-  };
-  Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) {
-    chat.Unread = 0;
-    if (Quiet())
-      return;
-    Out(chat.Key.empty() ? text : "[" + chat.Key + "] " + text);
-  };
-  Core.OnEngineLine = [this](const std::string &text, const std::string &) {
-    std::string gist = AnalysisGist(text);
-    if (Quiet() || gist == LastGist)
-      return;
-    LastGist = std::move(gist);
-    Out("[engine] " + text);
-  };
-  Core.OnGameUpdate = [this](TIcsGame &game) { ShowMoves(game); };
-  // The earlier moves are not printed: the terminal shows the game from where it was joined.
-  Core.OnHistoryAdded = [this](TIcsGame &game, int plies) { ShownPlies[game.Serial] += plies; };
-  Core.OnGameEnded = [this](TIcsGame &game) {
-    if (!Quiet())
-      Out("[game " + std::to_string(game.GameNo) + "] " + game.White + " - " + game.Black + " " +
-          game.ResultCode() + " (" + game.ResultText() + ")");
-  };
-  Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
-    if (Quiet() || !Input.IsTerminal()) {
-      Err("! " + prompt +
-          ": no password stored and no terminal to ask on (run once from a "
-          "terminal to store it)");
-      return false;
-    }
-    std::fflush(stdout); // what led to the question comes before it
-    const auto typed = Input.ReadSecret(prompt + ": ");
-    password = typed.value_or("");
-    return !password.empty();
-  };
-  Core.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
-    if (Quiet() || !Input.IsTerminal())
-      return false;
-    name = Input.ReadAnswer(prompt + ": ").value_or("");
-    return !name.empty();
-  };
-  Core.OnStateShown = [this] {
-    if (Core.Session.State == ssOnline)
-      WasOnline = true;
-  };
-  SelfTest.Print = Out;
-  SelfTest.LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
-  SelfTest.TimeoutMs = SelfTestTimeoutMs();
+void THeadless::OnStatusMessage(const std::string &text, bool alert) {
+  if (alert)
+    Err("! " + text);
+  else if (!Quiet())
+    Out("* " + text);
+}
+
+void THeadless::OnStatusLine(const std::string &line) {
+  if (!Quiet())
+    Out("[status] " + line);
+}
+
+void THeadless::OnChatLine(TIcsChat &chat, const std::string &text) {
+  chat.Unread = 0;
+  if (Quiet())
+    return;
+  Out(chat.Key.empty() ? text : "[" + chat.Key + "] " + text);
+}
+
+void THeadless::OnEngineLine(const std::string &text, const std::string &) {
+  std::string gist = AnalysisGist(text);
+  if (Quiet() || gist == LastGist)
+    return;
+  LastGist = std::move(gist);
+  Out("[engine] " + text);
+}
+
+void THeadless::OnGameUpdate(TIcsGame &game) {
+  ShowMoves(game);
+}
+
+// The earlier moves are not printed: the terminal shows the game from where it was joined.
+void THeadless::OnHistoryAdded(TIcsGame &game, int plies) {
+  ShownPlies[game.Serial] += plies;
+}
+
+void THeadless::OnGameEnded(TIcsGame &game) {
+  if (!Quiet())
+    Out("[game " + std::to_string(game.GameNo) + "] " + game.White + " - " + game.Black + " " +
+        game.ResultCode() + " (" + game.ResultText() + ")");
+}
+
+bool THeadless::OnPasswordPrompt(const std::string &prompt, std::string &password) {
+  if (Quiet() || !Input.IsTerminal()) {
+    Err("! " + prompt +
+        ": no password stored and no terminal to ask on (run once from a "
+        "terminal to store it)");
+    return false;
+  }
+  std::fflush(stdout); // what led to the question comes before it
+  const auto typed = Input.ReadSecret(prompt + ": ");
+  password = typed.value_or("");
+  return !password.empty();
+}
+
+bool THeadless::OnLoginPrompt(const std::string &prompt, std::string &name) {
+  if (Quiet() || !Input.IsTerminal())
+    return false;
+  name = Input.ReadAnswer(prompt + ": ").value_or("");
+  return !name.empty();
+}
+
+void THeadless::OnStateShown() {
+  if (Core.Session.State == ssOnline)
+    WasOnline = true;
 }
 
 void THeadless::ShowMoves(TIcsGame &game) {
@@ -218,7 +240,6 @@ void THeadless::Stop() {
 }
 
 int THeadless::Run() {
-  Wire();
   InstallStopSignals();
   std::string error;
   if (!Core.LoadSettings(&error))

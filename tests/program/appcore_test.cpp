@@ -153,8 +153,9 @@ TEST(ErrorRecord, HasTheStampTheClassTheAddressesAndAnEmptyLine) {
   EXPECT_FALSE(AppendErrorRecord("/nonexistent-folder/x_error.log", "x"));
 }
 
-// The core as the window owns it, fed server lines directly.
-class AppCore : public ::testing::Test {
+// The core as the window owns it, fed server lines directly; the fixture is
+// its front.
+class AppCore : public ::testing::Test, public TCoreListener {
 protected:
   void SetUp() override {
     char pattern[] = "/tmp/ostrel_core_XXXXXX";
@@ -162,13 +163,16 @@ protected:
     Dir = pattern;
     std::ofstream(Dir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
     PreviousPlace = SetSecretPlace({Dir + "/password.key", Dir + "/machine-id"});
-    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics");
+    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics", this);
     Core->Settings.PgnPath = "games.pgn";
     Core->Session.ServerHandle = "OstrelBot";
-    Core->OnStatusMessage = [this](const std::string &text, bool alert) {
-      Messages.push_back((alert ? "! " : "") + text);
-    };
   }
+  void OnStatusMessage(const std::string &text, bool alert) override {
+    Messages.push_back((alert ? "! " : "") + text);
+  }
+  void OnBusy(bool busy) override { Busy.push_back(busy); }
+  void OnStateMessage(const std::string &text) override { StateMessages.push_back(text); }
+  bool IsSelectedGame(const TIcsGame &) const override { return Selected; }
   void TearDown() override {
     Core.reset();
     SetSecretPlace(PreviousPlace);
@@ -208,6 +212,9 @@ protected:
   TSecretPlace PreviousPlace;
   std::unique_ptr<TAppCore> Core;
   std::vector<std::string> Messages;
+  std::vector<bool> Busy;
+  std::vector<std::string> StateMessages;
+  bool Selected = true;
 };
 
 TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
@@ -255,19 +262,17 @@ TEST_F(AppCore, TheChallengeRulesReadAndFeedTheOpponentsRecordInTheStore) {
 }
 
 TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
-  std::vector<bool> busy;
-  Core->OnBusy = [&busy](bool on) { busy.push_back(on); };
   Core->Settings.Server.EngineAccount = true;
   Core->Bot.Settings.EnginePath = Dir + "/no-such-engine";
   Core->Session.State = ssOnline;
   Core->ApplyEngineAccount();
-  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Busy, (std::vector<bool>{true, false}));
   EXPECT_FALSE(Core->Bot.Active);
   // A guest never gets the engine, and stopping needs no wait.
-  busy.clear();
+  Busy.clear();
   Core->Session.Guest = true;
   Core->ApplyEngineAccount();
-  EXPECT_TRUE(busy.empty());
+  EXPECT_TRUE(Busy.empty());
 }
 
 TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
@@ -310,8 +315,6 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   TSoundService service(device);
   service.SoundOn = true;
   Core->Sound = &service;
-  bool selected = false;
-  Core->IsSelectedGame = [&](const TIcsGame &) { return selected; };
   const struct {
     TGameSounds Choice;
     bool Selected;
@@ -325,7 +328,7 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   int gameNo = 20;
   for (const auto &c : cases) {
     Core->Settings.Board.GameSounds = c.Choice;
-    selected = c.Selected;
+    Selected = c.Selected;
     const auto boards = fakefics::OpeningBoards(++gameNo, fakefics::vwObserver);
     Feed(boards[0].ToLine());
     service.Service();
@@ -341,7 +344,7 @@ TEST_F(AppCore, OwnClockTicksOnceASecondUnderTenSeconds) {
   TSoundService service(device);
   service.SoundOn = true;
   Core->Sound = &service;
-  Core->IsSelectedGame = [](const TIcsGame &) { return false; };
+  Selected = false;
   fakefics::TBoardLine board;
   board.Relation = 1;
   board.WhiteMs = 11'500;
@@ -364,8 +367,6 @@ TEST_F(AppCore, OwnClockTicksOnceASecondUnderTenSeconds) {
 }
 
 TEST_F(AppCore, WhatAnEarlierStateSaidMakesWayAndAlertsReachTheStatusLine) {
-  std::vector<std::string> stateMessages;
-  Core->OnStateMessage = [&](const std::string &text) { stateMessages.push_back(text); };
   Core->Session.Address.Host = "chess.example";
   Core->Session.SetState(ssOnline);
   // The engine account switched off while online: its "plays your games" goes.
@@ -373,7 +374,7 @@ TEST_F(AppCore, WhatAnEarlierStateSaidMakesWayAndAlertsReachTheStatusLine) {
   Core->Settings.Server.EngineAccount = false;
   Core->ApplyEngineAccount();
   Core->Session.SetState(ssOffline);
-  EXPECT_EQ(stateMessages,
+  EXPECT_EQ(StateMessages,
             (std::vector<std::string>{"", "", "F2 connects to chess.example. F1 shows the keys."}));
   Core->Session.OnAlert("error: cannot connect to chess.example:5000: Connection refused");
   EXPECT_EQ(Messages.back(), "! error: cannot connect to chess.example:5000: Connection refused");

@@ -1,9 +1,9 @@
 // What the main loop sleeps on between ticks, as the core reports it.
 
+#include "base/clock.h"
 #include "program/appcore.h"
 #include "program/selftest.h"
 #include "program/wakeup.h"
-#include "base/clock.h"
 
 #include <filesystem>
 #include <functional>
@@ -14,14 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WakeSet : public ::testing::Test {
+// The fixture is the core's front, with or without a running clock shown.
+class WakeSet : public ::testing::Test, public TCoreListener {
 protected:
   void SetUp() override {
     char pattern[] = "/tmp/ostrel_wake_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Dir = pattern;
-    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics");
+    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics", this);
   }
+  bool ShowsRunningClock() const override { return RunningClock; }
   void TearDown() override {
     Core.reset();
     fs::remove_all(Dir);
@@ -31,6 +33,7 @@ protected:
   TScopedClock Scope{Clock};
   std::string Dir;
   std::unique_ptr<TAppCore> Core;
+  bool RunningClock = false;
 };
 
 TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
@@ -63,12 +66,11 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
          core.Tick();
        },
        [] { return int64_t(-1); }},
-      {"a running clock is shown: every gate",
-       [&] { core.ShowsRunningClock = [] { return true; }; },
+      {"a running clock is shown: every gate", [&] { RunningClock = true; },
        [&] { return core.LastRefresh + TAppCore::RefreshIntervalMs; }},
       {"offline, reconnect pending",
        [&] {
-         core.ShowsRunningClock = nullptr;
+         RunningClock = false;
          core.Session.State = ssOffline;
          Clock.Advance(TAppCore::RefreshIntervalMs);
          core.Session.ReconnectAt = TickMs() + 5000;

@@ -67,7 +67,7 @@ TIcsGame &AddGame(TMainForm &form, int gameNo, bool mine) {
 
 // The core's notice of a changed game to the window, as a board line gives it.
 void ShowInTab(TMainForm &form, TIcsGame &game) {
-  form.Core.OnGameUpdate(game);
+  static_cast<TCoreListener &>(form).OnGameUpdate(game);
 }
 
 } // namespace
@@ -199,7 +199,7 @@ private slots:
       QVERIFY(form.isVisible());
       QCOMPARE(form.Core.Bot.StoppingAfterGame(), answer == 2);
       game.Ended = true;
-      form.Core.OnGameEnded(game);
+      static_cast<TCoreListener &>(form).OnGameEnded(game);
       if (answer == 2)
         QTRY_VERIFY(!form.isVisible());
       else

@@ -449,13 +449,13 @@ private slots:
     QVERIFY(Region<QPlainTextEdit>(form, "their engine")->toPlainText().contains("my plan"));
 
     // The user's own engine takes the left pane back.
-    form.Core.OnEngineLine("-- engine started", "");
+    static_cast<TCoreListener &>(form).OnEngineLine("-- engine started", "");
     QCOMPARE(form.EnginePanes().ShownGame(), nullptr);
     QCOMPARE(Region<QPlainTextEdit>(form, "my engine")->toPlainText(),
              QString("-- engine started"));
     QCOMPARE(Region<QPlainTextEdit>(form, "their engine")->toPlainText(), QString());
     QCOMPARE(Region<QLabel>(form, "their engine title")->text(), QString());
-    form.Core.OnEngineLine("d12 +0.31 e4 e5", "+0.31");
+    static_cast<TCoreListener &>(form).OnEngineLine("d12 +0.31 e4 e5", "+0.31");
     QCOMPARE(Region<QLabel>(form, "my engine title")->text(),
              QString::fromStdString(form.Core.Bot.EngineName() + "   +0.31"));
   }
