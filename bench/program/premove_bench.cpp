@@ -63,7 +63,7 @@ public:
         Core.Tick();
         WaitForWake(Core.WakeSet());
       }
-      Core.Bot.Deactivate();
+      Core.Bot().Deactivate();
     });
   }
   // The loop ends at its next wake.

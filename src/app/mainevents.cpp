@@ -37,13 +37,13 @@ const TBoardModel *TMainForm::ShownModel() const {
 void TMainForm::ShowCurrentTab() {
   TBoardModel *model = Games->Current();
   if (!model) {
-    model = &Core.IdleModel;
-    const TIcsSession &session = Core.Session;
+    model = &Core.IdleModel();
+    const TIcsSession &session = Core.Session();
     std::string headline = !session.ServerHandle.empty()  ? session.ServerHandle
                            : !session.LoginName().empty() ? session.LoginName()
                                                           : std::string("Guest");
-    if (!Core.MyRating.empty())
-      headline += " (" + Core.MyRating + ")";
+    if (!Core.MyRating().empty())
+      headline += " (" + Core.MyRating() + ")";
     model->Headline = headline;
   }
   BoardView->SetModel(model);
@@ -81,7 +81,7 @@ void TMainForm::RepaintGameViews() {
 void TMainForm::UpdateFenLabel() {
   TBoardModel *model = Games->Current();
   if (!model)
-    model = &Core.IdleModel;
+    model = &Core.IdleModel();
   const QString fen = Q(PositionToFen(model->ShownPosition()));
   if (ShownFen != fen) {
     ShownFen = fen;
@@ -103,7 +103,7 @@ void TMainForm::FenClick() {
 void TMainForm::DoFlip() {
   TBoardModel *model = Games->Current();
   if (!model)
-    model = &Core.IdleModel;
+    model = &Core.IdleModel();
   model->Flipped = !model->Flipped;
   BoardView->update();
   RepaintGameViews();
@@ -137,18 +137,18 @@ void TMainForm::OnGameEnded(TIcsGame &game) {
                     Q(game.White + " vs. " + game.Black + ": " + game.ResultText()));
   UpdateMenus();
   // The record is written by now.
-  if (CloseAfterGame && !Core.Session.PlayingNow())
+  if (CloseAfterGame && !Core.Session().PlayingNow())
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainForm::OnGameTabClosed(TIcsGame &game) {
   Engines->Forget(game);
   if (!Recorded.Forget(game))
-    Core.Session.CloseGame(&game);
+    Core.Session().CloseGame(&game);
 }
 
 void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
-  if (&chat == &Core.Session.Console()) {
+  if (&chat == &Core.Session().Console()) {
     chat.Unread = 0;
     ConsolePane->AddLine(text);
     return;
@@ -169,20 +169,20 @@ void TMainForm::OnTyped(QLineEdit *edit, const std::string &text) {
     ConsolePane->AddRecent(text);
   }
   TIcsChat *target = edit == Chats->Input() ? Chats->Current() : nullptr;
-  Core.Session.SendFromChat(target ? target : &Core.Session.Console(), text);
+  Core.Session().SendFromChat(target ? target : &Core.Session().Console(), text);
 }
 
 void TMainForm::DoDraw() {
-  Core.Session.SendCommand("draw", true);
+  Core.Session().SendCommand("draw", true);
 }
 
 void TMainForm::DoAbort() {
-  Core.Session.SendCommand("abort", true);
+  Core.Session().SendCommand("abort", true);
 }
 
 void TMainForm::DoResign() {
   if (AskQuestion("Resign", "Resign this game?"))
-    Core.Session.SendCommand("resign", true);
+    Core.Session().SendCommand("resign", true);
 }
 
 void TMainForm::DoSavePGN() {
@@ -218,7 +218,7 @@ void TMainForm::OnEngineReport(TIcsGame &game, TSide side, const std::string &te
   // the user plays none.
   if (!game.MyColor() && (&game != Games->Current() || Games->AnyPlaying()))
     return;
-  Engines->PlayerReport(game, side, text, score, Core.Bot.EngineName());
+  Engines->PlayerReport(game, side, text, score, Core.Bot().EngineName());
 }
 
 void TMainForm::OnStatusMessage(const std::string &text, bool alert) {
@@ -239,7 +239,7 @@ void TMainForm::OnStateShown() {
 
 void TMainForm::OnStateMessage(const std::string &text) {
   // An alert tells why the session is offline: it stays until the next attempt.
-  if (Core.Session.State == ssOffline && StatusView->StatusAlert)
+  if (Core.Session().State == ssOffline && StatusView->StatusAlert)
     return;
   SetStatusMessage(text, false);
 }
@@ -256,7 +256,7 @@ void TMainForm::OnBusy(bool busy) {
 }
 
 void TMainForm::OnChatAdded(TIcsChat &chat) {
-  if (&chat != &Core.Session.Console())
+  if (&chat != &Core.Session().Console())
     Chats->Add(chat);
 }
 
@@ -272,7 +272,7 @@ void TMainForm::OnGameGone(TIcsGame &game) {
 }
 
 void TMainForm::OnEngineLine(const std::string &text, const std::string &score) {
-  Engines->EngineLine(Core.Bot.EngineName(), text, score);
+  Engines->EngineLine(Core.Bot().EngineName(), text, score);
 }
 
 void TMainForm::OnOffersChanged() {
@@ -281,4 +281,19 @@ void TMainForm::OnOffersChanged() {
 
 void TMainForm::OnOfferArrived(const TPendingOffer &offer) {
   Notices->Notice(ntChallenge, "Ostrel ICS", Q(OfferText(offer)));
+}
+
+void TMainForm::OnAnalysisLine(const std::string &text, const std::string &score) {
+  if (Analysis)
+    Analysis->Line(text, score);
+}
+
+void TMainForm::OnEvaluation(int32_t whiteCentipawns) {
+  if (Analysis)
+    Analysis->Evaluation(whiteCentipawns);
+}
+
+void TMainForm::OnAnalysisStopped(const std::string &why) {
+  if (Analysis)
+    Analysis->Stopped(why);
 }

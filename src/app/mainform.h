@@ -92,13 +92,13 @@ public:
   double BoardShare() const { return BoardRatio; }
   double ConsoleShare() const { return ConsoleRatio; }
 
+  // The sound output; the service is the program's installed one while the
+  // window lives. Declared before the core, which plays through it to its end.
+  std::unique_ptr<TSoundDevice> SoundDevice;
+  std::unique_ptr<TSoundService> Sound;
   TAppCore Core;
   // The stored games shown in tabs.
   TRecordedGames Recorded;
-  // The sound output; the service is the program's installed one while the
-  // window lives.
-  std::unique_ptr<TSoundDevice> SoundDevice;
-  std::unique_ptr<TSoundService> Sound;
   // The yes/no question of ConfirmLeavingGames; tests replace it.
   std::function<bool(const QString &caption, const QString &text)> AskQuestion;
   // Closing while the engine plays a game: 0 no, 1 yes, 2 after the game;
@@ -120,6 +120,8 @@ public:
   std::unique_ptr<TStatisticsDialog> BuildStatistics();
   // The seek dialog's command (empty: cancelled); tests replace it.
   std::function<std::string()> AskSeekCommand;
+  // The engine's own options over parent; tests replace it.
+  std::function<void(QWidget *parent, TIcsBot &bot)> ShowEngineOptions;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -150,6 +152,9 @@ private:
   void OnStateMessage(const std::string &text) override;
   void OnOfferArrived(const TPendingOffer &offer) override;
   void OnOffersChanged() override;
+  void OnAnalysisLine(const std::string &text, const std::string &score) override;
+  void OnEvaluation(int32_t whiteCentipawns) override;
+  void OnAnalysisStopped(const std::string &why) override;
   void OnBusy(bool busy) override;
   // The shown game's clock runs: it is repainted on the 50 ms refresh.
   bool ShowsRunningClock() const override;
@@ -212,6 +217,9 @@ private:
   void DoSavePGN();
   void DoFlip();
   void DoEngineSettings();
+  // Writes the chosen engine settings (the engine starting again with them)
+  // and saves them.
+  void TakeEngineSettings(const TBotSettings &chosen);
   void DoPlaySettings();
   void DoAppearance();
   void DoKeys();

@@ -440,7 +440,7 @@ void TMainForm::LoadWindowSettings() {
   TWindowSettings window;
   const int ppi = Scaled(96);
   std::string error;
-  if (!::LoadWindowSettings(Core.IniPath, window, ppi, &error))
+  if (!::LoadWindowSettings(Core.IniPath(), window, ppi, &error))
     SetStatusMessage(error, true);
   // A size stored on a bigger screen, or plain nonsense, still gives a window
   // that fits this screen and holds its minimum.
@@ -480,12 +480,12 @@ bool TMainForm::SaveWindowSettings(std::string *error) {
   window.ConsoleShare = ConsoleRatio;
   window.BottomHeight = pnlConsole->height();
   window.ChatHeight = ChatHeight;
-  return ::SaveWindowSettings(Core.IniPath, Core.Settings.RecentCommands, window, error);
+  return ::SaveWindowSettings(Core.IniPath(), Core.Settings().RecentCommands, window, error);
 }
 
 void TMainForm::ApplySavedSizes() {
   TIniDoc doc;
-  if (!LoadIniFile(Core.IniPath, doc))
+  if (!LoadIniFile(Core.IniPath(), doc))
     return;
   if (!isMaximized() && !isMinimized() && doc.HasKey("Window", "Width")) {
     const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);

@@ -83,24 +83,57 @@ public:
   // Starts the user's engine on pos: empty when it runs, else why not.
   std::string StartAnalysis(const TPosition &pos);
 
-  std::string IniPath;
-  std::string ProgramFile;
-  // The game store: opened by the first LoadSettings; empty: none.
-  std::string StorePath;
-  TGameRecorder Recorder;
-  TSettings Settings;
-  TIcsSession Session;
-  TIcsBot Bot;
-  TBoardModel IdleModel;
+  const std::string &IniPath() const { return IniFile; }
+  const std::string &ProgramFile() const { return Program; }
+  // What was read from the settings file and changed since; the setters
+  // below change it, SaveSettings writes it.
+  const TSettings &Settings() const { return Config; }
+  TIcsSession &Session() { return IcsSession; }
+  const TIcsSession &Session() const { return IcsSession; }
+  TIcsBot &Bot() { return EnginePlayer; }
+  const TIcsBot &Bot() const { return EnginePlayer; }
+  // What a board shows while the session has no game.
+  TBoardModel &IdleModel() { return Idle; }
   // Stopped by the tick as soon as the user plays or the engine plays the account.
-  TLocalAnalysis Analysis;
+  TLocalAnalysis &Analysis() { return LocalEngine; }
+  const TLocalAnalysis &Analysis() const { return LocalEngine; }
   // Challenges and offers for the user to answer; the engine's answers while it plays.
-  TOfferQueue Offers;
-  std::string MyRating;
-  std::string ShownStatus;
-  int64_t LastRefresh = 0;
+  TOfferQueue &Offers() { return OfferQueue; }
+  // The user's finished games and the opponents met.
+  TGameStore &Store() { return Recorder.Store(); }
+  // The user's rating as the last game of theirs gave it; empty: none yet.
+  const std::string &MyRating() const { return Rating; }
+  // When the 50 ms gate last opened (TickMs time).
+  int64_t LastRefresh() const { return Refreshed; }
   // Where the sounds of the games go; null: the program is silent.
-  TSoundService *Sound = nullptr;
+  void SetSound(TSoundService *sound) { SoundOut = sound; }
+
+  void SetBoardSettings(const TBoardSettings &board) { Config.Board = board; }
+  // The server the user chose, whether the engine plays its account there
+  // (applied at once), and the status message that goes with it.
+  void ChooseServer(const std::string &name, const TServerAddress &address, bool engineAccount);
+  // The engine account switch alone, applied at once.
+  void SetEngineAccount(bool on);
+  // The engine player's settings and the PGN file of the user's games.
+  void SetPlaySettings(const TBotSettings &bot, const std::string &pgnPath);
+  // The engine's own settings; a running engine starts again with them when
+  // the program, hash, threads or log changed. When the account's engine
+  // does not start again, the account is switched off.
+  void SetEngineSettings(const TBotSettings &bot);
+  // Empty: no connection log; the log is opened (or closed) at once.
+  void SetLogPath(const std::string &path);
+  void SetPgnPath(const std::string &path) { Config.PgnPath = path; }
+  // The console's recent commands, newest first.
+  void SetRecentCommands(std::vector<std::string> commands);
+  // Starts the engine player's engine, the front showing that it is busy.
+  bool StartEngine();
+  // The engine player's engine has started and not stopped.
+  bool EngineRunning() const;
+  // Starts the chosen engine when it is not running and its program is there.
+  void PrepareEngine();
+  // Starts the engine for its own options: empty when it runs and has
+  // options the user may set, else why not.
+  std::string EngineForOptions();
 
 private:
   void SetStatusMessage(const std::string &text, bool alert);
@@ -119,6 +152,22 @@ private:
   std::unordered_map<int32_t, int32_t> HeardPlies;
   int LowTimeTicked = -1;   // the second of the last low-time tick
   bool BotAnswered = false; // the engine's rules answered the event being handled
+  // Declared first, so that they outlive the parts that may still speak.
   TCoreListener Nobody;
   TCoreListener *Front = &Nobody;
+  std::string IniFile;
+  std::string Program;
+  // The game store: opened by the first LoadSettings; empty: none.
+  std::string StorePath;
+  TGameRecorder Recorder;
+  TSettings Config;
+  TIcsSession IcsSession;
+  TIcsBot EnginePlayer;
+  TBoardModel Idle;
+  TLocalAnalysis LocalEngine;
+  TOfferQueue OfferQueue;
+  std::string Rating;
+  std::string ShownStatus;
+  int64_t Refreshed = 0;
+  TSoundService *SoundOut = nullptr;
 };

@@ -21,6 +21,9 @@ void TCoreListener::OnStateShown() {}
 void TCoreListener::OnStateMessage(const std::string &) {}
 void TCoreListener::OnOfferArrived(const TPendingOffer &) {}
 void TCoreListener::OnOffersChanged() {}
+void TCoreListener::OnAnalysisLine(const std::string &, const std::string &) {}
+void TCoreListener::OnEvaluation(int32_t) {}
+void TCoreListener::OnAnalysisStopped(const std::string &) {}
 void TCoreListener::OnBusy(bool) {}
 bool TCoreListener::ShowsRunningClock() const {
   return false;

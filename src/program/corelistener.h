@@ -5,6 +5,7 @@
 
 #include "chess/position.h"
 
+#include <cstdint>
 #include <string>
 
 struct TIcsChat;
@@ -47,6 +48,13 @@ public:
   virtual void OnOfferArrived(const TPendingOffer &offer);
   // The challenges and offers waiting for the user changed.
   virtual void OnOffersChanged();
+  // The user's own analysis reached a new depth: its line and score
+  // ("+0.31"), and the evaluation in centipawns from White's side.
+  virtual void OnAnalysisLine(const std::string &text, const std::string &score);
+  virtual void OnEvaluation(int32_t whiteCentipawns);
+  // The analysis ended: why is empty when it was asked to, else names the
+  // engine that ended on its own.
+  virtual void OnAnalysisStopped(const std::string &why);
   // Around starting the engine, which may take a while: true before, false after.
   virtual void OnBusy(bool busy);
 

@@ -54,11 +54,7 @@ public:
         Core(commandLine.IniPath.empty() ? SiblingFile(programFile, ".ini") : commandLine.IniPath,
              commandLine.IniPath.empty() ? programFile : SiblingFile(commandLine.IniPath, ""),
              this),
-        SelfTest(Core) {
-    SelfTest.Print = Out;
-    SelfTest.LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
-    SelfTest.TimeoutMs = SelfTestTimeoutMs();
-  }
+        SelfTest(Core, Out) {}
 
   int Run();
 
@@ -164,7 +160,7 @@ bool THeadless::OnLoginPrompt(const std::string &prompt, std::string &name) {
 }
 
 void THeadless::OnStateShown() {
-  if (Core.Session.State == ssOnline)
+  if (Core.Session().State == ssOnline)
     WasOnline = true;
 }
 
@@ -181,7 +177,7 @@ void THeadless::ShowMoves(TIcsGame &game) {
 
 void THeadless::Report(const std::exception &error) {
   const std::string className = ExceptionClassName(error);
-  AppendErrorRecord(SiblingFile(Core.ProgramFile, "_error.log"),
+  AppendErrorRecord(SiblingFile(Core.ProgramFile(), "_error.log"),
                     FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
   if (CommandLine.SelfTest) {
     Out("EXCEPTION " + className + ": " + error.what());
@@ -189,7 +185,7 @@ void THeadless::Report(const std::exception &error) {
     std::_Exit(1);
   }
   Err("! " + std::string(error.what()) + "  (written to " +
-      SiblingFile(Core.ProgramFile, "_error.log") + ")");
+      SiblingFile(Core.ProgramFile(), "_error.log") + ")");
 }
 
 TWakeSet THeadless::NextWake() const {
@@ -206,12 +202,12 @@ TWakeSet THeadless::NextWake() const {
 }
 
 bool THeadless::FinishFirst() {
-  if (Draining || CommandLine.SelfTest || !Core.Session.PlayingNow())
+  if (Draining || CommandLine.SelfTest || !Core.Session().PlayingNow())
     return false;
   Draining = true;
   AllowSecondStop();
-  Core.Bot.StopAfterThisGame();
-  DrainDeadline = TickMs() + int64_t(Core.Bot.Settings.DrainMinutes) * 60'000;
+  Core.Bot().StopAfterThisGame();
+  DrainDeadline = TickMs() + int64_t(Core.Bot().Settings.DrainMinutes) * 60'000;
   Service.Update(Core, Draining);
   Service.Stopping();
   Out("-- " + AccountStateText(Core, true) + " before quitting (quit again to leave now)");
@@ -221,7 +217,7 @@ bool THeadless::FinishFirst() {
 bool THeadless::TakeTypedQuit(const std::string &line, bool &running) {
   if (LowerAscii(std::string(TrimBlanks(line))) != "quit")
     return false;
-  if (Draining || Core.Session.PlayingNow()) {
+  if (Draining || Core.Session().PlayingNow()) {
     running = FinishFirst();
     return true;
   }
@@ -230,13 +226,13 @@ bool THeadless::TakeTypedQuit(const std::string &line, bool &running) {
 }
 
 bool THeadless::DrainDone() const {
-  return Draining && (!Core.Session.PlayingNow() || TickMs() >= DrainDeadline);
+  return Draining && (!Core.Session().PlayingNow() || TickMs() >= DrainDeadline);
 }
 
 void THeadless::Stop() {
   Service.Stopping();
-  Core.Session.Disconnect();
-  Core.Bot.StopEngine();
+  Core.Session().Disconnect();
+  Core.Bot().StopEngine();
 }
 
 int THeadless::Run() {
@@ -245,7 +241,7 @@ int THeadless::Run() {
   if (!Core.LoadSettings(&error))
     Err("! " + error);
   if (!CommandLine.SelfTest && !Core.DoConnect()) {
-    Err("! No server in " + Core.IniPath + ": set Host and Port under [Server]");
+    Err("! No server in " + Core.IniPath() + ": set Host and Port under [Server]");
     return 2;
   }
   bool running = true;
@@ -263,19 +259,19 @@ int THeadless::Run() {
       if (!CommandLine.SelfTest)
         while (auto line = Input.NextLine())
           if (!TakeTypedQuit(*line, running))
-            Core.Session.SendFromChat(&Core.Session.Console(), *line);
+            Core.Session().SendFromChat(&Core.Session().Console(), *line);
       if (!CommandLine.SelfTest)
         Service.Update(Core, Draining);
       if (DrainDone()) {
-        if (Core.Session.PlayingNow())
-          Err("! " + std::to_string(Core.Bot.Settings.DrainMinutes) +
+        if (Core.Session().PlayingNow())
+          Err("! " + std::to_string(Core.Bot().Settings.DrainMinutes) +
               " minutes passed: leaving the game unfinished");
         running = false;
       }
       // Offline with nothing scheduled: the server ended the session, or
       // the login was refused.
-      if (!CommandLine.SelfTest && Core.Session.State == ssOffline &&
-          !Core.Session.IsReconnectPending())
+      if (!CommandLine.SelfTest && Core.Session().State == ssOffline &&
+          !Core.Session().IsReconnectPending())
         running = false;
     } catch (const std::exception &caught) {
       Report(caught);
@@ -291,7 +287,7 @@ int THeadless::Run() {
   }
   Stop();
   if (CommandLine.SelfTest)
-    return SelfTest.Passed ? 0 : 1;
+    return SelfTest.Passed() ? 0 : 1;
   return StopRequested() || WasOnline ? 0 : 1;
 }
 

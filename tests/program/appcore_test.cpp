@@ -164,8 +164,8 @@ protected:
     std::ofstream(Dir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
     PreviousPlace = SetSecretPlace({Dir + "/password.key", Dir + "/machine-id"});
     Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics", this);
-    Core->Settings.PgnPath = "games.pgn";
-    Core->Session.ServerHandle = "OstrelBot";
+    Core->SetPgnPath("games.pgn");
+    Core->Session().ServerHandle = "OstrelBot";
   }
   void OnStatusMessage(const std::string &text, bool alert) override {
     Messages.push_back((alert ? "! " : "") + text);
@@ -182,7 +182,7 @@ protected:
   void Feed(const std::string &line) {
     TIcsEvent event;
     ClassifyLine(line, event);
-    Core->Session.HandleEvent(event);
+    Core->Session().HandleEvent(event);
   }
 
   // A game from its start line to its end; relation 1 is the user's own.
@@ -222,7 +222,7 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
   EXPECT_EQ(PgnGames(), 1);
   PlayGame(8, "Anna", "Bob", 0, "1-0");
   EXPECT_EQ(PgnGames(), 1) << "an observed game is not the user's";
-  ASSERT_EQ(Core->Session.Games.size(), 2u);
+  ASSERT_EQ(Core->Session().Games.size(), 2u);
 
   fakefics::TBoardLine next;
   next.GameNo = 9;
@@ -231,12 +231,12 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
   next.Relation = -1;
   Feed("{Game 9 (Sparring vs. OstrelBot) Creating unrated blitz match.}");
   Feed(next.ToLine());
-  Core->Session.Poll(); // frees what was closed
+  Core->Session().Poll(); // frees what was closed
   std::vector<int> left;
-  for (const auto &game : Core->Session.Games)
+  for (const auto &game : Core->Session().Games)
     left.push_back(game->GameNo);
   EXPECT_EQ(left, (std::vector<int>{8, 9})) << "the user's ended game goes, the observed stays";
-  EXPECT_EQ(Core->MyRating, "1500");
+  EXPECT_EQ(Core->MyRating(), "1500");
 }
 
 // The challenge rules count the opponent's games from the store, and a
@@ -244,39 +244,52 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
 TEST_F(AppCore, TheChallengeRulesReadAndFeedTheOpponentsRecordInTheStore) {
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  Core->Settings.PgnPath = "games.pgn";
+  Core->SetPgnPath("games.pgn");
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
   PlayGame(8, "Sparring", "OstrelBot", -1, "1-0");
   Core->Tick();
-  ASSERT_TRUE(Core->Bot.OpponentHistory);
-  const TOpponentHistory history = Core->Bot.OpponentHistory("SPARRING");
+  ASSERT_TRUE(Core->Bot().OpponentHistory);
+  const TOpponentHistory history = Core->Bot().OpponentHistory("SPARRING");
   EXPECT_EQ(history.GamesLastDay, 2);
   EXPECT_EQ(history.ConsecutiveGames, 2);
-  EXPECT_EQ(Core->Bot.OpponentHistory("Zed").GamesLastDay, 0);
+  EXPECT_EQ(Core->Bot().OpponentHistory("Zed").GamesLastDay, 0);
 
-  ASSERT_TRUE(Core->Bot.OnChallengeDeclined);
-  Core->Bot.OnChallengeDeclined("Zed");
+  ASSERT_TRUE(Core->Bot().OnChallengeDeclined);
+  Core->Bot().OnChallengeDeclined("Zed");
   TGameStore store;
   ASSERT_EQ(store.Open(Dir + "/games.sqlite", 0), TStoreState::Open) << store.Problem();
   EXPECT_EQ(OpponentRecord(store, "zed", 0).DeclinedChallenges, 1);
 }
 
 TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
-  Core->Settings.Server.EngineAccount = true;
-  Core->Bot.Settings.EnginePath = Dir + "/no-such-engine";
-  Core->Session.State = ssOnline;
+  Core->SetEngineAccount(true);
+  Core->Bot().Settings.EnginePath = Dir + "/no-such-engine";
+  Core->Session().State = ssOnline;
   Core->ApplyEngineAccount();
   EXPECT_EQ(Busy, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(Core->Bot.Active);
+  EXPECT_FALSE(Core->Bot().Active);
   // A guest never gets the engine, and stopping needs no wait.
   Busy.clear();
-  Core->Session.Guest = true;
+  Core->Session().Guest = true;
   Core->ApplyEngineAccount();
   EXPECT_TRUE(Busy.empty());
 }
 
+// The window's destructor leaves this way: nothing reaches it afterwards,
+// and the core goes on without a front.
+TEST_F(AppCore, AFrontThatLeftHearsNothingMore) {
+  Core->SetPgnPath(Dir + "/missing/games.pgn");
+  Core->SetListener(nullptr);
+  PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
+  Core->Session().SetState(ssOnline);
+  Core->Tick();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(StateMessages.empty());
+  EXPECT_EQ(Core->MyRating(), "1500") << "the core itself went on";
+}
+
 TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
-  Core->Settings.PgnPath = Dir + "/missing/games.pgn";
+  Core->SetPgnPath(Dir + "/missing/games.pgn");
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].rfind("! Cannot write " + Dir + "/missing/games.pgn: ", 0), 0u)
@@ -300,7 +313,7 @@ TEST_F(AppCore, GamesSoundThroughTheServiceItIsGiven) {
   TUnusedSoundDevice device;
   TSoundService service(device);
   service.SoundOn = true;
-  Core->Sound = &service;
+  Core->SetSound(&service);
   Feed(boards[1].ToLine());
   EXPECT_FALSE(service.HasPending()) << "the same board again is no move";
   Feed(boards[2].ToLine());
@@ -314,7 +327,7 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   TUnusedSoundDevice device;
   TSoundService service(device);
   service.SoundOn = true;
-  Core->Sound = &service;
+  Core->SetSound(&service);
   const struct {
     TGameSounds Choice;
     bool Selected;
@@ -327,7 +340,9 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   };
   int gameNo = 20;
   for (const auto &c : cases) {
-    Core->Settings.Board.GameSounds = c.Choice;
+    TBoardSettings boardSettings = Core->Settings().Board;
+    boardSettings.GameSounds = c.Choice;
+    Core->SetBoardSettings(boardSettings);
     Selected = c.Selected;
     const auto boards = fakefics::OpeningBoards(++gameNo, fakefics::vwObserver);
     Feed(boards[0].ToLine());
@@ -337,13 +352,32 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   }
 }
 
+// Without tabs (the terminal) every game counts as the selected one.
+TEST_F(AppCore, WithoutAFrontEveryGameCountsAsSelected) {
+  TUnusedSoundDevice device;
+  TSoundService service(device);
+  service.SoundOn = true;
+  TAppCore core(Dir + "/other.ini", Dir + "/ostrel_ics");
+  core.SetSound(&service);
+  TBoardSettings boardSettings = core.Settings().Board;
+  boardSettings.GameSounds = TGameSounds::SelectedTab;
+  core.SetBoardSettings(boardSettings);
+  const auto boards = fakefics::OpeningBoards(30, fakefics::vwObserver);
+  for (int i = 0; i < 2; ++i) {
+    TIcsEvent event;
+    ClassifyLine(boards[size_t(i)].ToLine(), event);
+    core.Session().HandleEvent(event);
+  }
+  EXPECT_TRUE(service.HasPending());
+}
+
 TEST_F(AppCore, OwnClockTicksOnceASecondUnderTenSeconds) {
   TManualClock clock(1'000'000);
   TScopedClock scoped(clock);
   TUnusedSoundDevice device;
   TSoundService service(device);
   service.SoundOn = true;
-  Core->Sound = &service;
+  Core->SetSound(&service);
   Selected = false;
   fakefics::TBoardLine board;
   board.Relation = 1;
@@ -360,23 +394,25 @@ TEST_F(AppCore, OwnClockTicksOnceASecondUnderTenSeconds) {
   }
   // 11.5 s less 50 ms a period: under 10 s in the 31st period, 9 s twenty later.
   EXPECT_EQ(ticks, std::string(30, '.') + 'T' + std::string(19, '.') + 'T' + std::string(9, '.'));
-  Core->Settings.Board.GameSounds = TGameSounds::Off;
+  TBoardSettings boardSettings = Core->Settings().Board;
+  boardSettings.GameSounds = TGameSounds::Off;
+  Core->SetBoardSettings(boardSettings);
   clock.Advance(1000);
   Core->Tick();
   EXPECT_FALSE(service.HasPending()) << "no tick with the game sounds off";
 }
 
 TEST_F(AppCore, WhatAnEarlierStateSaidMakesWayAndAlertsReachTheStatusLine) {
-  Core->Session.Address.Host = "chess.example";
-  Core->Session.SetState(ssOnline);
+  Core->Session().Address.Host = "chess.example";
+  Core->Session().SetState(ssOnline);
   // The engine account switched off while online: its "plays your games" goes.
-  Core->Bot.Active = true;
-  Core->Settings.Server.EngineAccount = false;
+  Core->Bot().Active = true;
+  Core->SetEngineAccount(false);
   Core->ApplyEngineAccount();
-  Core->Session.SetState(ssOffline);
+  Core->Session().SetState(ssOffline);
   EXPECT_EQ(StateMessages,
             (std::vector<std::string>{"", "", "F2 connects to chess.example. F1 shows the keys."}));
-  Core->Session.OnAlert("error: cannot connect to chess.example:5000: Connection refused");
+  Core->Session().OnAlert("error: cannot connect to chess.example:5000: Connection refused");
   EXPECT_EQ(Messages.back(), "! error: cannot connect to chess.example:5000: Connection refused");
 }
 
@@ -384,10 +420,10 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   std::ofstream(Dir + "/ostrel_ics.ini") << "[Server]\nName=Test\nHost=h\n[Server Test]\nHost=h\n";
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  Core->Session.Address.Password = "pa55word";
-  Core->Session.PasswordToSave = true;
-  Core->Session.OnStateChange();
-  EXPECT_FALSE(Core->Session.PasswordToSave);
+  Core->Session().Address.Password = "pa55word";
+  Core->Session().PasswordToSave = true;
+  Core->Session().OnStateChange();
+  EXPECT_FALSE(Core->Session().PasswordToSave);
   std::ifstream file(Dir + "/ostrel_ics.ini");
   std::ostringstream text;
   text << file.rdbuf();
@@ -405,26 +441,26 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
 TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  EXPECT_EQ(Core->Session.Address.Host, "freechess.org");
-  EXPECT_EQ(Core->Session.Address.Port, 5000);
-  EXPECT_EQ(Core->Session.Address.Timeseal, TTimeseal::V2);
-  EXPECT_EQ(Core->Session.Address.Login.rfind("OstrelUser", 0), 0u);
-  EXPECT_EQ(Core->Settings.Server.ServerName, "FICS");
-  EXPECT_EQ(StartMessage(Core->Session.Address.Host),
+  EXPECT_EQ(Core->Session().Address.Host, "freechess.org");
+  EXPECT_EQ(Core->Session().Address.Port, 5000);
+  EXPECT_EQ(Core->Session().Address.Timeseal, TTimeseal::V2);
+  EXPECT_EQ(Core->Session().Address.Login.rfind("OstrelUser", 0), 0u);
+  EXPECT_EQ(Core->Settings().Server.ServerName, "FICS");
+  EXPECT_EQ(StartMessage(Core->Session().Address.Host),
             "F2 connects to freechess.org. F1 shows the keys.");
 }
 
 // The user's engine analyses observed games only: refused in a game of the
 // user's, and stopped on the next tick once such a game begins.
 TEST_F(AppCore, AnalysisIsRefusedAndStoppedWhileTheUserPlays) {
-  Core->Bot.Settings.EnginePath = OSTREL_FAKE_ENGINE;
+  Core->Bot().Settings.EnginePath = OSTREL_FAKE_ENGINE;
   fakefics::TBoardLine observed;
   observed.GameNo = 8;
   observed.Relation = 0;
   Feed(observed.ToLine());
-  ASSERT_EQ(Core->StartAnalysis(Core->Session.Games[0]->Game.Pos), "");
+  ASSERT_EQ(Core->StartAnalysis(Core->Session().Games[0]->Game.Pos), "");
   Core->Tick();
-  EXPECT_TRUE(Core->Analysis.Running());
+  EXPECT_TRUE(Core->Analysis().Running());
 
   fakefics::TBoardLine played;
   played.GameNo = 9;
@@ -432,13 +468,13 @@ TEST_F(AppCore, AnalysisIsRefusedAndStoppedWhileTheUserPlays) {
   played.Relation = 1;
   Feed(played.ToLine());
   Core->Tick();
-  EXPECT_FALSE(Core->Analysis.Running());
+  EXPECT_FALSE(Core->Analysis().Running());
   const std::string refusal =
       "No analysis while you play: FICS forbids engine help in your own game";
   ASSERT_FALSE(Messages.empty());
   EXPECT_EQ(Messages.back(), "! " + refusal);
-  EXPECT_EQ(Core->StartAnalysis(Core->Session.Games[0]->Game.Pos), refusal);
-  EXPECT_FALSE(Core->Analysis.Running());
+  EXPECT_EQ(Core->StartAnalysis(Core->Session().Games[0]->Game.Pos), refusal);
+  EXPECT_FALSE(Core->Analysis().Running());
 }
 
 } // namespace

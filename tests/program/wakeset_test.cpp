@@ -46,7 +46,7 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
   };
   const TRow rows[] = {
       {"first start: the status line waits for the gate", [] {},
-       [&] { return core.LastRefresh + TAppCore::RefreshIntervalMs; }},
+       [&] { return core.LastRefresh() + TAppCore::RefreshIntervalMs; }},
       {"offline and shown: nothing is due",
        [&] {
          Clock.Advance(TAppCore::RefreshIntervalMs);
@@ -56,7 +56,7 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
       {"status text changed inside the gate",
        [&] {
          Clock.Advance(10);
-         core.Session.State = ssConnecting;
+         core.Session().State = ssConnecting;
          core.Tick();
        },
        [&] { return start + 2 * TAppCore::RefreshIntervalMs; }},
@@ -67,23 +67,23 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
        },
        [] { return int64_t(-1); }},
       {"a running clock is shown: every gate", [&] { RunningClock = true; },
-       [&] { return core.LastRefresh + TAppCore::RefreshIntervalMs; }},
+       [&] { return core.LastRefresh() + TAppCore::RefreshIntervalMs; }},
       {"offline, reconnect pending",
        [&] {
          RunningClock = false;
-         core.Session.State = ssOffline;
+         core.Session().State = ssOffline;
          Clock.Advance(TAppCore::RefreshIntervalMs);
-         core.Session.ReconnectAt = TickMs() + 5000;
+         core.Session().ReconnectAt = TickMs() + 5000;
          core.Tick();
        },
-       [&] { return core.Session.ReconnectAt; }},
+       [&] { return core.Session().ReconnectAt; }},
   };
   for (const TRow &row : rows) {
     row.Enter();
     const TWakeSet wake = core.WakeSet();
     EXPECT_EQ(wake.DeadlineMs, row.Expected()) << row.State;
     // Without an engine only the connection's queue is watched.
-    EXPECT_EQ(wake.Descriptors, std::vector<int>{core.Session.WakeDescriptor()}) << row.State;
+    EXPECT_EQ(wake.Descriptors, std::vector<int>{core.Session().WakeDescriptor()}) << row.State;
   }
 }
 
@@ -101,19 +101,18 @@ TEST_F(WakeSet, WaitingEndsAtTheDeadlineOrAtOnceWhenItHasPassed) {
 }
 
 TEST_F(WakeSet, TheSelfTestStepsAreDeadlines) {
-  TSelfTest selfTest(*Core);
-  selfTest.TimeoutMs = 20000;
+  TSelfTest selfTest(*Core, {});
   EXPECT_EQ(selfTest.NextDeadlineMs(), TickMs()) << "not started: at once";
   const int64_t start = TickMs();
   ASSERT_TRUE(selfTest.Step());
-  EXPECT_EQ(selfTest.NextDeadlineMs(), start + 20000 + 1) << "waiting for the login";
-  Core->Session.State = ssOnline;
+  EXPECT_EQ(selfTest.NextDeadlineMs(), start + SelfTestTimeoutMs() + 1) << "waiting for the login";
+  Core->Session().State = ssOnline;
   Clock.Advance(300);
   EXPECT_EQ(selfTest.NextDeadlineMs(), TickMs()) << "logged in: at once";
   ASSERT_TRUE(selfTest.Step());
   const int64_t loggedIn = TickMs();
   EXPECT_EQ(selfTest.NextDeadlineMs(), loggedIn + 1500) << "the first command";
-  Core->Session.State = ssOffline; // nothing is sent for real
+  Core->Session().State = ssOffline; // nothing is sent for real
 }
 
 } // namespace

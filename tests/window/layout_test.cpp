@@ -176,7 +176,9 @@ private slots:
     const int square = std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
     QCOMPARE(Region(form, "board")->width(), square);
     // The FEN lives in the side's room: hiding it leaves the board as it was.
-    form.Core.Settings.Board.ShowFen = false;
+    TBoardSettings boardSettings = form.Core.Settings().Board;
+    boardSettings.ShowFen = false;
+    form.Core.SetBoardSettings(boardSettings);
     form.ApplyAppearance();
     QCOMPARE(Region(form, "board")->width(), square);
   }
@@ -228,7 +230,7 @@ private slots:
       QSKIP("larger than this screen");
     form.resize(size);
     QCoreApplication::processEvents();
-    TBoardModel &model = form.Core.IdleModel;
+    TBoardModel &model = form.Core.IdleModel();
     model.Headline.clear();
     model.Flipped = flipped;
     PlayRandomGame(model.Game, 120, crazyhouse ? TVariant::Crazyhouse : TVariant::Standard);
