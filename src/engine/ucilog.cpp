@@ -1,8 +1,23 @@
 #include "engine/ucilog.h"
 
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void SetAsideIfLarge(const std::string &fileName) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (!error && size > TUciLog::MaxBytes)
+    std::filesystem::rename(fileName, fileName + ".old", error);
+}
+
+} // namespace
+
 bool TUciLog::Open(const std::string &fileName) {
   Close();
-  File = std::fopen(fileName.c_str(), "we");
+  SetAsideIfLarge(fileName);
+  File = std::fopen(fileName.c_str(), "ae");
   return File != nullptr;
 }
 

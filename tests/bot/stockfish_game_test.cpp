@@ -36,6 +36,7 @@ protected:
         (std::filesystem::temp_directory_path() / (std::string("ostrel_bot_") + info->name()))
             .string();
     UciLog = Bot.ProgramFile + "_uci.log";
+    std::filesystem::remove(UciLog);
     Served.WhiteMs = 3000; // short searches
     Served.BlackMs = 600000;
   }

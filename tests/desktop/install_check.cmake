@@ -42,6 +42,27 @@ if(result)
   message(FATAL_ERROR "appstreamcli validate:\n${output}")
 endif()
 
+# The user service starts the program where this install put it, and the
+# service manager accepts the unit (where systemd is here to ask).
+set(unit ${prefix}/share/systemd/user/ostrel-ics-headless@.service)
+file(STRINGS ${unit} exec_start REGEX "^ExecStart=")
+if(NOT exec_start MATCHES "^ExecStart=${prefix}/bin/ostrel_ics ")
+  message(FATAL_ERROR "the service does not start the installed program: ${exec_start}")
+endif()
+if(SYSTEMD_ANALYZE)
+  # A template cannot be verified itself: an instance of it can.
+  set(units ${WORK_DIR}/units)
+  file(MAKE_DIRECTORY ${units} ${WORK_DIR}/runtime)
+  file(CHMOD ${WORK_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  configure_file(${unit} ${units}/ostrel-ics-headless@check.service COPYONLY)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${WORK_DIR}/runtime
+                          ${SYSTEMD_ANALYZE} verify --user ${units}/ostrel-ics-headless@check.service
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(result)
+    message(FATAL_ERROR "systemd-analyze verify:\n${output}")
+  endif()
+endif()
+
 # The installed program reads its settings from the user's config folder and
 # writes its logs beside them. The server is a closed port of this machine.
 set(home ${WORK_DIR}/home)

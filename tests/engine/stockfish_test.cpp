@@ -20,6 +20,7 @@ TEST(Stockfish, HandshakeSearchAndStop) {
   OSTREL_REQUIRE_PROGRAM(Stockfish);
   const std::string log =
       (std::filesystem::temp_directory_path() / "ostrel_stockfish_uci.log").string();
+  std::filesystem::remove(log);
   {
     TEngine engine(log);
     ASSERT_TRUE(engine.Start(Stockfish));

@@ -29,11 +29,15 @@ protected:
     EXPECT_TRUE(engine.Start(path));
     return script;
   }
+  // A log of this test's own, empty: the log appends to what it finds.
   std::string LogPath() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return (std::filesystem::temp_directory_path() /
-            (std::string("ostrel_uci_") + info->name() + ".log"))
-        .string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              (std::string("ostrel_uci_") + info->name() + ".log"))
+                                 .string();
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".old");
+    return path;
   }
   static std::string ReadFile(const std::string &path) {
     std::ifstream file(path);
@@ -206,6 +210,39 @@ TEST_F(EngineObject, LogHoldsTheConversationWithTimesAndMarks) {
                            "12345720 < uciok\n"
                            "12345720 > quit\n"
                            "12345720 # stop\n");
+}
+
+TEST_F(EngineObject, LogKeepsTheEndedEngineConversationAcrossRestarts) {
+  const std::string log = LogPath();
+  TEngine engine(log);
+  auto crashed = StartScripted(engine, "/e/first");
+  engine.Send("go infinite");
+  crashed->Output = {"info depth 3\n"};
+  DrainLines(engine);
+  StartScripted(engine, "/e/first");
+  engine.Stop();
+  EXPECT_EQ(ReadFile(log), "       0 # start /e/first\n"
+                           "       0 > go infinite\n"
+                           "       0 < info depth 3\n"
+                           "       0 > quit\n"
+                           "       0 # stop\n"
+                           "       0 # start /e/first\n"
+                           "       0 > quit\n"
+                           "       0 # stop\n");
+}
+
+TEST_F(EngineObject, LogGrownPastItsLimitIsSetAsideOnce) {
+  const std::string log = LogPath();
+  { std::ofstream(log) << "old conversation\n"; }
+  std::filesystem::resize_file(log, TUciLog::MaxBytes + 1); // sparse: costs no disk
+  TEngine engine(log);
+  StartScripted(engine, "/e/fish");
+  engine.Stop();
+  EXPECT_EQ(ReadFile(log), "       0 # start /e/fish\n"
+                           "       0 > quit\n"
+                           "       0 # stop\n");
+  EXPECT_EQ(std::filesystem::file_size(log + ".old"), TUciLog::MaxBytes + 1);
+  std::filesystem::remove(log + ".old");
 }
 
 TEST_F(EngineObject, StartFailureIsLoggedWithTheReason) {
