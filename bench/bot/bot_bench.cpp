@@ -51,11 +51,13 @@ struct TBench {
       else if (line.rfind("go ", 0) == 0)
         GoWritten = Clock::now();
     };
-    Bot.EngineStreamFactory = [this](const std::string &, std::string &) {
+    Bot.EngineHost().SetStreamFactory([this](const std::string &, std::string &) {
       return std::make_unique<fakeengine::TScriptStream>(Script);
-    };
-    Bot.Settings.EnginePath = Bot.ProgramFile;
-    Bot.Settings.Kibitz = TKibitz::Nothing;
+    });
+    TBotSettings settings = Bot.Settings();
+    settings.EnginePath = Bot.EngineHost().ProgramFile();
+    settings.Kibitz = TKibitz::Nothing;
+    Bot.SetSettings(settings);
     Ready = Session.State == ssOnline && Bot.Activate();
   }
 

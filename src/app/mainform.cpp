@@ -323,7 +323,7 @@ void TMainForm::showEvent(QShowEvent *event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-  if (Core.Bot().Active && Core.Session().PlayingNow()) {
+  if (Core.Bot().Active() && Core.Session().PlayingNow()) {
     const int answer = AskCloseDuringGame(
         "Ostrel ICS", "The engine is playing a game: the server will adjourn it (it goes on when "
                       "both of you are back).\nClose anyway, or after the game?");

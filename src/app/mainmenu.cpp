@@ -66,7 +66,7 @@ void TMainForm::CreateMenus() {
       AddItem(miEngine, "S&top after this game", {},
               "The engine finishes the game it plays, accepts no new one, then stops playing");
   connect(miEngine, &QMenu::aboutToShow, this, [this, stopAfterGame] {
-    stopAfterGame->setEnabled(Core.Bot().Active && !Core.Bot().StoppingAfterGame());
+    stopAfterGame->setEnabled(Core.Bot().Active() && !Core.Bot().StoppingAfterGame());
   });
   connect(stopAfterGame, &QAction::triggered, this, [this] {
     Core.Bot().StopAfterThisGame();

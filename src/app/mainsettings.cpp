@@ -65,7 +65,7 @@ bool TMainForm::OnPasswordPrompt(const std::string &prompt, std::string &passwor
 
 void TMainForm::DoPlaySettings() {
   TSettings edited = Core.Settings();
-  edited.Bot = Core.Bot().Settings;
+  edited.Bot = Core.Bot().Settings();
   if (!PlayDialog(this, edited, Core.ProgramFile()))
     return;
   Core.SetPlaySettings(edited.Bot, edited.PgnPath);

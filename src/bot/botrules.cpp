@@ -111,3 +111,15 @@ std::string EngineLineText(int64_t timeMs, int32_t depth, const std::string &sco
   return FormatAnalysis(SecondsText(timeMs, "%.1fs"), std::to_string(depth), score,
                         nps < 1 ? std::string() : FormatCount(nps), pvSan);
 }
+
+void Earliest(int64_t &next, int64_t at) {
+  if (at >= 0 && (next < 0 || at < next))
+    next = at;
+}
+
+std::string OpponentOf(const TIcsGame &game) {
+  const std::optional<TSide> mine = game.MyColor();
+  if (!mine)
+    return {};
+  return *mine == TSide::White ? game.Black : game.White;
+}

@@ -5,6 +5,7 @@
 
 #include "chess/position.h"
 #include "engine/uciengine.h"
+#include "ics/icsgame.h"
 
 #include <cstdint>
 #include <string>
@@ -45,3 +46,9 @@ std::string EngineClockText(const TBySide<int64_t> &clockMs, int64_t incrementMs
 // The new lag estimate after one sample (the server's time for the bot's move
 // less the engine's own thinking); the sample counts as 0..3000 ms.
 int64_t NextLagEstimate(int64_t lagMs, int64_t sampleMs);
+
+// next becomes at when at is set (not negative) and earlier; -1 is "none".
+void Earliest(int64_t &next, int64_t at);
+
+// The other player of a game the account plays; empty in any other game.
+std::string OpponentOf(const TIcsGame &game);

@@ -23,7 +23,7 @@ constexpr int NumberChars = 9;
 
 // The engine is looked for as the engine player will look for it.
 std::string EngineProblem(const TIcsBot &bot, const std::string &path) {
-  const std::string program = bot.FindEngineProgram(path);
+  const std::string program = bot.EngineHost().FindProgram(path);
   if (program.empty())
     return "The engine program " + path + " does not exist.";
   return CheckEngineProgram(program);
@@ -50,7 +50,7 @@ int NumberOr(const QString &text, int old, int low, int high) {
 }
 
 TEngineDlg::TEngineDlg(QWidget *parent, const TIcsBot &bot)
-    : TFormDialog(parent, "Engine settings"), Bot(bot), Settings(bot.Settings) {
+    : TFormDialog(parent, "Engine settings"), Bot(bot), Settings(bot.Settings()) {
   const TBotSettings &settings = Settings;
   edPath = Named(MakeEdit(this, Q(settings.EnginePath),
                           "The engine program; a name without a folder is looked for next to "
@@ -108,7 +108,7 @@ bool TEngineDlg::TakeSettings(const QString &caption) {
   QLineEdit *wrong = edPath;
   std::string problem = path.empty() ? std::string() : EngineProblem(Bot, path);
   if (problem.empty() && !book.empty()) {
-    problem = CheckPolyglotBook(Bot.ResolvePath(book));
+    problem = CheckPolyglotBook(Bot.EngineHost().ResolvePath(book));
     wrong = edBook;
   }
   if (!problem.empty()) {
@@ -136,7 +136,7 @@ void TEngineDlg::edPathChange() {
 }
 
 void TEngineDlg::btnBrowseClick() {
-  const QString start = Q(Bot.FindEngineProgram(PathText(edPath)));
+  const QString start = Q(Bot.EngineHost().FindProgram(PathText(edPath)));
   const QString picked = QFileDialog::getOpenFileName(
       this, "Choose the engine", start, "All files (*)", nullptr, QFileDialog::DontUseNativeDialog);
   if (!picked.isEmpty())
@@ -146,7 +146,7 @@ void TEngineDlg::btnBrowseClick() {
 
 void TEngineDlg::btnBookClick() {
   const std::string book = PathText(edBook);
-  const QString start = book.empty() ? QString() : Q(Bot.ResolvePath(book));
+  const QString start = book.empty() ? QString() : Q(Bot.EngineHost().ResolvePath(book));
   const QString picked = QFileDialog::getOpenFileName(this, "Choose the opening book", start,
                                                       "Polyglot books (*.bin);;All files (*)",
                                                       nullptr, QFileDialog::DontUseNativeDialog);

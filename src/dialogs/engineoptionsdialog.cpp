@@ -27,7 +27,7 @@ namespace {
 // Starts the engine while the cursor shows that the program is busy.
 bool StartEngineBusy(TIcsBot &bot) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool started = bot.StartEngine();
+  const bool started = bot.EngineHost().Start();
   QApplication::restoreOverrideCursor();
   return started;
 }
@@ -103,7 +103,7 @@ int ListableOptionCount(const TEngine &engine) {
 TEngineOptionsDialog::TEngineOptionsDialog(QWidget *parent, TIcsBot &bot)
     : TFormDialog(parent, Q(bot.EngineName() + " options")), Bot(bot),
       EngineName(bot.EngineName()) {
-  const TEngine *engine = Bot.Engine();
+  const TEngine *engine = Bot.EngineHost().Engine();
   for (int i = 0; engine && i < engine->OptionCount() && int(Listed.size()) < MaxListed; ++i) {
     TUciOption option = engine->GetOption(i);
     if (!IsManagedOption(option.Name))
@@ -232,15 +232,14 @@ void TEngineOptionsDialog::SetDefaults() {
 }
 
 TEngine *TEngineOptionsDialog::LiveEngine(const TListed &entry) const {
-  TEngine *engine = Bot.Engine();
+  TEngine *engine = Bot.EngineHost().Engine();
   if (!engine || !engine->Running() || engine->GetOption(entry.Index).Name != entry.Option.Name)
     return nullptr;
   return engine;
 }
 
 void TEngineOptionsDialog::Report(const std::string &text, bool alert) {
-  if (Bot.OnStatus)
-    Bot.OnStatus(text, alert);
+  Bot.Listener().OnStatus(text, alert);
 }
 
 void TEngineOptionsDialog::ButtonClick(int listed) {
@@ -265,7 +264,8 @@ void TEngineOptionsDialog::ApplyChanges() {
   std::string notKept;
   TIniDoc doc;
   std::string error;
-  const bool loaded = Bot.IniPath.empty() || LoadIniFile(Bot.IniPath, doc, &error);
+  const bool loaded =
+      Bot.EngineHost().IniPath().empty() || LoadIniFile(Bot.EngineHost().IniPath(), doc, &error);
   bool docChanged = false;
   for (TListed &entry : Listed) {
     TUciOption &option = entry.Option;
@@ -312,7 +312,7 @@ void TEngineOptionsDialog::ApplyChanges() {
     } else
       engineGone = true;
     option.Value = value;
-    if (!loaded || Bot.IniPath.empty())
+    if (!loaded || Bot.EngineHost().IniPath().empty())
       continue;
     const std::string section = OptionsSection(EngineName);
     if (value == option.Default)
@@ -323,7 +323,7 @@ void TEngineOptionsDialog::ApplyChanges() {
     }
     docChanged = true;
   }
-  if (docChanged && !SaveIniFile(Bot.IniPath, doc, &error)) {
+  if (docChanged && !SaveIniFile(Bot.EngineHost().IniPath(), doc, &error)) {
     Report("Engine options not kept: " + error, true);
     return;
   }
@@ -340,9 +340,9 @@ void TEngineOptionsDialog::ApplyChanges() {
 }
 
 void EngineOptionsDialog(QWidget *parent, TIcsBot &bot) {
-  if (!StartEngineBusy(bot) || !bot.Engine())
+  if (!StartEngineBusy(bot) || !bot.EngineHost().Engine())
     return;
-  if (ListableOptionCount(*bot.Engine()) == 0) {
+  if (ListableOptionCount(*bot.EngineHost().Engine()) == 0) {
     ShowMessageBox(parent, "Engine options", Q(bot.EngineName() + " has no other options."), false);
     return;
   }

@@ -74,28 +74,11 @@ TAppCore::TAppCore(std::string iniPath, std::string programFile, TCoreListener *
     Front->OnEngineReport(game, side, text, score);
   };
 
-  EnginePlayer.OnStatus = [this](const std::string &text, bool alert) {
-    SetStatusMessage(text, alert);
-  };
-  EnginePlayer.OnOutput = [this](const std::string &text, const std::string &score) {
-    Front->OnEngineLine(text, score);
-  };
   IcsSession.OnEvent = [this](const TIcsEvent &event) { ServerEvent(event); };
-  EnginePlayer.OnAnswered = [this](const std::string &text) {
-    BotAnswered = true;
-    OfferQueue.ShowNote(text);
-  };
-  EnginePlayer.OpponentHistory = [this](const std::string &handle) {
-    const TOpponentRecord record = Recorder.Opponent(handle);
-    return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
-                            record.DisconnectsLastWeek};
-  };
-  EnginePlayer.OnChallengeDeclined = [this](const std::string &handle) {
-    Recorder.Store().NoteDeclinedChallenge(handle);
-  };
   IcsSession.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
-  EnginePlayer.IniPath = IniFile;
-  EnginePlayer.ProgramFile = Program;
+  EnginePlayer.SetListener(this);
+  EnginePlayer.EngineHost().SetIniPath(IniFile);
+  EnginePlayer.EngineHost().SetProgramFile(Program);
 
   IcsSession.GetChat("shout", "Shouts");
   SetListener(listener);
@@ -116,7 +99,7 @@ bool TAppCore::LoadSettings(std::string *error) {
   const TServerSettings &server = Config.Server;
   IcsSession.Address = server.Address;
   IcsSession.ServerName = server.ServerName;
-  EnginePlayer.Settings = Config.Bot;
+  EnginePlayer.SetSettings(Config.Bot);
   if (!StoreOpened && !StorePath.empty()) {
     StoreOpened = true;
     Recorder.Open(StorePath);
@@ -150,31 +133,31 @@ void TAppCore::SetEngineAccount(bool on) {
 void TAppCore::SetPlaySettings(const TBotSettings &bot, const std::string &pgnPath) {
   Config.Bot = bot;
   Config.PgnPath = pgnPath;
-  EnginePlayer.Settings = bot;
+  EnginePlayer.SetSettings(bot);
 }
 
 void TAppCore::SetEngineSettings(const TBotSettings &bot) {
-  const TBotSettings &old = EnginePlayer.Settings;
+  const TBotSettings &old = EnginePlayer.Settings();
   const bool changed = bot.EnginePath != old.EnginePath || bot.Hash != old.Hash ||
                        bot.Threads != old.Threads || bot.LogUci != old.LogUci;
   Config.Bot = bot;
-  EnginePlayer.Settings = bot;
-  if (!changed || !EnginePlayer.Engine())
+  EnginePlayer.SetSettings(bot);
+  if (!changed || !EnginePlayer.EngineHost().Engine())
     return;
-  EnginePlayer.StopEngine();
-  if (EnginePlayer.Active && !StartEngine())
+  EnginePlayer.EngineHost().Stop();
+  if (EnginePlayer.Active() && !StartEngine())
     EnginePlayer.Deactivate();
 }
 
 bool TAppCore::StartEngine() {
   Front->OnBusy(true);
-  const bool started = EnginePlayer.StartEngine();
+  const bool started = EnginePlayer.EngineHost().Start();
   Front->OnBusy(false);
   return started;
 }
 
 bool TAppCore::EngineRunning() const {
-  return EnginePlayer.Engine() && EnginePlayer.Engine()->Running();
+  return EnginePlayer.EngineHost().Engine() && EnginePlayer.EngineHost().Engine()->Running();
 }
 
 namespace {
@@ -187,16 +170,17 @@ bool ProgramThere(const std::string &program) {
 } // namespace
 
 void TAppCore::PrepareEngine() {
-  if (!EngineRunning() && ProgramThere(EnginePlayer.EngineProgram()))
+  if (!EngineRunning() && ProgramThere(EnginePlayer.EngineHost().Program()))
     StartEngine();
 }
 
 std::string TAppCore::EngineForOptions() {
-  if (!ProgramThere(EnginePlayer.EngineProgram()))
+  if (!ProgramThere(EnginePlayer.EngineHost().Program()))
     return "Engine not found.";
   if (!StartEngine())
     return "The engine did not start.";
-  return EnginePlayer.UserOptionCount() > 0 ? std::string() : "This engine has no more options.";
+  return EnginePlayer.EngineHost().UserOptionCount() > 0 ? std::string()
+                                                         : "This engine has no more options.";
 }
 
 void TAppCore::SetLogPath(const std::string &path) {
@@ -223,7 +207,8 @@ void TAppCore::Tick() {
   EnginePlayer.Poll();
   LocalEngine.Poll();
   if (LocalEngine.Running())
-    if (const std::string why = AnalysisRefusal(PlayingNow(), EnginePlayer.Active); !why.empty()) {
+    if (const std::string why = AnalysisRefusal(PlayingNow(), EnginePlayer.Active());
+        !why.empty()) {
       LocalEngine.Stop();
       SetStatusMessage(why, true);
     }
@@ -251,7 +236,7 @@ std::string TAppCore::StatusLine() const {
 void TAppCore::ApplyEngineAccount() {
   const bool wanted =
       Config.Server.EngineAccount && !IcsSession.Guest && IcsSession.State == ssOnline;
-  if (EnginePlayer.Active == wanted)
+  if (EnginePlayer.Active() == wanted)
     return;
   if (wanted) {
     // The busy mark goes away even when starting the engine throws.
@@ -295,9 +280,9 @@ TBoardModel &TAppCore::ShownModel() {
 }
 
 std::string TAppCore::StartAnalysis(const TPosition &pos) {
-  if (const std::string why = AnalysisRefusal(PlayingNow(), EnginePlayer.Active); !why.empty())
+  if (const std::string why = AnalysisRefusal(PlayingNow(), EnginePlayer.Active()); !why.empty())
     return why;
-  const std::string program = EnginePlayer.EngineProgram();
+  const std::string program = EnginePlayer.EngineHost().Program();
   if (program.empty())
     return "No engine chosen yet (Engine > Engine settings)";
   std::string error;
@@ -316,6 +301,29 @@ void TAppCore::ServerEvent(const TIcsEvent &event) {
   if (SoundOut)
     SoundOut->RequestSound(sndChallenge);
   Front->OnOfferArrived(OfferQueue.Waiting().back());
+}
+
+void TAppCore::OnStatus(const std::string &text, bool alert) {
+  SetStatusMessage(text, alert);
+}
+
+void TAppCore::OnOutput(const std::string &text, const std::string &score) {
+  Front->OnEngineLine(text, score);
+}
+
+void TAppCore::OnAnswered(const std::string &text) {
+  BotAnswered = true;
+  OfferQueue.ShowNote(text);
+}
+
+void TAppCore::OnChallengeDeclined(const std::string &handle) {
+  Recorder.Store().NoteDeclinedChallenge(handle);
+}
+
+TOpponentHistory TAppCore::OpponentHistory(const std::string &handle) {
+  const TOpponentRecord record = Recorder.Opponent(handle);
+  return TOpponentHistory{record.GamesLastDay, record.ConsecutiveGames, record.AbortsLastWeek,
+                          record.DisconnectsLastWeek};
 }
 
 void TAppCore::SetStatusMessage(const std::string &text, bool alert) {

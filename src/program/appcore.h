@@ -32,7 +32,7 @@ std::string ComposeStatusLine(const std::string &botStatus, const std::string &s
 // ". F1 shows the keys.".
 std::string StartMessage(const std::string &host);
 
-class TAppCore {
+class TAppCore : private TBotListener {
 public:
   // The gate for everything that paints: at most once per this many ms.
   static constexpr int64_t RefreshIntervalMs = 50;
@@ -136,6 +136,13 @@ public:
   std::string EngineForOptions();
 
 private:
+  // The engine player's notifications.
+  void OnStatus(const std::string &text, bool alert) override;
+  void OnOutput(const std::string &text, const std::string &score) override;
+  void OnAnswered(const std::string &text) override;
+  void OnChallengeDeclined(const std::string &handle) override;
+  TOpponentHistory OpponentHistory(const std::string &handle) override;
+
   void SetStatusMessage(const std::string &text, bool alert);
   void SessionState();
   void GameUpdate(TIcsGame &game);

@@ -207,7 +207,7 @@ bool THeadless::FinishFirst() {
   Draining = true;
   AllowSecondStop();
   Core.Bot().StopAfterThisGame();
-  DrainDeadline = TickMs() + int64_t(Core.Bot().Settings.DrainMinutes) * 60'000;
+  DrainDeadline = TickMs() + int64_t(Core.Bot().Settings().DrainMinutes) * 60'000;
   Service.Update(Core, Draining);
   Service.Stopping();
   Out("-- " + AccountStateText(Core, true) + " before quitting (quit again to leave now)");
@@ -232,7 +232,7 @@ bool THeadless::DrainDone() const {
 void THeadless::Stop() {
   Service.Stopping();
   Core.Session().Disconnect();
-  Core.Bot().StopEngine();
+  Core.Bot().EngineHost().Stop();
 }
 
 int THeadless::Run() {
@@ -264,7 +264,7 @@ int THeadless::Run() {
         Service.Update(Core, Draining);
       if (DrainDone()) {
         if (Core.Session().PlayingNow())
-          Err("! " + std::to_string(Core.Bot().Settings.DrainMinutes) +
+          Err("! " + std::to_string(Core.Bot().Settings().DrainMinutes) +
               " minutes passed: leaving the game unfinished");
         running = false;
       }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace {
@@ -106,111 +107,146 @@ bool EngineFileExists(const std::string &path, const std::string &settingsFolder
 }
 
 // One key into the pool; false with the problem when it is unknown or wrong.
+// One key's value, the settings folder that engine paths start from, and
+// where a reader tells what is wrong with the value.
+struct TKeyInput {
+  const std::string &Value;
+  const std::string &SettingsFolder;
+  std::string &Problem;
+};
+
+using TKeyReader = bool (*)(TPool &pool, const TKeyInput &input);
+
+bool Refuse(const TKeyInput &input, const char *problem) {
+  input.Problem = problem;
+  return false;
+}
+
+template <auto Field, int32_t Low> bool ReadNumberKey(TPool &pool, const TKeyInput &input) {
+  int32_t number = 0;
+  if (!ParseNumber(input.Value, number, Low))
+    return Refuse(input, "not a number");
+  pool.*Field = number;
+  return true;
+}
+
+template <auto Field> bool ReadFlagKey(TPool &pool, const TKeyInput &input) {
+  bool flag = false;
+  if (!ParseYesNo(input.Value, flag))
+    return Refuse(input, "neither yes nor no");
+  pool.*Field = flag;
+  return true;
+}
+
+template <auto Field> bool ReadTextKey(TPool &pool, const TKeyInput &input) {
+  pool.*Field = std::string(Trim(input.Value));
+  return true;
+}
+
+template <auto Field> bool ReadRangeKey(TPool &pool, const TKeyInput &input) {
+  return ParseRange(input.Value, pool.*Field, input.Problem);
+}
+
+bool ReadTypes(TPool &pool, const TKeyInput &input) {
+  return ParseTypes(input.Value, pool.Types) ||
+         Refuse(input, "not a list of lightning, blitz, standard, bullet or untimed");
+}
+
+bool ReadVariants(TPool &pool, const TKeyInput &input) {
+  return ParseVariants(input.Value, pool.Variants) ||
+         Refuse(input, "a plain chess type belongs in Types");
+}
+
+bool ReadRated(TPool &pool, const TKeyInput &input) {
+  const std::string word = LowerAscii(Trim(input.Value));
+  if (word == "yes")
+    pool.Rated = TRatedChoice::Yes;
+  else if (word == "no")
+    pool.Rated = TRatedChoice::No;
+  else if (word == "any" || word.empty())
+    pool.Rated = TRatedChoice::Any;
+  else
+    return Refuse(input, "not yes, no or any");
+  return true;
+}
+
+bool ReadOpponent(TPool &pool, const TKeyInput &input) {
+  const std::string word = LowerAscii(Trim(input.Value));
+  if (word == "computer")
+    pool.Opponent = TOpponentKind::Computer;
+  else if (word == "human")
+    pool.Opponent = TOpponentKind::Human;
+  else if (word == "any" || word.empty())
+    pool.Opponent = TOpponentKind::Any;
+  else
+    return Refuse(input, "not computer, human or any");
+  return true;
+}
+
+bool ReadEngine(TPool &pool, const TKeyInput &input) {
+  const std::string path(Trim(input.Value));
+  if (!path.empty() && !EngineFileExists(path, input.SettingsFolder))
+    return Refuse(input, "no such engine program");
+  pool.EnginePath = path;
+  return true;
+}
+
+bool ReadKibitzKey(TPool &pool, const TKeyInput &input) {
+  TKibitz kibitz = TKibitz::Nothing;
+  if (!ParseKibitz(input.Value, kibitz))
+    return Refuse(input, "not no, whisper or kibitz");
+  pool.Kibitz = kibitz;
+  return true;
+}
+
+bool ReadSeek(TPool &pool, const TKeyInput &input) {
+  pool.Seeks = SplitSeeks(input.Value);
+  return true;
+}
+
+const std::map<std::string_view, TKeyReader> &KeyReaders() {
+  static const std::map<std::string_view, TKeyReader> readers = {
+      {"Types", ReadTypes},
+      {"Variants", ReadVariants},
+      {"Minutes", ReadRangeKey<&TPool::Minutes>},
+      {"Increment", ReadRangeKey<&TPool::Increment>},
+      {"Rated", ReadRated},
+      {"Opponent", ReadOpponent},
+      {"RatingMin", ReadNumberKey<&TPool::RatingMin, 0>},
+      {"RatingMax", ReadNumberKey<&TPool::RatingMax, 0>},
+      {"RatingDiff", ReadNumberKey<&TPool::RatingDiff, 0>},
+      {"MaxGamesPerDay", ReadNumberKey<&TPool::MaxGamesPerDay, 0>},
+      {"MaxRematches", ReadNumberKey<&TPool::MaxRematches, 0>},
+      {"MaxAbortsPerWeek", ReadNumberKey<&TPool::MaxAbortsPerWeek, 0>},
+      {"Engine", ReadEngine},
+      {"Book", ReadTextKey<&TPool::BookPath>},
+      {"Hash", ReadNumberKey<&TPool::Hash, 1>},
+      {"Threads", ReadNumberKey<&TPool::Threads, 1>},
+      {"MoveOverhead", ReadNumberKey<&TPool::MoveOverhead, 0>},
+      {"Ponder", ReadFlagKey<&TPool::Ponder>},
+      {"Kibitz", ReadKibitzKey},
+      {"Seek", ReadSeek},
+      {"AcceptDraw", ReadFlagKey<&TPool::AcceptDraw>},
+      {"DrawAfterMove", ReadNumberKey<&TPool::DrawAfterMove, 0>},
+      {"DrawScore", ReadNumberKey<&TPool::DrawScore, 0>},
+      {"AcceptAbort", ReadFlagKey<&TPool::AcceptAbort>},
+      {"AcceptAdjourn", ReadFlagKey<&TPool::AcceptAdjourn>},
+      {"DeclineTell", ReadTextKey<&TPool::DeclineTell>},
+  };
+  return readers;
+}
+
 bool ReadKey(TPool &pool, const std::string &key, const std::string &value,
              const std::string &settingsFolder, std::string &problem) {
-  int32_t number = 0;
-  bool flag = false;
-  TKibitz kibitz = TKibitz::Nothing;
-  const auto numberInto = [&](int32_t &field, int32_t low) {
-    if (!ParseNumber(value, number, low))
-      return problem = "not a number", false;
-    field = number;
-    return true;
-  };
-  const auto flagInto = [&](bool &field) {
-    if (!ParseYesNo(value, flag))
-      return problem = "neither yes nor no", false;
-    field = flag;
-    return true;
-  };
-  const auto optionalNumber = [&](std::optional<int32_t> &field, int32_t low) {
-    if (!ParseNumber(value, number, low))
-      return problem = "not a number", false;
-    field = number;
-    return true;
-  };
-  const std::string word = LowerAscii(Trim(value));
-  if (key == "Types") {
-    if (!ParseTypes(value, pool.Types))
-      return problem = "not a list of lightning, blitz, standard, bullet or untimed", false;
-  } else if (key == "Variants") {
-    if (!ParseVariants(value, pool.Variants))
-      return problem = "a plain chess type belongs in Types", false;
-  } else if (key == "Minutes") {
-    return ParseRange(value, pool.Minutes, problem);
-  } else if (key == "Increment") {
-    return ParseRange(value, pool.Increment, problem);
-  } else if (key == "Rated") {
-    if (word == "yes")
-      pool.Rated = TRatedChoice::Yes;
-    else if (word == "no")
-      pool.Rated = TRatedChoice::No;
-    else if (word == "any" || word.empty())
-      pool.Rated = TRatedChoice::Any;
-    else
-      return problem = "not yes, no or any", false;
-  } else if (key == "Opponent") {
-    if (word == "computer")
-      pool.Opponent = TOpponentKind::Computer;
-    else if (word == "human")
-      pool.Opponent = TOpponentKind::Human;
-    else if (word == "any" || word.empty())
-      pool.Opponent = TOpponentKind::Any;
-    else
-      return problem = "not computer, human or any", false;
-  } else if (key == "RatingMin") {
-    return numberInto(pool.RatingMin, 0);
-  } else if (key == "RatingMax") {
-    return numberInto(pool.RatingMax, 0);
-  } else if (key == "RatingDiff") {
-    return numberInto(pool.RatingDiff, 0);
-  } else if (key == "MaxGamesPerDay") {
-    return numberInto(pool.MaxGamesPerDay, 0);
-  } else if (key == "MaxRematches") {
-    return numberInto(pool.MaxRematches, 0);
-  } else if (key == "MaxAbortsPerWeek") {
-    return numberInto(pool.MaxAbortsPerWeek, 0);
-  } else if (key == "Engine") {
-    if (!word.empty() && !EngineFileExists(std::string(Trim(value)), settingsFolder))
-      return problem = "no such engine program", false;
-    pool.EnginePath = std::string(Trim(value));
-  } else if (key == "Book") {
-    pool.BookPath = std::string(Trim(value));
-  } else if (key == "Hash") {
-    return optionalNumber(pool.Hash, 1);
-  } else if (key == "Threads") {
-    return optionalNumber(pool.Threads, 1);
-  } else if (key == "MoveOverhead") {
-    return optionalNumber(pool.MoveOverhead, 0);
-  } else if (key == "Ponder") {
-    if (!ParseYesNo(value, flag))
-      return problem = "neither yes nor no", false;
-    pool.Ponder = flag;
-  } else if (key == "Kibitz") {
-    if (!ParseKibitz(value, kibitz))
-      return problem = "not no, whisper or kibitz", false;
-    pool.Kibitz = kibitz;
-  } else if (key.compare(0, OptionPrefix.size(), OptionPrefix) == 0 &&
-             key.size() > OptionPrefix.size()) {
+  const TKeyInput input{value, settingsFolder, problem};
+  const auto reader = KeyReaders().find(key);
+  if (reader != KeyReaders().end())
+    return reader->second(pool, input);
+  if (key.size() > OptionPrefix.size() && key.compare(0, OptionPrefix.size(), OptionPrefix) == 0) {
     pool.Options.emplace_back(key.substr(OptionPrefix.size()), value);
-  } else if (key == "Seek") {
-    pool.Seeks = SplitSeeks(value);
-  } else if (key == "AcceptDraw") {
-    return flagInto(pool.AcceptDraw);
-  } else if (key == "DrawAfterMove") {
-    return numberInto(pool.DrawAfterMove, 0);
-  } else if (key == "DrawScore") {
-    return numberInto(pool.DrawScore, 0);
-  } else if (key == "AcceptAbort") {
-    return flagInto(pool.AcceptAbort);
-  } else if (key == "AcceptAdjourn") {
-    return flagInto(pool.AcceptAdjourn);
-  } else if (key == "DeclineTell") {
-    pool.DeclineTell = std::string(Trim(value));
-  } else {
-    return problem = "unknown key", false;
+    return true;
   }
-  return true;
+  return Refuse(input, "unknown key");
 }
 
 std::string YesNo(bool value) {

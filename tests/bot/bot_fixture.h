@@ -5,6 +5,7 @@
 
 #include "base/clock.h"
 #include "bot/bot.h"
+#include "botsettings.h"
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -74,7 +76,7 @@ struct TServerGame {
   }
 };
 
-class BotFixture : public ::testing::Test {
+class BotFixture : public ::testing::Test, public TBotListener {
 protected:
   void SetUp() override {
     // The session logs in on the same clock the test later advances, so no
@@ -94,17 +96,14 @@ protected:
     ASSERT_TRUE(PumpUntil([this] { return Session.State == ssOnline; }));
     DrainCommands();
 
-    Bot.Settings.EnginePath = Bot.ProgramFile; // any file that exists
-    Bot.Settings.Kibitz = TKibitz::Kibitz;
-    Bot.OnStatus = [this](const std::string &text, bool alert) {
-      Statuses.emplace_back(text, alert);
-    };
-    Bot.OnOutput = [this](const std::string &text, const std::string &) {
-      Outputs.push_back(text);
-    };
-    Bot.EngineStreamFactory = [this](const std::string &, std::string &) {
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+      settings.EnginePath = Bot.EngineHost().ProgramFile(); // any file that exists
+      settings.Kibitz = TKibitz::Kibitz;
+    });
+    Bot.SetListener(this);
+    Bot.EngineHost().SetStreamFactory([this](const std::string &, std::string &) {
       return std::make_unique<TScriptStream>(Script);
-    };
+    });
     Script->Reply = [this](TScript &script, const std::string &line) {
       if (line == "uci" && AnswerUci)
         script.Output.push_back(UciAnswer);
@@ -114,6 +113,19 @@ protected:
   }
 
   void TearDown() override { SetClockSource(nullptr); }
+
+  // The owner's side: what the bot tells, and the challengers' records it asks for.
+  void OnStatus(const std::string &text, bool alert) override {
+    Statuses.emplace_back(text, alert);
+  }
+  void OnOutput(const std::string &text, const std::string &) override {
+    Outputs.push_back(text);
+    if (OutputSeen)
+      OutputSeen(text);
+  }
+  TOpponentHistory OpponentHistory(const std::string &handle) override {
+    return History ? History(handle) : TOpponentHistory{};
+  }
 
   // Both sides of the program, as the window's tick drives them.
   void Pump() {
@@ -234,6 +246,8 @@ protected:
   bool ManualTime = true; // false: real engines need real time
   std::vector<std::pair<std::string, bool>> Statuses;
   std::vector<std::string> Outputs;
+  std::function<void(const std::string &text)> OutputSeen;
+  std::function<TOpponentHistory(const std::string &handle)> History;
   size_t EngineSeen = 0;
   int Marks = 0;
   int Syncs = 0;

@@ -2,6 +2,7 @@
 // knows, and a game that left the book does not ask it again.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 #include "partners.h"
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ protected:
                                 "/tests/bot/data/book.pgn' -bin '" +
                                 BookFile + "' -min-game 1 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    Bot.Settings.BookPath = BookFile;
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.BookPath = BookFile; });
   }
   void TearDown() override {
     BotFixture::TearDown();
@@ -51,7 +52,7 @@ TEST_F(BotBook, PlaysBookMovesUntilTheGameLeavesTheBook) {
   EXPECT_EQ(Game().MoveNotes[0], "book");
   EXPECT_THAT(EngineLines(), ElementsAre()); // the engine was not asked
   Board("e4", 300);
-  EXPECT_EQ(Bot.Lag, 300); // a book move takes no thinking time
+  EXPECT_EQ(Bot.SearchDriver().Lag(), 300); // a book move takes no thinking time
   Board("Nc6");
   EXPECT_THAT(EngineLines(), ElementsAre("ucinewgame", "position startpos moves e2e4 b8c6",
                                          "go wtime 48000 btime 60000 winc 0 binc 0"));
@@ -74,7 +75,7 @@ TEST_F(BotBook, WhispersOrKeepsQuietAboutBookMovesAsSet) {
                {TKibitz::Whisper, {"e2e4", "whisper book"}},
                {TKibitz::Kibitz, {"e2e4", "kibitz book"}}};
   for (const Case &c : cases) {
-    Bot.Settings.Kibitz = c.kibitz;
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Kibitz = c.kibitz; });
     ++Served.GameNo;
     Board();
     EXPECT_EQ(DrainCommands(), c.commands) << static_cast<int>(c.kibitz);
@@ -82,7 +83,7 @@ TEST_F(BotBook, WhispersOrKeepsQuietAboutBookMovesAsSet) {
 }
 
 TEST_F(BotBook, AMissingBookIsReportedAndTheEnginePlays) {
-  Bot.Settings.BookPath = "/no/such/book.bin";
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.BookPath = "/no/such/book.bin"; });
   ASSERT_TRUE(Activate());
   Statuses.clear();
   Board();
@@ -90,7 +91,7 @@ TEST_F(BotBook, AMissingBookIsReportedAndTheEnginePlays) {
               ElementsAre(std::make_pair(
                   std::string("Book not found or not a Polyglot book: /no/such/book.bin"), true)));
   EXPECT_THAT(EngineLines(), Contains("position startpos"));
-  EXPECT_FALSE(Bot.Book.IsOpen());
+  EXPECT_FALSE(Bot.SearchDriver().BookOpen());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/wakeevent.h"
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <algorithm>
 #include <csignal>
@@ -27,12 +28,14 @@ protected:
   void SetUp() override {
     BotFixture::SetUp();
     Script->Descriptor = EngineOutput.Descriptor();
-    Bot.Settings.Ponder = true;
-    Bot.Settings.Kibitz = TKibitz::Nothing;
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+      settings.Ponder = true;
+      settings.Kibitz = TKibitz::Nothing;
+    });
     UciAnswer = "option name Ponder type check default false\nuciok\n";
   }
 
-  int64_t KeepAlive() const { return Session.LastSendTick + TIcsBot::KeepAliveMs + 1; }
+  int64_t KeepAlive() const { return Session.LastSendTick + TClockWatch::KeepAliveMs + 1; }
 
   TWakeEvent EngineOutput;
 };
@@ -62,19 +65,19 @@ TEST_F(BotDeadline, EachStateReportsItsNextDeadline) {
          Board("e4", 100);
          DrainCommands();
        },
-       [&] { return TickMs() + Served.BlackMs + TIcsBot::FlagMarginMs + 1; }},
+       [&] { return TickMs() + Served.BlackMs + TClockWatch::FlagMarginMs + 1; }},
       {"another reply: the stop's time-out",
        [&] {
          Clock.Advance(2000);
          Board("d5");
          DrainCommands();
        },
-       [&] { return Bot.StopTick + TIcsBot::StopTimeoutMs + 1; }},
+       [&] { return TickMs() + TSearchDriver::StopTimeoutMs + 1; }},
       {"an engine that cannot be watched is polled", [&] { Script->Descriptor = -1; },
        [&] { return TickMs() + TEngine::PollIntervalMs; }},
       {"engine player off again",
        [&] {
-         Bot.StopEngine();
+         Bot.EngineHost().Stop();
          Bot.Deactivate();
        },
        [] { return int64_t(-1); }},
@@ -97,14 +100,14 @@ TEST_F(BotDeadline, EachStateReportsItsNextDeadline) {
 
 TEST_F(BotDeadline, TheFlagIsClaimedAtItsDeadlineNotBefore) {
   ASSERT_TRUE(Activate());
-  Bot.Settings.Ponder = false;
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Ponder = false; });
   Board();
   EngineSays("bestmove e2e4");
   Served.BlackMs = 500;
   Board("e4", 100);
   DrainCommands();
   const int64_t flagAt = Bot.NextDeadlineMs();
-  EXPECT_EQ(flagAt, TickMs() + 500 + TIcsBot::FlagMarginMs + 1);
+  EXPECT_EQ(flagAt, TickMs() + 500 + TClockWatch::FlagMarginMs + 1);
   Clock.Set(flagAt - 1);
   Pump();
   EXPECT_THAT(DrainCommands(), IsEmpty());
@@ -130,8 +133,8 @@ std::vector<pid_t> OwnChildren() {
 }
 
 TEST_F(BotEngineEnd, TheEngineDyingWakesTheSleepingLoop) {
-  Bot.EngineStreamFactory = nullptr;
-  Bot.Settings.EnginePath = OSTREL_FAKE_ENGINE;
+  Bot.EngineHost().SetStreamFactory(nullptr);
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = OSTREL_FAKE_ENGINE; });
   ASSERT_TRUE(Activate());
   Statuses.clear();
   const std::vector<pid_t> children = OwnChildren();
@@ -158,11 +161,11 @@ TEST_F(BotEngineEnd, TheEngineDyingWakesTheSleepingLoop) {
   EXPECT_TRUE(byDescriptor);
   EXPECT_THAT(Statuses, ElementsAre(std::make_pair(
                             std::string("The engine stopped: started again (1 of 3)"), true)));
-  EXPECT_TRUE(Bot.Active);
+  EXPECT_TRUE(Bot.Active());
   EXPECT_GE(Bot.WakeDescriptor(), 0);
   int status = 0;
   EXPECT_EQ(::waitpid(children[0], &status, WNOHANG), -1) << "the dead engine is left to collect";
-  Bot.StopEngine();
+  Bot.EngineHost().Stop();
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a child is left to collect";
 }
 

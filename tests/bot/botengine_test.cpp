@@ -1,7 +1,9 @@
 // Starting the engine for the bot: the failures with their messages, the
 // options sent and their order, and switching the computer account on.
 
+#include "bot/botrules.h"
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,19 +45,21 @@ TEST_F(BotEngine, FailsToStartWithTheMessageOfEachCause) {
       else if (line == "isready" && c.answersReady)
         script.Output.push_back("readyok\n");
     };
-    Bot.EngineStreamFactory = [&](const std::string &, std::string &error) {
+    Bot.EngineHost().SetStreamFactory([&](const std::string &, std::string &error) {
       error = "refused";
       return c.starts ? std::make_unique<TScriptStream>(Script) : nullptr;
-    };
-    Bot.Settings.EnginePath = c.path == "self" ? Bot.ProgramFile : c.path;
+    });
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+      settings.EnginePath = c.path == "self" ? Bot.EngineHost().ProgramFile() : c.path;
+    });
     std::string message = c.message;
     if (const size_t at = message.find("self"); at != std::string::npos)
-      message.replace(at, 4, ShortPath(Bot.ProgramFile));
+      message.replace(at, 4, ShortPath(Bot.EngineHost().ProgramFile()));
     EXPECT_FALSE(Bot.Activate()) << c.message;
     EXPECT_THAT(Statuses, ElementsAre(std::make_pair(message, true)));
-    EXPECT_FALSE(Bot.Active);
+    EXPECT_FALSE(Bot.Active());
     EXPECT_FALSE(Session.EnginePlays);
-    EXPECT_EQ(Bot.Engine(), nullptr) << c.message;
+    EXPECT_EQ(Bot.EngineHost().Engine(), nullptr) << c.message;
     if (c.starts && c.path == "self") {
       EXPECT_FALSE(Script->Alive) << c.message;
     }
@@ -63,13 +67,13 @@ TEST_F(BotEngine, FailsToStartWithTheMessageOfEachCause) {
 }
 
 TEST_F(BotEngine, ReportsARealProgramThatIsNoUciEngine) {
-  Bot.EngineStreamFactory = nullptr;
-  Bot.Settings.EnginePath = "/bin/cat";
+  Bot.EngineHost().SetStreamFactory(nullptr);
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = "/bin/cat"; });
   EXPECT_FALSE(Bot.Activate());
   EXPECT_THAT(Statuses,
               ElementsAre(std::make_pair(
                   std::string("The program did not answer as a UCI engine: /bin/cat"), true)));
-  EXPECT_EQ(Bot.Engine(), nullptr);
+  EXPECT_EQ(Bot.EngineHost().Engine(), nullptr);
 }
 
 TEST_F(BotEngine, SetsItsOwnOptionsThenTheSavedOnesAndWaitsForReady) {
@@ -77,10 +81,12 @@ TEST_F(BotEngine, SetsItsOwnOptionsThenTheSavedOnesAndWaitsForReady) {
       (std::filesystem::temp_directory_path() / "ostrel_bot_options.ini").string();
   std::ofstream(ini) << "[Engine]\nPath=x\n[Options Engine8]\nStyle=Risky\nHash=1\nClear Hash=\n"
                         "Unknown=3\nponder=true\ncontempt=20\n";
-  Bot.IniPath = ini;
-  Bot.Settings.Hash = 64;
-  Bot.Settings.Threads = 2;
-  Bot.Settings.Ponder = true;
+  Bot.EngineHost().SetIniPath(ini);
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+    settings.Hash = 64;
+    settings.Threads = 2;
+    settings.Ponder = true;
+  });
   ASSERT_TRUE(Bot.Activate());
   EXPECT_THAT(Script->Received, ::testing::Eq("uci\n"
                                               "setoption name Hash value 64\n"
@@ -93,13 +99,13 @@ TEST_F(BotEngine, SetsItsOwnOptionsThenTheSavedOnesAndWaitsForReady) {
   EXPECT_THAT(Statuses,
               ElementsAre(std::make_pair(std::string("Engine8 plays your games"), false)));
   EXPECT_TRUE(Session.EnginePlays);
-  EXPECT_EQ(Bot.UserOptionCount(), 3); // Style, Clear Hash, Contempt
+  EXPECT_EQ(Bot.EngineHost().UserOptionCount(), 3); // Style, Clear Hash, Contempt
   EXPECT_EQ(Bot.StatusText(), "Engine8 waiting");
   std::filesystem::remove(ini);
 
   // Running already: nothing is sent again.
   EngineLines();
-  EXPECT_TRUE(Bot.StartEngine());
+  EXPECT_TRUE(Bot.EngineHost().Start());
   EXPECT_THAT(EngineLines(), IsEmpty());
 }
 
@@ -123,14 +129,15 @@ TEST_F(BotEngine, NamesTheEngineAfterItsFileUntilItRuns) {
       {"", "Engine"},
   };
   for (const Case &c : cases) {
-    Bot.Settings.EnginePath = c.path;
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = c.path; });
     EXPECT_EQ(Bot.EngineName(), c.name) << c.path;
   }
-  const std::string folder = std::filesystem::path(Bot.ProgramFile).parent_path().string();
-  EXPECT_EQ(Bot.ResolvePath("book.bin"), folder + "/book.bin");
-  EXPECT_EQ(Bot.ResolvePath("/abs/book.bin"), "/abs/book.bin");
-  EXPECT_EQ(Bot.ResolvePath("C:\\book.bin"), "C:\\book.bin");
-  EXPECT_EQ(Bot.ResolvePath(""), "");
+  const std::string folder =
+      std::filesystem::path(Bot.EngineHost().ProgramFile()).parent_path().string();
+  EXPECT_EQ(Bot.EngineHost().ResolvePath("book.bin"), folder + "/book.bin");
+  EXPECT_EQ(Bot.EngineHost().ResolvePath("/abs/book.bin"), "/abs/book.bin");
+  EXPECT_EQ(Bot.EngineHost().ResolvePath("C:\\book.bin"), "C:\\book.bin");
+  EXPECT_EQ(Bot.EngineHost().ResolvePath(""), "");
 }
 
 TEST_F(BotEngine, FindsTheProgramOnPathOrFromTheSettingsFolder) {
@@ -147,7 +154,7 @@ TEST_F(BotEngine, FindsTheProgramOnPathOrFromTheSettingsFolder) {
   const char *oldPath = std::getenv("PATH");
   const std::string savedPath = oldPath ? oldPath : "";
   ::setenv("PATH", (root + "/bin").c_str(), 1);
-  Bot.IniPath = root + "/ostrel.ini";
+  Bot.EngineHost().SetIniPath(root + "/ostrel.ini");
 
   struct Case {
     std::string setting, started, message;
@@ -167,16 +174,16 @@ TEST_F(BotEngine, FindsTheProgramOnPathOrFromTheSettingsFolder) {
       script.Output.push_back(line == "uci" ? UciAnswer : "readyok\n");
     };
     std::string started;
-    Bot.EngineStreamFactory = [&](const std::string &path, std::string &) {
+    Bot.EngineHost().SetStreamFactory([&](const std::string &path, std::string &) {
       started = path;
       return std::make_unique<TScriptStream>(Script);
-    };
-    Bot.Settings.EnginePath = c.setting;
+    });
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = c.setting; });
     Bot.Activate();
     EXPECT_EQ(started, c.started) << c.setting;
     EXPECT_THAT(Statuses, ElementsAre(std::make_pair(c.message, c.started.empty()))) << c.setting;
     Bot.Deactivate();
-    Bot.StopEngine();
+    Bot.EngineHost().Stop();
   }
   ::setenv("PATH", savedPath.c_str(), 1);
   fs::remove_all(root);
@@ -195,12 +202,12 @@ TEST_F(BotRealEngine, AnEngineDyingInEverySearchLeavesNoProcessBehind) {
       std::filesystem::temp_directory_path() / "ostrel_bot_crashing_engine.sh";
   std::ofstream(script) << "#!/bin/sh\nexec '" OSTREL_FAKE_ENGINE "' crash\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  Bot.EngineStreamFactory = nullptr;
-  Bot.Settings.EnginePath = script.string();
+  Bot.EngineHost().SetStreamFactory(nullptr);
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = script.string(); });
   ASSERT_TRUE(Bot.Activate());
   Statuses.clear();
   Board();
-  EXPECT_TRUE(PumpUntil([&] { return Bot.Engine() == nullptr; }, 20000));
+  EXPECT_TRUE(PumpUntil([&] { return Bot.EngineHost().Engine() == nullptr; }, 20000));
   EXPECT_THAT(Statuses,
               Contains(std::make_pair(
                   std::string("The engine stopped: 3 restarts in 10 minutes, no more"), true)));

@@ -2,6 +2,7 @@
 // and the engine's last score.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <gmock/gmock.h>
 
@@ -59,7 +60,7 @@ TEST_F(BotOffers, AnswersByThePoolTheMoveAndTheLastScore) {
     TPool pool;
     pool.Name = "Any";
     c.pool(pool);
-    Bot.Settings.Pools = {pool};
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Pools = {pool}; });
     Served = TServerGame();
     Served.GameNo = ++gameNo;
     ServerSays("Creating: OstrelBot (1600) Opponent (1500) rated blitz 1 0");

@@ -2,6 +2,7 @@
 // told, what reaches the server, and how stale or bad answers are handled.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -46,8 +47,7 @@ TEST_F(BotPlay, SendsTheMoveBeforeShowingTheAnalysisReadWithIt) {
   Outputs.clear();
   // What the server holds each time a line is shown.
   std::vector<std::string> atServer;
-  Bot.OnOutput = [&](const std::string &text, const std::string &) {
-    Outputs.push_back(text);
+  OutputSeen = [&](const std::string &) {
     if (auto line = Server.NextLine(2000))
       atServer.push_back(line->Text);
   };
@@ -121,7 +121,7 @@ TEST_F(BotMidGame, IgnoresTheAnswerToAStopAndSearchesTheNewPosition) {
   Served = TServerGame();
   Board();
   EXPECT_THAT(EngineLines(), ElementsAre("stop"));
-  EXPECT_EQ(Bot.StopsPending, 1);
+  EXPECT_EQ(Bot.SearchDriver().StopsPending(), 1);
   EngineSays("bestmove c2c4"); // legal in the new position too, yet the stop's answer
   EXPECT_THAT(DrainCommands(), IsEmpty());
   Pump();
@@ -193,8 +193,8 @@ TEST_F(BotMidGame, TheEngineDyingWhileTheBotIsOffIsOnlyReported) {
   Script->Alive = false;
   Pump();
   EXPECT_THAT(Statuses, ElementsAre(std::make_pair(std::string("The engine stopped"), true)));
-  EXPECT_FALSE(Bot.Active);
-  EXPECT_EQ(Bot.Engine(), nullptr);
+  EXPECT_FALSE(Bot.Active());
+  EXPECT_EQ(Bot.EngineHost().Engine(), nullptr);
   EXPECT_FALSE(Session.EnginePlays);
   EXPECT_EQ(Bot.StatusText(), "");
   Pump();
@@ -224,17 +224,17 @@ TEST_F(BotMidGame, SendsDateAfterTwentyMinutesOfSilence) {
   Served.Ticking = false;
   Board("c4");
   DrainCommands();
-  Clock.Advance(TIcsBot::KeepAliveMs);
+  Clock.Advance(TClockWatch::KeepAliveMs);
   Pump();
   EXPECT_THAT(DrainCommands(), IsEmpty()); // the marker was the last command sent
-  Clock.Advance(TIcsBot::KeepAliveMs + 1);
+  Clock.Advance(TClockWatch::KeepAliveMs + 1);
   Pump();
   Pump();
   EXPECT_THAT(DrainCommands(), ElementsAre("date"));
 }
 
 TEST_F(BotMidGame, SendsTheAfterGameCommandForItsOwnGamesWhileActive) {
-  Bot.Settings.AfterGame = "seek 1 0";
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.AfterGame = "seek 1 0"; });
   ASSERT_TRUE(Server.SendLine("{Game 7 (OstrelBot vs. Opponent) Opponent resigns} 1-0"));
   ASSERT_TRUE(PumpUntil([&] { return Game().Ended; }));
   EXPECT_THAT(EngineLines(), ElementsAre("stop"));
@@ -289,7 +289,7 @@ TEST_F(BotPlay, ClocksInSecondsReachTheEngineInMillisecondsAndMeasureNoLag) {
   Board("d5");
   EXPECT_THAT(EngineLines(), ElementsAre("position startpos moves g1f3 d7d5",
                                          "go wtime 58000 btime 60000 winc 0 binc 0"));
-  EXPECT_EQ(Bot.Lag, -1) << "no sample taken";
+  EXPECT_EQ(Bot.SearchDriver().Lag(), -1) << "no sample taken";
   EXPECT_EQ(Game().ClockMs(TSide::White), 58000);
 }
 

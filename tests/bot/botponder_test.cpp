@@ -1,6 +1,7 @@
 // Thinking on the opponent's time, several games at once, set-up positions.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <gmock/gmock.h>
 
@@ -15,7 +16,7 @@ class BotPonder : public BotFixture {
 protected:
   void SetUp() override {
     BotFixture::SetUp();
-    Bot.Settings.Ponder = true;
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Ponder = true; });
     ASSERT_TRUE(Activate());
     Board();
     EngineLines();
@@ -87,7 +88,7 @@ TEST_F(BotGames, StartsOneSearchPerPollInListOrder) {
   EXPECT_THAT(DrainCommands(), ElementsAre("e2e4"));
   EXPECT_THAT(EngineLines(), ElementsAre("ucinewgame", "position startpos",
                                          "go wtime 60000 btime 60000 winc 0 binc 0"));
-  EXPECT_EQ(Bot.ThinkGame, Session.FindGame(8));
+  EXPECT_EQ(Bot.SearchDriver().ThinkingIn(), Session.FindGame(8));
   // Neither game is searched again while its move is on the way.
   EngineSays("bestmove d2d4");
   EXPECT_THAT(DrainCommands(), ElementsAre("d2d4"));

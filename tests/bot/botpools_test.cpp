@@ -2,7 +2,9 @@
 // and challenges answered with the pool's tell, the challenger's past games
 // and the server's computer list.
 
+#include "bot/botrules.h"
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <gmock/gmock.h>
 
@@ -32,12 +34,14 @@ protected:
     slow.Name = "Slow";
     slow.Types = {"standard"};
     slow.EnginePath = OSTREL_FAKE_ENGINE;
-    Bot.Settings.Pools = {blitz, lightning, slow};
-    Bot.EngineStreamFactory = [this](const std::string &path, std::string &) {
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+      settings.Pools = {blitz, lightning, slow};
+    });
+    Bot.EngineHost().SetStreamFactory([this](const std::string &path, std::string &) {
       Started.push_back(path);
       Script->Alive = true; // a program started afresh
       return std::make_unique<TScriptStream>(Script);
-    };
+    });
   }
 
   // A game announced the way the server creates it, at its first board line.
@@ -100,18 +104,18 @@ TEST_F(BotPools, SetsTheEngineUpForEachGameAndRestartsItOnlyForAnotherProgram) {
               ElementsAre("uci", "setoption name Hash value 256", "setoption name Threads value 1",
                           "setoption name Ponder value false", "setoption name MultiPV value 1"));
   EXPECT_EQ(LastStatus(), "Pool Slow: starting " + ShortPath(OSTREL_FAKE_ENGINE));
-  EXPECT_THAT(Started, ElementsAre(Bot.ProgramFile, OSTREL_FAKE_ENGINE));
+  EXPECT_THAT(Started, ElementsAre(Bot.EngineHost().ProgramFile(), OSTREL_FAKE_ENGINE));
   EXPECT_THAT(Searches, ElementsAre("go wtime 60000 btime 60000 winc 0 binc 0"));
 }
 
 TEST_F(BotPools, DeclinesWithTheReasonAndThePoolsTell) {
   std::vector<std::string> asked;
   TOpponentHistory history;
-  Bot.OpponentHistory = [&](const std::string &handle) {
+  History = [&](const std::string &handle) {
     asked.push_back(handle);
     return history;
   };
-  Bot.Settings.Pools[0].MaxRematches = 1;
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Pools[0].MaxRematches = 1; });
   ASSERT_TRUE(Activate());
 
   ServerSays("Challenge: Bob (1500) OstrelBot (1600) unrated untimed 0 0.");
@@ -137,8 +141,10 @@ TEST_F(BotPools, DeclinesWithTheReasonAndThePoolsTell) {
 }
 
 TEST_F(BotPools, TellsComputersFromHumansByTheServersListRefreshedHourly) {
-  Bot.Settings.Pools[0].Opponent = TOpponentKind::Human;
-  Bot.Settings.Formula = "rated";
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+    settings.Pools[0].Opponent = TOpponentKind::Human;
+    settings.Formula = "rated";
+  });
   ASSERT_TRUE(Activate());
   Pump();
   EXPECT_THAT(DrainCommands(), ElementsAre("set formula rated", "showlist computer"));
@@ -151,7 +157,7 @@ TEST_F(BotPools, TellsComputersFromHumansByTheServersListRefreshedHourly) {
   ServerSays("Challenge: Human (1500) OstrelBot (1600) rated blitz 5 0.");
   EXPECT_THAT(DrainCommands(), ElementsAre("accept Human"));
 
-  Clock.Advance(TIcsBot::ComputerListMs - 1);
+  Clock.Advance(TChallengeDesk::ComputerListMs - 1);
   Pump();
   EXPECT_THAT(DrainCommands(), Not(Contains("showlist computer")));
   EXPECT_LE(Bot.NextDeadlineMs(), TickMs() + 1);

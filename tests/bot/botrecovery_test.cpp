@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,18 +26,18 @@ class BotRecovery : public BotFixture {
 protected:
   void SetUp() override {
     BotFixture::SetUp();
-    Bot.Settings.Kibitz = TKibitz::Nothing;
-    Bot.EngineStreamFactory = [this](const std::string &,
-                                     std::string &) -> std::unique_ptr<TEngineStream> {
-      ++Starts;
-      if (RefuseStarts)
-        return nullptr;
-      auto reply = Script->Reply;
-      Script = std::make_shared<TScript>();
-      Script->Reply = reply;
-      EngineSeen = 0;
-      return std::make_unique<TScriptStream>(Script);
-    };
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Kibitz = TKibitz::Nothing; });
+    Bot.EngineHost().SetStreamFactory(
+        [this](const std::string &, std::string &) -> std::unique_ptr<TEngineStream> {
+          ++Starts;
+          if (RefuseStarts)
+            return nullptr;
+          auto reply = Script->Reply;
+          Script = std::make_shared<TScript>();
+          Script->Reply = reply;
+          EngineSeen = 0;
+          return std::make_unique<TScriptStream>(Script);
+        });
   }
 
   void Crash() {
@@ -60,7 +61,7 @@ protected:
                " (OstrelBot vs. Opponent) Opponent resigns} 1-0");
     ASSERT_FALSE(Game().IsPlaying());
     Bot.Deactivate();
-    Bot.StopEngine();
+    Bot.EngineHost().Stop();
     DrainCommands();
     Served = TServerGame();
     Served.GameNo = gameNo + 1;
@@ -98,13 +99,13 @@ TEST_F(BotRecovery, ACrashWhileSearchingRestartsAndSearchesTheGamesPosition) {
 TEST_F(BotRecovery, ACrashWhilePonderingOrBetweenMovesSearchesOnceItIsTheAccountsMove) {
   for (const bool ponder : {true, false}) {
     SCOPED_TRACE(ponder ? "pondering" : "between moves");
-    Bot.Settings.Ponder = ponder;
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Ponder = ponder; });
     UciAnswer = "option name Ponder type check default false\nuciok\n";
     ASSERT_TRUE(Activate());
     Board();
     EngineSays("bestmove e2e4 ponder e7e5");
     Board("e4");
-    EXPECT_EQ(Bot.PonderGame != nullptr, ponder);
+    EXPECT_EQ(Bot.SearchDriver().Pondering(), ponder);
     Crash();
     EXPECT_THAT(SearchLines(), IsEmpty()) << "the opponent is to move";
     Board("c5"); // not the expected reply
@@ -129,7 +130,7 @@ TEST_F(BotRecovery, ASpentBudgetResignsAbortsOrWaitsByTheSetting) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Note);
-    Bot.Settings.WhenEngineFails = c.WhenFails;
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.WhenEngineFails = c.WhenFails; });
     ASSERT_TRUE(Activate());
     if (c.Opened)
       OpenWithE4E5();
@@ -146,7 +147,7 @@ TEST_F(BotRecovery, ASpentBudgetResignsAbortsOrWaitsByTheSetting) {
     EXPECT_THAT(Statuses,
                 Contains(Pair("The engine stopped: 3 restarts in 10 minutes, no more", true)));
     EXPECT_TRUE(ConsoleHas(std::string("-- ") + c.Note));
-    EXPECT_EQ(Bot.Engine(), nullptr);
+    EXPECT_EQ(Bot.EngineHost().Engine(), nullptr);
     const std::vector<std::string> sent = DrainCommands();
     if (c.Command)
       EXPECT_THAT(sent, ElementsAre(c.Command));
@@ -163,8 +164,8 @@ TEST_F(BotRecovery, WithoutAnEngineChallengesAreDeclinedAndEachTriesTheEngineAga
   ASSERT_TRUE(Activate());
   RefuseStarts = true;
   Crash();
-  EXPECT_EQ(Bot.Engine(), nullptr);
-  EXPECT_TRUE(Bot.Active);
+  EXPECT_EQ(Bot.EngineHost().Engine(), nullptr);
+  EXPECT_TRUE(Bot.Active());
   const std::string challenge = "Challenge: Bob (1500) OstrelBot (1600) unrated blitz 5 0.";
   ServerSays(challenge);
   EXPECT_THAT(DrainCommands(), ElementsAre("decline Bob"));
@@ -174,7 +175,7 @@ TEST_F(BotRecovery, WithoutAnEngineChallengesAreDeclinedAndEachTriesTheEngineAga
   ServerSays(challenge);
   EXPECT_THAT(DrainCommands(), ElementsAre("accept Bob"));
   EXPECT_EQ(Starts, tried + 1);
-  EXPECT_NE(Bot.Engine(), nullptr);
+  EXPECT_NE(Bot.EngineHost().Engine(), nullptr);
 }
 
 TEST_F(BotRecovery, AnEngineThatFailsItsHandshakeEndsThePathAtOnce) {
@@ -290,8 +291,8 @@ protected:
                           << OSTREL_FAKE_ENGINE << "' normal; fi\ntouch '" << marker << "'\nexec '"
                           << OSTREL_FAKE_ENGINE << "' " << mode << " 1\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    Bot.EngineStreamFactory = nullptr;
-    Bot.Settings.EnginePath = script;
+    Bot.EngineHost().SetStreamFactory(nullptr);
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = script; });
   }
 };
 

@@ -2,6 +2,7 @@
 // for a game when the server kept them, posted again after it.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <gmock/gmock.h>
 
@@ -22,7 +23,7 @@ protected:
     TPool slow;
     slow.Name = "Slow";
     slow.Seeks = {"seek 15 5 u", "seek 3 0 r m", "seek 45 0"};
-    Bot.Settings.Pools = {blitz, slow};
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Pools = {blitz, slow}; });
   }
 
   void StartGame(int gameNo) {
@@ -85,7 +86,7 @@ TEST_F(BotSeeks, AnAcceptedChallengeHoldsThemBackForAWhile) {
   EXPECT_THAT(DrainCommands(), ElementsAre("accept Bob"));
   EndGame();
   EXPECT_THAT(DrainCommands(), IsEmpty());
-  Clock.Advance(TIcsBot::ChallengeHoldMs - 1);
+  Clock.Advance(TSeekDesk::ChallengeHoldMs - 1);
   Pump();
   EXPECT_THAT(DrainCommands(), IsEmpty());
   EXPECT_EQ(Bot.NextDeadlineMs(), TickMs() + 1);
@@ -95,14 +96,14 @@ TEST_F(BotSeeks, AnAcceptedChallengeHoldsThemBackForAWhile) {
 }
 
 TEST_F(BotSeeks, NoneGoOutWithoutPoolsOrWhileStopping) {
-  const std::vector<TPool> pools = Bot.Settings.Pools;
-  Bot.Settings.Pools.clear();
+  const std::vector<TPool> pools = Bot.Settings().Pools;
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Pools.clear(); });
   ASSERT_TRUE(Activate());
   Pump();
   EXPECT_THAT(DrainCommands(), IsEmpty());
   Bot.Deactivate();
 
-  Bot.Settings.Pools = pools;
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Pools = pools; });
   ASSERT_TRUE(Activate());
   Bot.StopAfterThisGame();
   Pump();

@@ -2,6 +2,7 @@
 // engine announces, and the engine told the variant before each new game.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 
 #include <gmock/gmock.h>
 
@@ -23,7 +24,7 @@ protected:
     TPool variants;
     variants.Name = "Variants";
     variants.Variants = {"crazyhouse", "losers", "wild/fr", "wild/1"};
-    Bot.Settings.Pools = {variants};
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Pools = {variants}; });
   }
 
   void StartGame(const std::string &type) {

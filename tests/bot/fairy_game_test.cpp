@@ -3,6 +3,7 @@
 // rules and sent in the server's form, drops included.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
 #include "partners.h"
@@ -29,16 +30,18 @@ protected:
   void SetUp() override {
     OSTREL_REQUIRE_PROGRAM(FairyStockfish);
     BotFixture::SetUp();
-    Bot.EngineStreamFactory = nullptr;
-    Bot.Settings.EnginePath = FairyStockfish;
-    Bot.Settings.Hash = 16;
-    Bot.Settings.Kibitz = TKibitz::Nothing;
-    Bot.Settings.AcceptRated = true;
+    Bot.EngineHost().SetStreamFactory(nullptr);
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+      settings.EnginePath = FairyStockfish;
+      settings.Hash = 16;
+      settings.Kibitz = TKibitz::Nothing;
+      settings.AcceptRated = true;
+    });
     TPool variants;
     variants.Name = "Variants";
     variants.Variants = {"crazyhouse", "suicide"};
     variants.EnginePath = FairyStockfish;
-    Bot.Settings.Pools = {variants};
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Pools = {variants}; });
     Served.WhiteMs = 2000; // short searches
   }
 

@@ -3,6 +3,7 @@
 // record and notes complete; and pondering with a real engine.
 
 #include "bot_fixture.h"
+#include "botsettings.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
 #include "partners.h"
@@ -26,16 +27,18 @@ protected:
   void SetUp() override {
     OSTREL_REQUIRE_PROGRAM(Stockfish);
     BotFixture::SetUp();
-    Bot.EngineStreamFactory = nullptr;
-    Bot.Settings.EnginePath = Stockfish;
-    Bot.Settings.Hash = 16;
-    Bot.Settings.Kibitz = TKibitz::Whisper;
-    Bot.Settings.LogUci = true;
+    Bot.EngineHost().SetStreamFactory(nullptr);
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+      settings.EnginePath = Stockfish;
+      settings.Hash = 16;
+      settings.Kibitz = TKibitz::Whisper;
+      settings.LogUci = true;
+    });
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Bot.ProgramFile =
+    Bot.EngineHost().SetProgramFile(
         (std::filesystem::temp_directory_path() / (std::string("ostrel_bot_") + info->name()))
-            .string();
-    UciLog = Bot.ProgramFile + "_uci.log";
+            .string());
+    UciLog = Bot.EngineHost().ProgramFile() + "_uci.log";
     std::filesystem::remove(UciLog);
     Served.WhiteMs = 3000; // short searches
     Served.BlackMs = 600000;
@@ -60,8 +63,10 @@ protected:
 };
 
 TEST_F(BotStockfish, PlaysARatedGameFromTheChallengeToItsEnd) {
-  Bot.Settings.AcceptRated = true;
-  Bot.Settings.AfterGame = "seek 1 0";
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) {
+    settings.AcceptRated = true;
+    settings.AfterGame = "seek 1 0";
+  });
   ASSERT_TRUE(Activate());
   ASSERT_TRUE(Server.SendLine("Challenge: Opponent (1500) OstrelBot (1600) rated lightning 1 0."));
   ASSERT_EQ(NextCommand(), "accept Opponent");
@@ -100,13 +105,13 @@ TEST_F(BotStockfish, PlaysARatedGameFromTheChallengeToItsEnd) {
                 MatchesRegex(R"([-+](M[0-9]+|[0-9]+\.[0-9][0-9])/[0-9]+ [0-9]+\.[0-9][0-9]s)"))
         << ply;
   EXPECT_EQ(game.MoveNotes[1], "");
-  EXPECT_GE(Bot.Lag, 0);
+  EXPECT_GE(Bot.SearchDriver().Lag(), 0);
   for (const auto &[text, alert] : Statuses)
     EXPECT_FALSE(alert) << text;
 }
 
 TEST_F(BotStockfish, PonderHitSendsOnePonderhitAndAMissStopsAndSearchesAnew) {
-  Bot.Settings.Ponder = true;
+  ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.Ponder = true; });
   ASSERT_TRUE(Activate());
   Board();
   // Hit: the opponent plays what the engine expects.
@@ -114,8 +119,8 @@ TEST_F(BotStockfish, PonderHitSendsOnePonderhitAndAMissStopsAndSearchesAnew) {
   NextCommand(); // the whisper
   TMove move = ServerMove(Served.Record.Pos, sent);
   ASSERT_FALSE(move.IsNone()) << sent;
-  ASSERT_TRUE(PumpUntil([&] { return Bot.PonderGame != nullptr; }));
-  const std::string expected = Bot.PonderSan;
+  ASSERT_TRUE(PumpUntil([&] { return Bot.SearchDriver().Pondering(); }));
+  const std::string expected = Bot.SearchDriver().PonderMove();
   Board(MoveToSan(Served.Record.Pos, move), 100);
   const size_t beforeHit = SentToEngine().size();
   Board(expected, 500);
@@ -135,8 +140,8 @@ TEST_F(BotStockfish, PonderHitSendsOnePonderhitAndAMissStopsAndSearchesAnew) {
   // Miss: the opponent plays something else.
   move = ServerMove(Served.Record.Pos, sent);
   ASSERT_FALSE(move.IsNone()) << sent;
-  ASSERT_TRUE(PumpUntil([&] { return Bot.PonderGame != nullptr; }));
-  const std::string expectedAgain = Bot.PonderSan;
+  ASSERT_TRUE(PumpUntil([&] { return Bot.SearchDriver().Pondering(); }));
+  const std::string expectedAgain = Bot.SearchDriver().PonderMove();
   Board(MoveToSan(Served.Record.Pos, move), 100);
   TMoveList replies;
   GenerateMoves(Served.Record.Pos, replies);

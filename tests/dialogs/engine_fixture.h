@@ -4,6 +4,7 @@
 // input is recorded.
 
 #include "bot/bot.h"
+#include "botsettings.h"
 #include "ics/session.h"
 #include "script_engine.h"
 
@@ -45,7 +46,7 @@ inline TEngine::TStreamFactory RecordingStreams(std::shared_ptr<std::string> sen
   };
 }
 
-struct TEngineFixture {
+struct TEngineFixture : TBotListener {
   QTemporaryDir Dir;
   TIcsSession Session;
   TIcsBot Bot{Session};
@@ -53,11 +54,12 @@ struct TEngineFixture {
   std::vector<std::pair<std::string, bool>> Statuses;
 
   TEngineFixture() {
-    Bot.IniPath = File("ostrel_ics.ini");
-    Bot.ProgramFile = File("ostrel_ics");
-    Bot.OnStatus = [this](const std::string &text, bool alert) {
-      Statuses.emplace_back(text, alert);
-    };
+    Bot.EngineHost().SetIniPath(File("ostrel_ics.ini"));
+    Bot.EngineHost().SetProgramFile(File("ostrel_ics"));
+    Bot.SetListener(this);
+  }
+  void OnStatus(const std::string &text, bool alert) override {
+    Statuses.emplace_back(text, alert);
   }
   std::string File(const std::string &name) const { return Dir.path().toStdString() + "/" + name; }
   // An executable file the scripted engine stands in for.
@@ -76,8 +78,8 @@ struct TEngineFixture {
   }
   // The engine's input is recorded in Sent.
   void RecordRealEngine(const std::string &path) {
-    Bot.Settings.EnginePath = path;
-    Bot.EngineStreamFactory = RecordingStreams(Sent);
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = path; });
+    Bot.EngineHost().SetStreamFactory(RecordingStreams(Sent));
   }
   // A scripted engine announcing these option lines.
   std::shared_ptr<fakeengine::TScript> ScriptEngine(const std::vector<std::string> &options,
@@ -92,10 +94,10 @@ struct TEngineFixture {
       } else if (line == "isready")
         s.Output.push_back("readyok\n");
     };
-    Bot.Settings.EnginePath = Program();
-    Bot.EngineStreamFactory = [script](const std::string &, std::string &) {
+    ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = Program(); });
+    Bot.EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
       return std::make_unique<fakeengine::TScriptStream>(script);
-    };
+    });
     return script;
   }
   // The "setoption" lines among what the engine received.

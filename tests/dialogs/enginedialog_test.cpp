@@ -77,8 +77,8 @@ TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Path + " " + c.Book);
-    fixture.Bot.Settings = TBotSettings();
-    const TBotSettings before = fixture.Bot.Settings;
+    fixture.Bot.SetSettings(TBotSettings());
+    const TBotSettings before = fixture.Bot.Settings();
     int shown = 0;
     TModalDriver driver;
     driver.Answer("OK");
@@ -96,7 +96,7 @@ TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(dialog.Chosen(), before);
-    EXPECT_EQ(fixture.Bot.Settings, before);
+    EXPECT_EQ(fixture.Bot.Settings(), before);
   }
 }
 
@@ -114,8 +114,8 @@ TEST(EngineDialog, NumbersAreClampedOrKeptAndQuotesRemoved) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Hash) + " / " + c.Threads);
     TEngineFixture fixture;
-    fixture.Bot.Settings.EnginePath.clear();
-    const TBotSettings before = fixture.Bot.Settings;
+    ChangeBotSettings(fixture.Bot, [&](TBotSettings &settings) { settings.EnginePath.clear(); });
+    const TBotSettings before = fixture.Bot.Settings();
     TEngineDlg dialog(nullptr, fixture.Bot);
     EXPECT_FALSE(FindButton(&dialog, "M&ore options...")->isEnabled());
     Region<QLineEdit>(dialog, "edHash")->setText(c.Hash);
@@ -126,7 +126,7 @@ TEST(EngineDialog, NumbersAreClampedOrKeptAndQuotesRemoved) {
     EXPECT_EQ(dialog.Chosen().Hash, c.WantHash);
     EXPECT_EQ(dialog.Chosen().Threads, c.WantThreads);
     EXPECT_EQ(dialog.Chosen().BookPath, "");
-    EXPECT_EQ(fixture.Bot.Settings, before) << "the caller applies the choice";
+    EXPECT_EQ(fixture.Bot.Settings(), before) << "the caller applies the choice";
   }
 }
 

@@ -52,7 +52,7 @@ std::vector<std::string> SpinOptions(int count) {
 TEST(EngineOptions, ListsTheUsersOptionsWithTheirControlsAndHints) {
   TEngineFixture fixture;
   fixture.ScriptEngine(ScriptedOptions);
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   TEngineOptionsDialog dialog(nullptr, fixture.Bot);
   EXPECT_EQ(dialog.windowTitle(), "Scripted options");
   ASSERT_EQ(dialog.ListedCount(), 5);
@@ -74,7 +74,7 @@ TEST(EngineOptions, ShowsItsLabelsWholeAndClosesOnEscape) {
   fixture.ScriptEngine({"option name Skill Level type spin default 20 min 0 max 20",
                         "option name Move Overhead type spin default 10 min 0 max 5000",
                         "option name Style type check default false"});
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   TModalDriver driver;
   QStringList stayed, cut;
   driver.Then([&stayed, &cut](QWidget *dialog) {
@@ -90,7 +90,7 @@ TEST(EngineOptions, ShowsItsLabelsWholeAndClosesOnEscape) {
 TEST(EngineOptions, SendsAndKeepsExactlyTheChangedValues) {
   TEngineFixture fixture;
   auto script = fixture.ScriptEngine(ScriptedOptions);
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   {
     TEngineOptionsDialog dialog(nullptr, fixture.Bot);
     qobject_cast<QCheckBox *>(dialog.Control(0))->setChecked(true);
@@ -102,7 +102,7 @@ TEST(EngineOptions, SendsAndKeepsExactlyTheChangedValues) {
   EXPECT_EQ(TEngineFixture::SetOptions(script->Received),
             (std::vector<std::string>{"setoption name Style value true",
                                       "setoption name Depth Limit value 100"}));
-  EXPECT_EQ(LoadEngineOptions(fixture.Bot.IniPath, "Scripted"),
+  EXPECT_EQ(LoadEngineOptions(fixture.Bot.EngineHost().IniPath(), "Scripted"),
             (std::vector<std::pair<std::string, std::string>>{{"Style", "true"},
                                                               {"Depth Limit", "100"}}));
   EXPECT_EQ(fixture.LastStatus(), "Engine options set");
@@ -127,13 +127,13 @@ TEST(EngineOptions, SendsAndKeepsExactlyTheChangedValues) {
   EXPECT_EQ(TEngineFixture::SetOptions(script->Received),
             (std::vector<std::string>{"setoption name Style value false",
                                       "setoption name Depth Limit value 10"}));
-  EXPECT_TRUE(LoadEngineOptions(fixture.Bot.IniPath, "Scripted").empty());
+  EXPECT_TRUE(LoadEngineOptions(fixture.Bot.EngineHost().IniPath(), "Scripted").empty());
 }
 
 TEST(EngineOptions, SpinTextThatIsNoNumberKeepsTheCurrentValue) {
   TEngineFixture fixture;
   auto script = fixture.ScriptEngine(ScriptedOptions);
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   for (const char *typed : {"abc", "", "12x", "1e3", "--4"}) {
     TEngineOptionsDialog dialog(nullptr, fixture.Bot);
     Edit(dialog, 1)->setText(typed);
@@ -148,7 +148,7 @@ TEST(EngineOptions, SpinTextThatIsNoNumberKeepsTheCurrentValue) {
 TEST(EngineOptions, ButtonsActAtOnceAndCancelSendsNothingElse) {
   TEngineFixture fixture;
   auto script = fixture.ScriptEngine(ScriptedOptions);
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   TModalDriver driver;
   driver.Then([&](QWidget *dialog) {
     auto *options = static_cast<TEngineOptionsDialog *>(dialog);
@@ -161,7 +161,7 @@ TEST(EngineOptions, ButtonsActAtOnceAndCancelSendsNothingElse) {
   EngineOptionsDialog(nullptr, fixture.Bot);
   EXPECT_EQ(TEngineFixture::SetOptions(script->Received),
             std::vector<std::string>{"setoption name Clear"});
-  EXPECT_TRUE(LoadEngineOptions(fixture.Bot.IniPath, "Scripted").empty());
+  EXPECT_TRUE(LoadEngineOptions(fixture.Bot.EngineHost().IniPath(), "Scripted").empty());
 }
 
 TEST(EngineOptions, LayoutByTheNumberOfOptions) {
@@ -174,7 +174,7 @@ TEST(EngineOptions, LayoutByTheNumberOfOptions) {
     SCOPED_TRACE(c.Options);
     TEngineFixture fixture;
     fixture.ScriptEngine(SpinOptions(c.Options));
-    ASSERT_TRUE(fixture.Bot.StartEngine());
+    ASSERT_TRUE(fixture.Bot.EngineHost().Start());
     TEngineOptionsDialog dialog(nullptr, fixture.Bot);
     EXPECT_EQ(dialog.ListedCount(), c.Listed);
     EXPECT_EQ(dialog.OptionColumns(), c.Columns);
@@ -210,7 +210,7 @@ TEST(EngineOptions, StockfishOptionsAreListedAndOnlyChangesSent) {
     GTEST_SKIP() << "Stockfish is not installed";
   TEngineFixture fixture;
   fixture.RecordRealEngine(stockfish);
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   const std::string engineName = fixture.Bot.EngineName();
   TEngineOptionsDialog dialog(nullptr, fixture.Bot);
   for (const char *managed : {"Hash", "Threads", "MultiPV", "Ponder", "UCI_Chess960"})
@@ -229,13 +229,13 @@ TEST(EngineOptions, StockfishOptionsAreListedAndOnlyChangesSent) {
   EXPECT_EQ(TEngineFixture::SetOptions(*fixture.Sent),
             (std::vector<std::string>{"setoption name Skill Level value 5",
                                       "setoption name Move Overhead value 0"}));
-  const auto kept = LoadEngineOptions(fixture.Bot.IniPath, engineName);
+  const auto kept = LoadEngineOptions(fixture.Bot.EngineHost().IniPath(), engineName);
   EXPECT_EQ(kept, (std::vector<std::pair<std::string, std::string>>{{"Skill Level", "5"},
                                                                     {"Move Overhead", "0"}}));
   // The next start of the engine gets them from the settings file.
-  fixture.Bot.StopEngine();
+  fixture.Bot.EngineHost().Stop();
   fixture.Sent->clear();
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   const auto sent = TEngineFixture::SetOptions(*fixture.Sent);
   EXPECT_NE(std::find(sent.begin(), sent.end(), "setoption name Skill Level value 5"), sent.end());
 }
@@ -243,7 +243,7 @@ TEST(EngineOptions, StockfishOptionsAreListedAndOnlyChangesSent) {
 TEST(EngineOptions, AwkwardOptionsAreShownSentAndKeptWherePossible) {
   TEngineFixture fixture;
   fixture.RecordRealEngine(fixture.FakeEngine("odd-options"));
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   ASSERT_EQ(fixture.Bot.EngineName(), "Odd]Engine");
   TEngineOptionsDialog dialog(nullptr, fixture.Bot);
   ASSERT_EQ(dialog.ListedCount(), 8); // Threads left out; both twins listed
@@ -266,7 +266,7 @@ TEST(EngineOptions, AwkwardOptionsAreShownSentAndKeptWherePossible) {
                 "setoption name a=b value a value", "setoption name Weird]Name value w]="}));
   // "a=b" cannot be a key; the empty combo has no value to send.
   EXPECT_EQ(fixture.LastStatus(), "Unknown value kept");
-  const auto kept = LoadEngineOptions(fixture.Bot.IniPath, "Odd]Engine");
+  const auto kept = LoadEngineOptions(fixture.Bot.EngineHost().IniPath(), "Odd]Engine");
   EXPECT_EQ(kept, (std::vector<std::pair<std::string, std::string>>{
                       {"Huge", "2147483647"}, {"Huger", "-2147483648"}, {"Weird]Name", "w]="}}));
 }
@@ -274,8 +274,8 @@ TEST(EngineOptions, AwkwardOptionsAreShownSentAndKeptWherePossible) {
 TEST(EngineOptions, TenThousandOptionsListOnlySixty) {
   TEngineFixture fixture;
   fixture.RecordRealEngine(fixture.FakeEngine("many-options"));
-  ASSERT_TRUE(fixture.Bot.StartEngine());
-  ASSERT_EQ(fixture.Bot.Engine()->OptionCount(), 10000);
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
+  ASSERT_EQ(fixture.Bot.EngineHost().Engine()->OptionCount(), 10000);
   TEngineOptionsDialog dialog(nullptr, fixture.Bot);
   EXPECT_EQ(dialog.ListedCount(), TEngineOptionsDialog::MaxListed);
   fixture.Sent->clear();
@@ -286,23 +286,23 @@ TEST(EngineOptions, TenThousandOptionsListOnlySixty) {
 TEST(EngineOptions, AnEngineThatCrashesWhileTheDialogIsOpenLosesNothing) {
   TEngineFixture fixture;
   fixture.RecordRealEngine(fixture.FakeEngine("odd-options"));
-  ASSERT_TRUE(fixture.Bot.StartEngine());
+  ASSERT_TRUE(fixture.Bot.EngineHost().Start());
   TEngineOptionsDialog dialog(nullptr, fixture.Bot);
   const int crash = ListedIndex(dialog, "Crash Now");
   ASSERT_GE(crash, 0);
   qobject_cast<QPushButton *>(dialog.Control(crash))->click();
   QElapsedTimer waited;
   waited.start();
-  while (fixture.Bot.Engine()->Running() && waited.elapsed() < 5000)
+  while (fixture.Bot.EngineHost().Engine()->Running() && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  ASSERT_FALSE(fixture.Bot.Engine()->Running());
+  ASSERT_FALSE(fixture.Bot.EngineHost().Engine()->Running());
   Edit(dialog, ListedIndex(dialog, "Weird]Name"))->setText("after");
   qobject_cast<QPushButton *>(dialog.Control(crash))->click();
   EXPECT_EQ(fixture.LastStatus(), "The engine has stopped: Crash Now not sent");
-  fixture.Bot.StopEngine(); // what the bot's tick does when it sees the engine gone
+  fixture.Bot.EngineHost().Stop(); // what the bot's tick does when it sees the engine gone
   Click(&dialog, "OK");
   EXPECT_EQ(fixture.LastStatus(),
             "The engine has stopped: the options are kept for its next start");
-  EXPECT_EQ(LoadEngineOptions(fixture.Bot.IniPath, "Odd]Engine"),
+  EXPECT_EQ(LoadEngineOptions(fixture.Bot.EngineHost().IniPath(), "Odd]Engine"),
             (std::vector<std::pair<std::string, std::string>>{{"Weird]Name", "after"}}));
 }

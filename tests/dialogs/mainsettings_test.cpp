@@ -177,7 +177,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
        std::vector<std::string>{"AcceptRated=0", "AcceptUnrated=1", "Ponder=1", "Kibitz=1",
                                 "AfterGame=rematch", "PGN=" + pgn})
     EXPECT_NE(written.find(key), std::string::npos) << key;
-  EXPECT_FALSE(Form->Core.Bot().Settings.AcceptRated);
+  EXPECT_FALSE(Form->Core.Bot().Settings().AcceptRated);
 
   Open();
   Driver
@@ -199,7 +199,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
   ASSERT_EQ(Driver.Texts.size(), 2);
   EXPECT_TRUE(Driver.Texts[1].startsWith("Cannot write"));
   EXPECT_EQ(ReadFile(Ini), written);
-  EXPECT_TRUE(Form->Core.Bot().Settings.Ponder);
+  EXPECT_TRUE(Form->Core.Bot().Settings().Ponder);
 }
 
 TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
@@ -274,7 +274,7 @@ TEST_F(MainSettings, EngineSettingsOkStartsTheEngineAndOnlyEngineChangesRestartI
   TEngineFixture engines;
   const std::string engine = engines.FakeEngine("normal");
   TIcsBot &bot = Form->Core.Bot();
-  bot.EngineStreamFactory = RecordingStreams(engines.Sent);
+  bot.EngineHost().SetStreamFactory(RecordingStreams(engines.Sent));
   const auto settle = [&](const std::function<void(QWidget * dialog)> &edit) {
     Driver.Then([&](QWidget *dialog) {
       edit(dialog);
@@ -287,21 +287,21 @@ TEST_F(MainSettings, EngineSettingsOkStartsTheEngineAndOnlyEngineChangesRestartI
     EXPECT_TRUE(FindButton(dialog, "M&ore options...")->isEnabled());
   });
   EXPECT_NE(ReadFile(Ini).find("Path=" + engine), std::string::npos);
-  EXPECT_EQ(bot.Settings.EnginePath, engine);
-  ASSERT_NE(bot.Engine(), nullptr);
-  EXPECT_TRUE(bot.Engine()->Running());
-  const TEngine *running = bot.Engine();
+  EXPECT_EQ(bot.Settings().EnginePath, engine);
+  ASSERT_NE(bot.EngineHost().Engine(), nullptr);
+  EXPECT_TRUE(bot.EngineHost().Engine()->Running());
+  const TEngine *running = bot.EngineHost().Engine();
 
   std::string sorted(16, '\0');
   std::ofstream(File("book.bin"), std::ios::binary) << sorted;
   settle([&](QWidget *dialog) {
     Region<QLineEdit>(*dialog, "edBook")->setText(QString::fromStdString(File("book.bin")));
   });
-  EXPECT_EQ(bot.Settings.BookPath, File("book.bin"));
-  EXPECT_EQ(bot.Engine(), running); // a book change does not restart
+  EXPECT_EQ(bot.Settings().BookPath, File("book.bin"));
+  EXPECT_EQ(bot.EngineHost().Engine(), running); // a book change does not restart
 
   settle([&](QWidget *dialog) { Region<QLineEdit>(*dialog, "edHash")->setText("32"); });
-  EXPECT_TRUE(bot.Engine() && bot.Engine()->Running());
+  EXPECT_TRUE(bot.EngineHost().Engine() && bot.EngineHost().Engine()->Running());
   EXPECT_NE(engines.Sent->find("setoption name Hash value 32"), std::string::npos);
 }
 

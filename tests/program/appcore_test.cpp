@@ -2,6 +2,7 @@
 // line, the status line, file names, the PGN file and the error record.
 
 #include "base/clock.h"
+#include "botsettings.h"
 #include "chess/notation.h"
 #include "demo/fakefics.h"
 #include "demo/ficsscenes.h"
@@ -248,14 +249,13 @@ TEST_F(AppCore, TheChallengeRulesReadAndFeedTheOpponentsRecordInTheStore) {
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
   PlayGame(8, "Sparring", "OstrelBot", -1, "1-0");
   Core->Tick();
-  ASSERT_TRUE(Core->Bot().OpponentHistory);
-  const TOpponentHistory history = Core->Bot().OpponentHistory("SPARRING");
+  TBotListener &owner = Core->Bot().Listener();
+  const TOpponentHistory history = owner.OpponentHistory("SPARRING");
   EXPECT_EQ(history.GamesLastDay, 2);
   EXPECT_EQ(history.ConsecutiveGames, 2);
-  EXPECT_EQ(Core->Bot().OpponentHistory("Zed").GamesLastDay, 0);
+  EXPECT_EQ(owner.OpponentHistory("Zed").GamesLastDay, 0);
 
-  ASSERT_TRUE(Core->Bot().OnChallengeDeclined);
-  Core->Bot().OnChallengeDeclined("Zed");
+  owner.OnChallengeDeclined("Zed");
   TGameStore store;
   ASSERT_EQ(store.Open(Dir + "/games.sqlite", 0), TStoreState::Open) << store.Problem();
   EXPECT_EQ(OpponentRecord(store, "zed", 0).DeclinedChallenges, 1);
@@ -263,11 +263,12 @@ TEST_F(AppCore, TheChallengeRulesReadAndFeedTheOpponentsRecordInTheStore) {
 
 TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
   Core->SetEngineAccount(true);
-  Core->Bot().Settings.EnginePath = Dir + "/no-such-engine";
+  ChangeBotSettings(Core->Bot(),
+                    [&](TBotSettings &settings) { settings.EnginePath = Dir + "/no-such-engine"; });
   Core->Session().State = ssOnline;
   Core->ApplyEngineAccount();
   EXPECT_EQ(Busy, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(Core->Bot().Active);
+  EXPECT_FALSE(Core->Bot().Active());
   // A guest never gets the engine, and stopping needs no wait.
   Busy.clear();
   Core->Session().Guest = true;
@@ -406,7 +407,9 @@ TEST_F(AppCore, WhatAnEarlierStateSaidMakesWayAndAlertsReachTheStatusLine) {
   Core->Session().Address.Host = "chess.example";
   Core->Session().SetState(ssOnline);
   // The engine account switched off while online: its "plays your games" goes.
-  Core->Bot().Active = true;
+  ChangeBotSettings(Core->Bot(),
+                    [&](TBotSettings &settings) { settings.EnginePath = OSTREL_FAKE_ENGINE; });
+  ASSERT_TRUE(Core->Bot().Activate());
   Core->SetEngineAccount(false);
   Core->ApplyEngineAccount();
   Core->Session().SetState(ssOffline);
@@ -453,7 +456,8 @@ TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
 // The user's engine analyses observed games only: refused in a game of the
 // user's, and stopped on the next tick once such a game begins.
 TEST_F(AppCore, AnalysisIsRefusedAndStoppedWhileTheUserPlays) {
-  Core->Bot().Settings.EnginePath = OSTREL_FAKE_ENGINE;
+  ChangeBotSettings(Core->Bot(),
+                    [&](TBotSettings &settings) { settings.EnginePath = OSTREL_FAKE_ENGINE; });
   fakefics::TBoardLine observed;
   observed.GameNo = 8;
   observed.Relation = 0;

@@ -8,7 +8,9 @@
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/clock.h"
+#include "botsettings.h"
 #include "formprobe.h"
+#include "script_engine.h"
 #include "services/inifile.h"
 #include "views/assets.h"
 #include "views/statusview.h"
@@ -94,6 +96,27 @@ private:
     return *Form;
   }
 
+  // The engine player switched on with a scripted engine that answers the handshake.
+  bool ActivateEngine(TMainForm &form) {
+    auto script = std::make_shared<fakeengine::TScript>();
+    script->Reply = [](fakeengine::TScript &engine, const std::string &line) {
+      if (line == "uci")
+        engine.Output.push_back("id name Engine8\nuciok\n");
+      else if (line == "isready")
+        engine.Output.push_back("readyok\n");
+    };
+    form.Core.Bot().EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
+      return std::make_unique<fakeengine::TScriptStream>(script);
+    });
+    QFile program(Folder.filePath("engine"));
+    if (!program.open(QIODevice::WriteOnly))
+      return false;
+    ChangeBotSettings(form.Core.Bot(), [&](TBotSettings &settings) {
+      settings.EnginePath = program.fileName().toStdString();
+    });
+    return form.Core.Bot().Activate();
+  }
+
 private slots:
   void initTestCase() {
     std::string error;
@@ -170,7 +193,7 @@ private slots:
     QVERIFY(engineMenu);
     emit engineMenu->aboutToShow();
     QVERIFY(!stop->isEnabled());
-    form.Core.Bot().Active = true;
+    QVERIFY(ActivateEngine(form));
     emit engineMenu->aboutToShow();
     QVERIFY(stop->isEnabled());
     stop->trigger();
@@ -178,7 +201,7 @@ private slots:
     QCOMPARE(form.StatusLine().StatusText, QString("The engine stops after this game"));
     emit engineMenu->aboutToShow();
     QVERIFY(!stop->isEnabled());
-    form.Core.Bot().Active = false;
+    form.Core.Bot().Deactivate();
   }
 
   // Closing during the engine's game: No keeps the window as it is, "After
@@ -190,7 +213,7 @@ private slots:
       form.show();
       TIcsGame &game = form.Core.Session().GetGame(7);
       game.Relation = 1;
-      form.Core.Bot().Active = true;
+      QVERIFY(ActivateEngine(form));
       int asked = 0;
       form.AskCloseDuringGame = [&](const QString &, const QString &) {
         ++asked;
@@ -207,7 +230,7 @@ private slots:
       else
         QVERIFY(form.isVisible());
       QVERIFY(Questions.isEmpty());
-      form.Core.Bot().Active = false;
+      form.Core.Bot().Deactivate();
     }
   }
 

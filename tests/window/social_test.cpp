@@ -9,6 +9,7 @@
 #include "app/offerbar.h"
 #include "base/clock.h"
 #include "base/wallclock.h"
+#include "botsettings.h"
 #include "demo/fakefics.h"
 #include "demo/ficsscenes.h"
 #include "formprobe.h"
@@ -148,17 +149,19 @@ private slots:
       else if (line == "isready")
         engine.Output.push_back("readyok\n");
     };
-    form.Core.Bot().EngineStreamFactory = [script](const std::string &, std::string &) {
+    form.Core.Bot().EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
       return std::make_unique<fakeengine::TScriptStream>(script);
-    };
+    });
     form.Core.SetEngineAccount(true);
-    form.Core.Bot().Settings.EnginePath = Folder.filePath("ostrel_ics.ini").toStdString();
-    form.Core.Bot().Settings.AcceptUnrated = false;
+    ChangeBotSettings(form.Core.Bot(), [&](TBotSettings &settings) {
+      settings.EnginePath = Folder.filePath("ostrel_ics.ini").toStdString();
+      settings.AcceptUnrated = false;
+    });
     Server->ScriptLogin("OstrelBot", "secret");
     form.Core.Session().Address.Login = "OstrelBot";
     form.Core.Session().Address.Password = "secret";
     form.Core.Session().ConnectNow();
-    QVERIFY(RunUntil([&] { return form.Core.Bot().Active; }));
+    QVERIFY(RunUntil([&] { return form.Core.Bot().Active(); }));
 
     Send({"Challenge: Carl (1600) OstrelBot (1500) unrated blitz 5 0."});
     QVERIFY(Received("decline Carl"));

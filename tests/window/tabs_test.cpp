@@ -11,6 +11,7 @@
 #include "app/tabcontrol.h"
 #include "app/textboxes.h"
 #include "app/typedhistory.h"
+#include "botsettings.h"
 #include "chess/fen.h"
 #include "demo/fakefics.h"
 #include "demo/ficsscenes.h"
@@ -463,7 +464,8 @@ private slots:
   void AnalysisFollowsTheShownGameAndStopsWhenItIsLeft() {
     TMainForm &form = Make();
     LogIn();
-    form.Core.Bot().Settings.EnginePath = OSTREL_FAKE_ENGINE;
+    ChangeBotSettings(form.Core.Bot(),
+                      [&](TBotSettings &settings) { settings.EnginePath = OSTREL_FAKE_ENGINE; });
     ScriptObserve(*Server, OpeningBoards(5, vwObserver, "Anna", "Bob")[0]);
     ScriptObserve(*Server, OpeningBoards(9, vwObserver, "Carl", "Dora")[1]);
     Type(form.Console().Input(), "observe 5");

@@ -1,11 +1,13 @@
-// The pools' seeks: posted while the account is idle, posted again after
-// each game, and taken back when a game starts and the server kept them.
+#include "bot/seekdesk.h"
 
 #include "base/clock.h"
 #include "base/text.h"
-#include "bot/bot.h"
+#include "bot/botrules.h"
+#include "bot/challengerules.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,8 +36,21 @@ std::string SeekText(const std::string &command) {
 
 } // namespace
 
-void TIcsBot::PostSeeks() {
-  if (SeeksOut || !Active || StopAfterGames || Session.State != ssOnline || Session.PlayingNow() ||
+void TSeekDesk::LoggedIn() {
+  SeeksOut = false;
+  OwnSeeks.clear();
+}
+
+void TSeekDesk::ChallengeAccepted() {
+  ChallengeHeldUntil = TickMs() + ChallengeHoldMs;
+}
+
+int64_t TSeekDesk::NextDeadlineMs() const {
+  return SeeksOut ? -1 : ChallengeHeldUntil;
+}
+
+void TSeekDesk::Post(bool draining) {
+  if (SeeksOut || draining || Session.State != ssOnline || Session.PlayingNow() ||
       (ChallengeHeldUntil >= 0 && TickMs() < ChallengeHeldUntil))
     return;
   std::vector<std::string> seeks;
@@ -55,10 +70,10 @@ void TIcsBot::PostSeeks() {
     Session.SendCommand(seek, false);
     shown += (shown.empty() ? "" : ", ") + SeekText(seek);
   }
-  Note("seeking: " + shown);
+  Reporter.Note("seeking: " + shown);
 }
 
-void TIcsBot::WatchOwnSeeks(const TIcsEvent &event) {
+void TSeekDesk::OnServerEvent(const TIcsEvent &event) {
   if (event.Kind == ieSeek && LowerAscii(event.Player) == LowerAscii(Session.ServerHandle)) {
     OwnSeekSeen = true;
     OwnSeeks.insert(event.SeekIndex);
@@ -70,7 +85,8 @@ void TIcsBot::WatchOwnSeeks(const TIcsEvent &event) {
   }
 }
 
-void TIcsBot::SeeksForGame() {
+void TSeekDesk::GameStarted() {
+  ChallengeHeldUntil = -1;
   // Without the server's seek lines nobody can tell whether it took them back.
   const bool kept = !OwnSeeks.empty() || !OwnSeekSeen;
   if (SeeksPosted && kept)

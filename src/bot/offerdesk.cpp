@@ -1,8 +1,8 @@
-// The opponent's draw, abort and adjourn offers during a game, answered by
-// the game's pool; each answer gets a console line.
+#include "bot/offerdesk.h"
 
 #include "base/text.h"
-#include "bot/bot.h"
+#include "bot/botrules.h"
+#include "bot/searchdriver.h"
 
 #include <cstdlib>
 
@@ -16,16 +16,16 @@ int OwnMovesMade(const TIcsGame &game) {
 
 } // namespace
 
-TIcsGame *TIcsBot::GameAgainst(const std::string &opponent) const {
+TIcsGame *TOfferDesk::GameOf(const TIcsEvent &offer) const {
+  const std::string opponent = LowerAscii(offer.Player);
   for (const auto &game : Session.Games) {
-    if (game->IsPlaying() && game->MyColor() &&
-        LowerAscii(OpponentOf(*game)) == LowerAscii(opponent))
+    if (game->IsPlaying() && game->MyColor() && LowerAscii(OpponentOf(*game)) == opponent)
       return game.get();
   }
   return nullptr;
 }
 
-bool TIcsBot::DrawAcceptable(const TIcsGame &game, const TPool &pool, std::string &why) const {
+bool TOfferDesk::DrawAcceptable(const TIcsGame &game, const TPool &pool, std::string &why) const {
   if (!pool.AcceptDraw) {
     why = "draws are not taken in this pool";
     return false;
@@ -35,14 +35,13 @@ bool TIcsBot::DrawAcceptable(const TIcsGame &game, const TPool &pool, std::strin
     why = "move " + std::to_string(moveNumber) + " is too early";
     return false;
   }
-  const auto score = LastScores.find(game.Serial);
-  if (score == LastScores.end()) {
+  const TUciInfo *info = Search.LastScore(game.Serial);
+  if (!info) {
     why = "no score yet";
     return false;
   }
-  const TUciInfo &info = score->second;
-  const std::string shown = (info.ScoreIsMate ? "mate " : "score ") + std::to_string(info.Score);
-  if (info.ScoreIsMate || std::llabs(info.Score) > pool.DrawScore) {
+  const std::string shown = (info->ScoreIsMate ? "mate " : "score ") + std::to_string(info->Score);
+  if (info->ScoreIsMate || std::llabs(info->Score) > pool.DrawScore) {
     why = shown + " is not level";
     return false;
   }
@@ -50,22 +49,18 @@ bool TIcsBot::DrawAcceptable(const TIcsGame &game, const TPool &pool, std::strin
   return true;
 }
 
-void TIcsBot::AnswerOffer(const TIcsEvent &event) {
-  TIcsGame *game = GameAgainst(event.Player);
-  if (!game)
-    return;
-  const TPool &pool = GamePool(*game);
+void TOfferDesk::Answer(const TIcsEvent &offer, const TIcsGame &game, const TPool &pool) {
   std::string what;
   std::string why;
   bool accept = false;
-  switch (event.OfferKind) {
+  switch (offer.OfferKind) {
   case okDraw:
     what = "draw";
-    accept = DrawAcceptable(*game, pool, why);
+    accept = DrawAcceptable(game, pool, why);
     break;
   case okAbort:
     what = "abort";
-    accept = pool.AcceptAbort && OwnMovesMade(*game) < 2;
+    accept = pool.AcceptAbort && OwnMovesMade(game) < 2;
     why = !pool.AcceptAbort ? "aborts are not taken in this pool"
           : accept          ? "before our second move"
                             : "after our second move";
@@ -80,7 +75,7 @@ void TIcsBot::AnswerOffer(const TIcsEvent &event) {
   }
   Session.SendCommand((accept ? "accept " : "decline ") + what, false);
   const std::string answer =
-      std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " + event.Player;
-  Note(answer + ": " + why);
-  Answered(answer + ": " + why);
+      std::string(accept ? "Accepted" : "Declined") + " the " + what + " offer of " + offer.Player;
+  Reporter.Note(answer + ": " + why);
+  Reporter.Answered(answer + ": " + why);
 }
