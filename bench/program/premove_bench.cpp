@@ -52,25 +52,18 @@ double Percentile(std::vector<double> values, double share) {
 // The program core on its own thread, logged in as Bob: with the engine
 // playing the account, or with a premove of d2d4 set whenever Bob's
 // opponent is to move.
-class TCoreThread {
+class TCoreThread : private TCoreListener {
 public:
-  TCoreThread(const std::string &ini, TMode mode) : Core(ini, ini) {
+  TCoreThread(const std::string &ini, TMode mode) : Mode(mode), Core(ini, ini, this) {
     if (!Core.LoadSettings())
       return;
-    if (mode == mdPremove)
-      Core.OnGameUpdate = [this](TIcsGame &game) {
-        if (game.CanPremove() && !game.Premove) {
-          game.Premove = TMove{uint8_t(ParseSquare("d2")), uint8_t(ParseSquare("d4")), 0, 0};
-          ++PremovesSet;
-        }
-      };
     Loop = std::thread([this] {
       Core.DoConnect();
       while (!Stopping) {
         Core.Tick();
         WaitForWake(Core.WakeSet());
       }
-      Core.Bot.Deactivate();
+      Core.Bot().Deactivate();
     });
   }
   // The loop ends at its next wake.
@@ -84,6 +77,14 @@ public:
   std::atomic<int> PremovesSet{0};
 
 private:
+  void OnGameUpdate(TIcsGame &game) override {
+    if (Mode == mdPremove && game.CanPremove() && !game.Premove) {
+      game.Premove = TMove{uint8_t(ParseSquare("d2")), uint8_t(ParseSquare("d4")), 0, 0};
+      ++PremovesSet;
+    }
+  }
+
+  const TMode Mode;
   std::atomic<bool> Stopping{false};
   TAppCore Core;
   std::thread Loop;

@@ -57,7 +57,7 @@ const std::string ServerLine =
 
 // The console kept near its cap, as in a long session.
 void FillConsole(TMainForm &form) {
-  TIcsSession &session = form.Core.Session;
+  TIcsSession &session = form.Core.Session();
   for (int i = 0; i < MaxBoxLines - 100; ++i)
     session.AddLine(session.Console(), ServerLine);
   form.Console().Flush();
@@ -67,7 +67,7 @@ void ConsoleLine(benchmark::State &state) {
   TWindow window;
   TMainForm &form = *window.Form;
   FillConsole(form);
-  TIcsSession &session = form.Core.Session;
+  TIcsSession &session = form.Core.Session();
   TimeSteps(state, 1, [&] {
     session.AddLine(session.Console(), ServerLine);
     form.Console().Flush();
@@ -79,7 +79,7 @@ void ConsoleFlood(benchmark::State &state) {
   TWindow window;
   TMainForm &form = *window.Form;
   FillConsole(form);
-  TIcsSession &session = form.Core.Session;
+  TIcsSession &session = form.Core.Session();
   TimeSteps(state, 100, [&] {
     for (int i = 0; i < 100; ++i)
       session.AddLine(session.Console(), ServerLine);
@@ -91,7 +91,7 @@ BENCHMARK(ConsoleFlood);
 void ChatLine(benchmark::State &state) {
   TWindow window;
   TMainForm &form = *window.Form;
-  TIcsSession &session = form.Core.Session;
+  TIcsSession &session = form.Core.Session();
   TIcsChat &chat = *form.ChatTabs().Current();
   for (int i = 0; i < 1000; ++i)
     session.AddChatLine(chat, "Anna(GM): " + ServerLine, 4 * 256);
@@ -106,9 +106,9 @@ void TabSwitch(benchmark::State &state) {
   TWindow window;
   TMainForm &form = *window.Form;
   for (int gameNo : {11, 12}) {
-    TIcsGame &game = form.Core.Session.GetGame(gameNo);
+    TIcsGame &game = form.Core.Session().GetGame(gameNo);
     PlayRandomGame(game.Game, 200);
-    form.Core.OnGameUpdate(game);
+    static_cast<TCoreListener &>(form).OnGameUpdate(game);
   }
   int tab = 0;
   TimeSteps(state, 1, [&] {

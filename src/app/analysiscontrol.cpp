@@ -15,26 +15,28 @@ TAnalysisControl::TAnalysisControl(TMainForm &form, TBoardView &board)
   EvalBar->hide();
   Form.installEventFilter(this);
   Board.installEventFilter(this);
-  TLocalAnalysis &analysis = Form.Core.Analysis;
-  analysis.OnLine = [this](const std::string &text, const std::string &score) {
-    Form.EnginePanes().EngineLine(Form.Core.Analysis.EngineName(), text, score);
-  };
-  analysis.OnEvaluation = [this](int32_t whiteCentipawns) {
-    EvalBar->SetEvaluation(whiteCentipawns);
-  };
-  analysis.OnStopped = [this](const std::string &why) {
-    Analysed = nullptr;
-    EvalBar->hide();
-    // The engine's descriptor is closed: the driver must no longer watch it.
-    Form.TickDriver().Rearm();
-    Form.UpdateMenus();
-    if (!why.empty())
-      Form.SetStatusMessage(why, true);
-  };
+}
+
+void TAnalysisControl::Line(const std::string &text, const std::string &score) {
+  Form.EnginePanes().EngineLine(Form.Core.Analysis().EngineName(), text, score);
+}
+
+void TAnalysisControl::Evaluation(int32_t whiteCentipawns) {
+  EvalBar->SetEvaluation(whiteCentipawns);
+}
+
+void TAnalysisControl::Stopped(const std::string &why) {
+  Analysed = nullptr;
+  EvalBar->hide();
+  // The engine's descriptor is closed: the driver must no longer watch it.
+  Form.TickDriver().Rearm();
+  Form.UpdateMenus();
+  if (!why.empty())
+    Form.SetStatusMessage(why, true);
 }
 
 bool TAnalysisControl::Running() const {
-  return Form.Core.Analysis.Running();
+  return Form.Core.Analysis().Running();
 }
 
 void TAnalysisControl::Toggle() {
@@ -56,7 +58,7 @@ void TAnalysisControl::Toggle() {
   PlaceBar();
   EvalBar->show();
   Form.UpdateMenus();
-  Form.SetStatusMessage("Analysing with " + Form.Core.Analysis.EngineName(), false);
+  Form.SetStatusMessage("Analysing with " + Form.Core.Analysis().EngineName(), false);
 }
 
 void TAnalysisControl::ShownChanged() {
@@ -67,12 +69,12 @@ void TAnalysisControl::ShownChanged() {
     Stop();
     return;
   }
-  Form.Core.Analysis.Follow(shown->ShownPosition());
+  Form.Core.Analysis().Follow(shown->ShownPosition());
   PlaceBar();
 }
 
 void TAnalysisControl::Stop() {
-  Form.Core.Analysis.Stop();
+  Form.Core.Analysis().Stop();
 }
 
 // In the room left of the board when there is some, else over its frame.

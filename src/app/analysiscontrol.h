@@ -4,6 +4,8 @@
 // stops the analysis when the tab is left or the window is minimised.
 
 #include <QObject>
+#include <cstdint>
+#include <string>
 
 class TBoardModel;
 class TBoardView;
@@ -19,6 +21,10 @@ public:
   // The board shows another position or another tab's game.
   void ShownChanged();
   bool Running() const;
+  // What the core tells of the running analysis.
+  void Line(const std::string &text, const std::string &score);
+  void Evaluation(int32_t whiteCentipawns);
+  void Stopped(const std::string &why);
   const TEvalBar &Bar() const { return *EvalBar; }
 
 protected:

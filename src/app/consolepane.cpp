@@ -101,13 +101,14 @@ void TConsolePane::AddRecent(const std::string &command) {
   for (const char *fixed : FixedCommands)
     if (c.compare(QLatin1String(fixed), Qt::CaseInsensitive) == 0)
       return;
-  std::vector<std::string> &recent = Core.Settings.RecentCommands;
+  std::vector<std::string> recent = Core.Settings().RecentCommands;
   std::erase_if(recent, [&c](const std::string &entry) {
     return Q(entry).compare(c, Qt::CaseInsensitive) == 0;
   });
   recent.insert(recent.begin(), c.toStdString());
   if (recent.size() > 3)
     recent.resize(3);
+  Core.SetRecentCommands(std::move(recent));
 }
 
 QAction *TConsolePane::AddItem(const char *caption, const char *hint,
@@ -121,7 +122,7 @@ QAction *TConsolePane::AddItem(const char *caption, const char *hint,
 QAction *TConsolePane::AddPlayerItem(const char *caption, const char *hint, const char *command) {
   QAction *item = AddItem(caption, hint, [this, command] {
     if (!Player.empty())
-      Core.Session.SendCommand(command + Player, true);
+      Core.Session().SendCommand(command + Player, true);
   });
   PlayerItems.push_back(item);
   return item;
@@ -131,7 +132,7 @@ void TConsolePane::CreatePlayerMenu() {
   Menu = new QMenu(Pane);
   Menu->setToolTipsVisible(false);
   auto sendFixed = [this](const char *command) {
-    return [this, command] { Core.Session.SendFromChat(&Core.Session.Console(), command); };
+    return [this, command] { Core.Session().SendFromChat(&Core.Session().Console(), command); };
   };
   ServerItems = {AddItem("&Who", "The players on the server", sendFixed("who")),
                  AddItem("Who &c", "The computers on the server", sendFixed("who c")),
@@ -166,11 +167,11 @@ void TConsolePane::CreatePlayerMenu() {
 }
 
 void TConsolePane::SendRecent(size_t index) {
-  if (index >= Core.Settings.RecentCommands.size())
+  if (index >= Core.Settings().RecentCommands.size())
     return;
-  const std::string command = Core.Settings.RecentCommands[index];
+  const std::string command = Core.Settings().RecentCommands[index];
   AddRecent(command);
-  Core.Session.SendFromChat(&Core.Session.Console(), command);
+  Core.Session().SendFromChat(&Core.Session().Console(), command);
 }
 
 QString TConsolePane::WordAt(QPoint point) const {
@@ -200,11 +201,11 @@ void TConsolePane::PopupPlayerMenu(const std::string &handle, QPoint globalPos) 
 }
 
 void TConsolePane::EnableItems() {
-  const bool online = Core.Session.State == ssOnline;
+  const bool online = Core.Session().State == ssOnline;
   const bool hasPlayer = !Player.empty();
   for (QAction *item : ServerItems)
     item->setEnabled(online);
-  const std::vector<std::string> &recent = Core.Settings.RecentCommands;
+  const std::vector<std::string> &recent = Core.Settings().RecentCommands;
   for (size_t n = 0; n < RecentItems.size(); ++n) {
     const bool shown = recent.size() > n;
     RecentItems[n]->setVisible(shown);

@@ -1,5 +1,6 @@
-// What the main window does when the session's games and chats change, when
-// the engines report and when the user acts on the shown game.
+// What the main window does when the core tells it what happened (the
+// session's games and chats, the engines' reports, offers, the status) and
+// when the user acts on the shown game.
 
 #include "app/analysiscontrol.h"
 #include "app/chattabs.h"
@@ -7,7 +8,9 @@
 #include "app/desktopnotifier.h"
 #include "app/enginepanes.h"
 #include "app/gametabs.h"
+#include "app/lobbytab.h"
 #include "app/mainform.h"
+#include "app/offerbar.h"
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/text.h"
@@ -17,6 +20,7 @@
 #include "views/holdingsview.h"
 #include "views/playerbar.h"
 #include "views/sideview.h"
+#include "views/statusview.h"
 #include "views/textconvert.h"
 
 #include <QApplication>
@@ -33,13 +37,13 @@ const TBoardModel *TMainForm::ShownModel() const {
 void TMainForm::ShowCurrentTab() {
   TBoardModel *model = Games->Current();
   if (!model) {
-    model = &Core.IdleModel;
-    const TIcsSession &session = Core.Session;
+    model = &Core.IdleModel();
+    const TIcsSession &session = Core.Session();
     std::string headline = !session.ServerHandle.empty()  ? session.ServerHandle
                            : !session.LoginName().empty() ? session.LoginName()
                                                           : std::string("Guest");
-    if (!Core.MyRating.empty())
-      headline += " (" + Core.MyRating + ")";
+    if (!Core.MyRating().empty())
+      headline += " (" + Core.MyRating() + ")";
     model->Headline = headline;
   }
   BoardView->SetModel(model);
@@ -77,7 +81,7 @@ void TMainForm::RepaintGameViews() {
 void TMainForm::UpdateFenLabel() {
   TBoardModel *model = Games->Current();
   if (!model)
-    model = &Core.IdleModel;
+    model = &Core.IdleModel();
   const QString fen = Q(PositionToFen(model->ShownPosition()));
   if (ShownFen != fen) {
     ShownFen = fen;
@@ -99,7 +103,7 @@ void TMainForm::FenClick() {
 void TMainForm::DoFlip() {
   TBoardModel *model = Games->Current();
   if (!model)
-    model = &Core.IdleModel;
+    model = &Core.IdleModel();
   model->Flipped = !model->Flipped;
   BoardView->update();
   RepaintGameViews();
@@ -133,18 +137,18 @@ void TMainForm::OnGameEnded(TIcsGame &game) {
                     Q(game.White + " vs. " + game.Black + ": " + game.ResultText()));
   UpdateMenus();
   // The record is written by now.
-  if (CloseAfterGame && !Core.Session.PlayingNow())
+  if (CloseAfterGame && !Core.Session().PlayingNow())
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainForm::OnGameTabClosed(TIcsGame &game) {
   Engines->Forget(game);
   if (!Recorded.Forget(game))
-    Core.Session.CloseGame(&game);
+    Core.Session().CloseGame(&game);
 }
 
 void TMainForm::OnChatLine(TIcsChat &chat, const std::string &text) {
-  if (&chat == &Core.Session.Console()) {
+  if (&chat == &Core.Session().Console()) {
     chat.Unread = 0;
     ConsolePane->AddLine(text);
     return;
@@ -165,20 +169,20 @@ void TMainForm::OnTyped(QLineEdit *edit, const std::string &text) {
     ConsolePane->AddRecent(text);
   }
   TIcsChat *target = edit == Chats->Input() ? Chats->Current() : nullptr;
-  Core.Session.SendFromChat(target ? target : &Core.Session.Console(), text);
+  Core.Session().SendFromChat(target ? target : &Core.Session().Console(), text);
 }
 
 void TMainForm::DoDraw() {
-  Core.Session.SendCommand("draw", true);
+  Core.Session().SendCommand("draw", true);
 }
 
 void TMainForm::DoAbort() {
-  Core.Session.SendCommand("abort", true);
+  Core.Session().SendCommand("abort", true);
 }
 
 void TMainForm::DoResign() {
   if (AskQuestion("Resign", "Resign this game?"))
-    Core.Session.SendCommand("resign", true);
+    Core.Session().SendCommand("resign", true);
 }
 
 void TMainForm::DoSavePGN() {
@@ -214,5 +218,82 @@ void TMainForm::OnEngineReport(TIcsGame &game, TSide side, const std::string &te
   // the user plays none.
   if (!game.MyColor() && (&game != Games->Current() || Games->AnyPlaying()))
     return;
-  Engines->PlayerReport(game, side, text, score, Core.Bot.EngineName());
+  Engines->PlayerReport(game, side, text, score, Core.Bot().EngineName());
+}
+
+void TMainForm::OnStatusMessage(const std::string &text, bool alert) {
+  SetStatusMessage(text, alert);
+}
+
+void TMainForm::OnStatusLine(const std::string &line) {
+  const QString text = Q(line);
+  if (text == StatusView->RightText)
+    return;
+  StatusView->RightText = text;
+  RepaintStatus();
+}
+
+void TMainForm::OnStateShown() {
+  OnSessionState();
+}
+
+void TMainForm::OnStateMessage(const std::string &text) {
+  // An alert tells why the session is offline: it stays until the next attempt.
+  if (Core.Session().State == ssOffline && StatusView->StatusAlert)
+    return;
+  SetStatusMessage(text, false);
+}
+
+bool TMainForm::IsSelectedGame(const TIcsGame &game) const {
+  return &game == Games->Current();
+}
+
+void TMainForm::OnBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::OnChatAdded(TIcsChat &chat) {
+  if (&chat != &Core.Session().Console())
+    Chats->Add(chat);
+}
+
+void TMainForm::OnServerEvent(const TIcsEvent &event) {
+  LobbyTab->TakeEvent(event);
+}
+
+// A game the server or the core takes away leaves by the tab's own close,
+// its game chat with it.
+void TMainForm::OnGameGone(TIcsGame &game) {
+  Chats->CloseKey("game:" + std::to_string(game.GameNo));
+  Games->Close(Games->IndexOf(&game));
+}
+
+void TMainForm::OnEngineLine(const std::string &text, const std::string &score) {
+  Engines->EngineLine(Core.Bot().EngineName(), text, score);
+}
+
+void TMainForm::OnOffersChanged() {
+  OfferBarView->Refresh();
+}
+
+void TMainForm::OnOfferArrived(const TPendingOffer &offer) {
+  Notices->Notice(ntChallenge, "Ostrel ICS", Q(OfferText(offer)));
+}
+
+void TMainForm::OnAnalysisLine(const std::string &text, const std::string &score) {
+  if (Analysis)
+    Analysis->Line(text, score);
+}
+
+void TMainForm::OnEvaluation(int32_t whiteCentipawns) {
+  if (Analysis)
+    Analysis->Evaluation(whiteCentipawns);
+}
+
+void TMainForm::OnAnalysisStopped(const std::string &why) {
+  if (Analysis)
+    Analysis->Stopped(why);
 }

@@ -15,6 +15,7 @@
 #include "app/tickdriver.h"
 #include "app/typedhistory.h"
 #include "base/clock.h"
+#include "dialogs/engineoptionsdialog.h"
 #include "dialogs/matchdialog.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/seekdialog.h"
@@ -58,9 +59,9 @@ void TMainForm::CreateParts() {
   Games->OnCurrentChanged = [this] { ShowCurrentTab(); };
   Games->OnClosed = [this](TIcsGame &game) { OnGameTabClosed(game); };
   Games->OnStripChanged = [this] { FitRegions(); };
-  Chats->OnClosed = [this](TIcsChat &chat) { Core.Session.CloseChat(&chat); };
+  Chats->OnClosed = [this](TIcsChat &chat) { Core.Session().CloseChat(&chat); };
   ConsolePane->OnTell = [this](const std::string &handle) {
-    Chats->Select(Core.Session.GetChat("tell:" + Q(handle).toLower().toStdString(), handle));
+    Chats->Select(Core.Session().GetChat("tell:" + Q(handle).toLower().toStdString(), handle));
   };
   ConsolePane->OnMatch = [this](const std::string &handle) { SendAsked(AskMatchCommand(handle)); };
   AskMatchCommand = [this](const std::string &handle) { return AskMatch(this, handle); };
@@ -70,28 +71,29 @@ void TMainForm::CreateParts() {
   Chats->View()->OnNameDoubleClick = [this](const std::string &handle) {
     ConsolePane->OnTell(handle);
   };
-  OfferBarView = new TOfferBar(pnlBoard, Core.Offers);
+  OfferBarView = new TOfferBar(pnlBoard, Core.Offers());
   OfferBarView->OnCommand = [this](const std::string &command) {
-    Core.Session.SendCommand(command, true);
+    Core.Session().SendCommand(command, true);
   };
-  Notices = std::make_unique<TDesktopNotifier>(Core.Settings.Board);
+  Notices = std::make_unique<TDesktopNotifier>(Core.Settings().Board);
   Notices->WindowActive = [this] { return isActiveWindow(); };
   AskSeekCommand = [this] { return AskSeek(this); };
+  ShowEngineOptions = [](QWidget *parent, TIcsBot &bot) { EngineOptionsDialog(parent, bot); };
   AskPgnFile = [this](const QString &suggested) {
     return QFileDialog::getSaveFileName(this, "Save PGN", suggested, "PGN (*.pgn)", nullptr,
                                         QFileDialog::DontConfirmOverwrite);
   };
   AskPgnSaveMode = [this](const QString &fileName) { return AskSaveMode(this, fileName); };
   // Chats opened before the window was wired (the shouts).
-  for (const auto &chat : Core.Session.Chats)
-    if (chat.get() != &Core.Session.Console())
+  for (const auto &chat : Core.Session().Chats)
+    if (chat.get() != &Core.Session().Console())
       Chats->Add(*chat);
   LobbyTab = new TLobbyTab(Chats->Control());
   LobbyTab->OnCommand = [this](const std::string &command) {
-    Core.Session.SendCommand(command, true);
+    Core.Session().SendCommand(command, true);
   };
   LobbyTab->OnAskListing = [this](const std::string &command, TListingKind kind) {
-    Core.Session.AskListing(command, kind);
+    Core.Session().AskListing(command, kind);
   };
   Chats->AddPage("Lobby", LobbyTab);
   Chats->OnPageShown = [this] { GiveLobbyRoom(); };
@@ -121,24 +123,22 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   SoundDevice = MakeQtSoundDevice(
       [this](const std::string &note) { SetStatusMessage("Sound: " + note, true); });
   Sound = std::make_unique<TSoundService>(*SoundDevice);
-  Core.Sound = Sound.get();
+  Core.SetSound(Sound.get());
 
   CreateControls();
   CreateParts();
   CreateMenus();
-  WireCore();
+  // The parts the core talks to exist from here on.
+  Core.SetListener(this);
   if (SelfTestMode) {
-    SelfTest = std::make_unique<TSelfTest>(Core);
-    SelfTest->Print = [](const std::string &line) {
+    const auto print = [](const std::string &line) {
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
     };
-    SelfTest->LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
-    SelfTest->TimeoutMs = SelfTestTimeoutMs();
-    SelfTest->ShownBoard = [this]() -> const TBoardModel & {
-      return BoardView && BoardView->Model() ? *BoardView->Model() : Core.IdleModel;
-    };
+    SelfTest = std::make_unique<TSelfTest>(Core, print, [this]() -> const TBoardModel & {
+      return BoardView && BoardView->Model() ? *BoardView->Model() : Core.IdleModel();
+    });
   }
   BuildViews();
   Analysis = new TAnalysisControl(*this, *BoardView);
@@ -146,7 +146,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
   std::string error;
   if (!Core.LoadSettings(&error))
     SetStatusMessage(error, true);
-  miLog->setChecked(!Core.Settings.Server.LogPath.empty());
+  miLog->setChecked(!Core.Settings().Server.LogPath.empty());
   LoadWindowSettings();
   PlaceViews();
   ApplyAppearance();
@@ -163,93 +163,28 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
 }
 
 TMainForm::~TMainForm() {
-  Core.OnStatusMessage = nullptr;
-  Core.OnStateMessage = nullptr;
-  Core.OnStateShown = nullptr;
-  Core.OnServerEvent = nullptr;
-  Core.OnBusy = nullptr;
-  Core.ShowsRunningClock = nullptr;
-  Core.IsSelectedGame = nullptr;
-  Core.OnOfferArrived = nullptr;
-  Core.Offers.OnChange = nullptr;
+  Core.SetListener(nullptr);
   Timer->SetEnabled(false);
-  Core.Sound = nullptr;
   // The views point at the idle model and the games: they go before the core.
   delete takeCentralWidget();
-}
-
-void TMainForm::WireCore() {
-  Core.OnStatusMessage = [this](const std::string &text, bool alert) {
-    SetStatusMessage(text, alert);
-  };
-  Core.OnStatusLine = [this](const std::string &line) {
-    const QString text = Q(line);
-    if (text == StatusView->RightText)
-      return;
-    StatusView->RightText = text;
-    RepaintStatus();
-  };
-  Core.OnStateShown = [this] { OnSessionState(); };
-  Core.OnStateMessage = [this](const std::string &text) {
-    // An alert tells why the session is offline: it stays until the next attempt.
-    if (Core.Session.State == ssOffline && StatusView->StatusAlert)
-      return;
-    SetStatusMessage(text, false);
-  };
-  Core.ShowsRunningClock = [this] { return ShowsRunningClock(); };
-  Core.IsSelectedGame = [this](const TIcsGame &game) { return &game == Games->Current(); };
-  Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
-    return OnPasswordPrompt(prompt, password);
-  };
-  Core.OnBusy = [](bool busy) {
-    if (busy)
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      QApplication::restoreOverrideCursor();
-  };
-  Core.OnChatAdded = [this](TIcsChat &chat) {
-    if (&chat != &Core.Session.Console())
-      Chats->Add(chat);
-  };
-  Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) { OnChatLine(chat, text); };
-  Core.OnServerEvent = [this](const TIcsEvent &event) { LobbyTab->TakeEvent(event); };
-  // A game the server or the core takes away leaves by the tab's own close,
-  // its game chat with it.
-  Core.OnGameGone = [this](TIcsGame &game) {
-    Chats->CloseKey("game:" + std::to_string(game.GameNo));
-    Games->Close(Games->IndexOf(&game));
-  };
-  Core.OnGameUpdate = [this](TIcsGame &game) { OnGameUpdate(game); };
-  Core.OnGameEnded = [this](TIcsGame &game) { OnGameEnded(game); };
-  Core.OnEngineLine = [this](const std::string &text, const std::string &score) {
-    Engines->EngineLine(Core.Bot.EngineName(), text, score);
-  };
-  Core.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
-                               const std::string &score) {
-    OnEngineReport(game, side, text, score);
-  };
-  Core.Offers.OnChange = [this] { OfferBarView->Refresh(); };
-  Core.OnOfferArrived = [this](const TPendingOffer &offer) {
-    Notices->Notice(ntChallenge, "Ostrel ICS", Q(OfferText(offer)));
-  };
 }
 
 void TMainForm::BuildViews() {
   StatusView = new TStatusView(pnlStatus);
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  BoardView = new TBoardView(pnlBoard, &Core.IdleModel);
-  BoardView->SetSettings(&Core.Settings.Board);
+  BoardView = new TBoardView(pnlBoard, &Core.IdleModel());
+  BoardView->SetSettings(&Core.Settings().Board);
   BoardView->OnResized = [this](TBoardView *) { OnBoardResized(); };
   BoardView->installEventFilter(this);
-  SideView = new TSideView(pnlMoves, &Core.IdleModel);
-  SideView->Settings = &Core.Settings.Board;
-  TopBar = new TPlayerBar(pnlBoard, &Core.IdleModel, true);
+  SideView = new TSideView(pnlMoves, &Core.IdleModel());
+  SideView->Settings = &Core.Settings().Board;
+  TopBar = new TPlayerBar(pnlBoard, &Core.IdleModel(), true);
   TopBar->setObjectName("top player");
-  BottomBar = new TPlayerBar(pnlBoard, &Core.IdleModel, false);
+  BottomBar = new TPlayerBar(pnlBoard, &Core.IdleModel(), false);
   BottomBar->setObjectName("bottom player");
-  TopHand = new THoldingsView(pnlBoard, &Core.IdleModel, BoardView, true);
+  TopHand = new THoldingsView(pnlBoard, &Core.IdleModel(), BoardView, true);
   TopHand->setObjectName("top hand");
-  BottomHand = new THoldingsView(pnlBoard, &Core.IdleModel, BoardView, false);
+  BottomHand = new THoldingsView(pnlBoard, &Core.IdleModel(), BoardView, false);
   BottomHand->setObjectName("bottom hand");
   BoardView->OnStepped = [this] { OnStepped(); };
   SideView->OnStepped = [this] { OnStepped(); };
@@ -266,21 +201,19 @@ void TMainForm::BuildViews() {
 }
 
 void TMainForm::Tick() {
-  if (SelfTestMode && SelfTest) {
-    SelfTest->GameTabs = Games->Count();
-    SelfTest->ChatTabs = Chats->Count();
-  }
+  if (SelfTestMode && SelfTest)
+    SelfTest->SetTabCounts(Games->Count(), Chats->Count());
   if (SelfTestMode && SelfTest && !SelfTest->Step()) {
     SelfTestMode = false;
     QTimer::singleShot(0, this, &QWidget::close);
   }
-  const int64_t lastRefresh = Core.LastRefresh;
+  const int64_t lastRefresh = Core.LastRefresh();
   Core.Tick();
   LobbyTab->Flush(TickMs());
   CursorBlink->Tick(TickMs());
   // The core's 50 ms gate opened: the shown clock counts down and the most
   // important sound of the period plays.
-  if (Core.LastRefresh != lastRefresh) {
+  if (Core.LastRefresh() != lastRefresh) {
     if (ShowsRunningClock() && SideView) {
       TopBar->update();
       BottomBar->update();
@@ -293,7 +226,7 @@ void TMainForm::Tick() {
 TWakeSet TMainForm::WakeSet() const {
   TWakeSet wake = Core.WakeSet();
   if (Sound->HasPending())
-    wake.Until(Core.LastRefresh + TAppCore::RefreshIntervalMs);
+    wake.Until(Core.LastRefresh() + TAppCore::RefreshIntervalMs);
   wake.Until(LobbyTab->FlushDueMs());
   wake.Until(CursorBlink->DueMs());
   if (SelfTestMode && SelfTest)
@@ -302,7 +235,7 @@ TWakeSet TMainForm::WakeSet() const {
 }
 
 int TMainForm::SelfTestExitCode() const {
-  return SelfTest && SelfTest->Passed ? 0 : 1;
+  return SelfTest && SelfTest->Passed() ? 0 : 1;
 }
 
 void TMainForm::SetStatusMessage(const std::string &text, bool alert) {
@@ -325,8 +258,8 @@ void TMainForm::OnBoardResized() {
 void TMainForm::OnSessionState() {
   StatusView->RightText = Q(Core.StatusLine());
   RepaintStatus();
-  setWindowTitle(Q(MainCaption(Core.Session.StatusText())));
-  if (Core.Session.State == ssOffline)
+  setWindowTitle(Q(MainCaption(Core.Session().StatusText())));
+  if (Core.Session().State == ssOffline)
     LobbyTab->Forget();
   if (!Games->Current())
     ShowCurrentTab();
@@ -336,7 +269,7 @@ void TMainForm::OnSessionState() {
 
 void TMainForm::SendAsked(const std::string &command) {
   if (!command.empty())
-    Core.Session.SendCommand(command, true);
+    Core.Session().SendCommand(command, true);
 }
 
 bool TMainForm::ShowsRunningClock() const {
@@ -345,7 +278,7 @@ bool TMainForm::ShowsRunningClock() const {
 }
 
 void TMainForm::UpdateMenus() {
-  const TIcsSession &session = Core.Session;
+  const TIcsSession &session = Core.Session();
   const bool offline = session.State == ssOffline;
   miConnect->setEnabled(offline);
   miConnectGuest->setEnabled(offline);
@@ -363,7 +296,7 @@ void TMainForm::UpdateMenus() {
 }
 
 bool TMainForm::ConfirmLeavingGames(const std::string &action) {
-  for (const auto &game : Core.Session.Games)
+  for (const auto &game : Core.Session().Games)
     if (game->IsPlaying() && !game->IsOver())
       return AskQuestion("Ostrel ICS",
                          Q("A game of yours is being played: the server will adjourn it (it goes "
@@ -381,12 +314,12 @@ void TMainForm::showEvent(QShowEvent *event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-  if (Core.Bot.Active() && Core.Session.PlayingNow()) {
+  if (Core.Bot().Active() && Core.Session().PlayingNow()) {
     const int answer = AskCloseDuringGame(
         "Ostrel ICS", "The engine is playing a game: the server will adjourn it (it goes on when "
                       "both of you are back).\nClose anyway, or after the game?");
     if (answer == 2) {
-      Core.Bot.StopAfterThisGame();
+      Core.Bot().StopAfterThisGame();
       CloseAfterGame = true;
       SetStatusMessage("The window closes after this game", false);
     }
@@ -399,7 +332,7 @@ bool TMainForm::FormCloseQuery() {
   if (!SaveWindowSettings(&error))
     ReportError(Q("The window's settings were not saved: " + error));
   Timer->SetEnabled(false);
-  Core.Session.Disconnect();
+  Core.Session().Disconnect();
   return true;
 }
 

@@ -48,7 +48,9 @@ std::string VersionText();
 // The caption for a session status: "Ostrel ICS 2.0.19 - offline".
 std::string MainCaption(const std::string &sessionStatus);
 
-class TMainForm : public QMainWindow {
+// The window is the core's listener: it hears the core once its parts exist
+// and until its destructor starts.
+class TMainForm : public QMainWindow, public TCoreListener {
 public:
   // iniPath: the settings file; programFile: the program, beside which logs
   // and relative paths lie.
@@ -91,13 +93,13 @@ public:
   double BoardShare() const { return BoardRatio; }
   double ConsoleShare() const { return ConsoleRatio; }
 
+  // The sound output; the service is the program's installed one while the
+  // window lives. Declared before the core, which plays through it to its end.
+  std::unique_ptr<TSoundDevice> SoundDevice;
+  std::unique_ptr<TSoundService> Sound;
   TAppCore Core;
   // The stored games shown in tabs.
   TRecordedGames Recorded;
-  // The sound output; the service is the program's installed one while the
-  // window lives.
-  std::unique_ptr<TSoundDevice> SoundDevice;
-  std::unique_ptr<TSoundService> Sound;
   // The yes/no question of ConfirmLeavingGames; tests replace it.
   std::function<bool(const QString &caption, const QString &text)> AskQuestion;
   // Closing while the engine plays a game: 0 no, 1 yes, 2 after the game;
@@ -119,6 +121,8 @@ public:
   std::unique_ptr<TStatisticsDialog> BuildStatistics();
   // The seek dialog's command (empty: cancelled); tests replace it.
   std::function<std::string()> AskSeekCommand;
+  // The engine's own options over parent; tests replace it.
+  std::function<void(QWidget *parent, TIcsBot &bot)> ShowEngineOptions;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -130,19 +134,36 @@ private:
   void CreateParts();
   void CreateMenus();
   void BuildViews();
-  void WireCore();
   TWakeSet WakeSet() const;
 
-  // Session and engine player notifications.
-  void OnSessionState();
-  void OnGameUpdate(TIcsGame &game);
-  void OnGameEnded(TIcsGame &game);
-  void OnGameTabClosed(TIcsGame &game);
-  void OnChatLine(TIcsChat &chat, const std::string &text);
+  // What the core tells the window.
+  void OnStatusMessage(const std::string &text, bool alert) override;
+  void OnStatusLine(const std::string &line) override;
+  void OnChatLine(TIcsChat &chat, const std::string &text) override;
+  void OnChatAdded(TIcsChat &chat) override;
+  void OnServerEvent(const TIcsEvent &event) override;
+  void OnEngineLine(const std::string &text, const std::string &score) override;
+  void OnGameUpdate(TIcsGame &game) override;
+  void OnGameEnded(TIcsGame &game) override;
+  void OnGameGone(TIcsGame &game) override;
   void OnEngineReport(TIcsGame &game, TSide side, const std::string &text,
-                      const std::string &score);
+                      const std::string &score) override;
+  bool OnPasswordPrompt(const std::string &prompt, std::string &password) override;
+  void OnStateShown() override;
+  void OnStateMessage(const std::string &text) override;
+  void OnOfferArrived(const TPendingOffer &offer) override;
+  void OnOffersChanged() override;
+  void OnAnalysisLine(const std::string &text, const std::string &score) override;
+  void OnEvaluation(int32_t whiteCentipawns) override;
+  void OnAnalysisStopped(const std::string &why) override;
+  void OnBusy(bool busy) override;
+  // The shown game's clock runs: it is repainted on the 50 ms refresh.
+  bool ShowsRunningClock() const override;
+  bool IsSelectedGame(const TIcsGame &game) const override;
+
+  void OnSessionState();
+  void OnGameTabClosed(TIcsGame &game);
   void OnTyped(QLineEdit *edit, const std::string &text);
-  bool OnPasswordPrompt(const std::string &prompt, std::string &password);
   // True when the user agrees to leave running games of theirs (or there are none).
   bool ConfirmLeavingGames(const std::string &action);
 
@@ -155,8 +176,6 @@ private:
   // The FEN cut in the middle to the label's width.
   void ElideFenLabel();
   void FenClick();
-  // The shown game's clock runs: it is repainted on the 50 ms refresh.
-  bool ShowsRunningClock() const;
 
   // Layout rules (the regions and their shares).
   void PlaceViews();
@@ -193,6 +212,9 @@ private:
   void DoSavePGN();
   void DoFlip();
   void DoEngineSettings();
+  // Writes the chosen engine settings (the engine starting again with them)
+  // and saves them.
+  void TakeEngineSettings(const TBotSettings &chosen);
   void DoPlaySettings();
   void DoAppearance();
   void DoKeys();

@@ -243,7 +243,7 @@ void TMainForm::GiveLobbyRoom() {
 // The engine panes take room from the console only while an engine of the
 // user's plays or analyses.
 void TMainForm::ShowEnginePanes() {
-  const bool wanted = Core.Bot.Active() || Core.Analysis.Running();
+  const bool wanted = Core.Bot().Active() || Core.Analysis().Running();
   QWidget *engines = Engines->Region();
   if (engines->isVisibleTo(pnlConsole) == wanted)
     return;
@@ -406,7 +406,7 @@ void TMainForm::LoadWindowSettings() {
   TWindowSettings window;
   const int ppi = Scaled(96);
   std::string error;
-  if (!::LoadWindowSettings(Core.IniPath, window, ppi, &error))
+  if (!::LoadWindowSettings(Core.IniPath(), window, ppi, &error))
     SetStatusMessage(error, true);
   // A size stored on a bigger screen, or plain nonsense, still gives a window
   // that fits this screen and holds its minimum.
@@ -448,7 +448,7 @@ bool TMainForm::SaveWindowSettings(std::string *error) {
   window.BottomHeight = pnlConsole->height();
   window.ChatHeight = ChatHeight;
   window.Layout = JoinStates({Outer, SideSplit}).toStdString();
-  return ::SaveWindowSettings(Core.IniPath, Core.Settings.RecentCommands, window, error);
+  return ::SaveWindowSettings(Core.IniPath(), Core.Settings().RecentCommands, window, error);
 }
 
 // Once the window has its size: the splitters as they were left, unless that

@@ -66,10 +66,10 @@ void TMainForm::CreateMenus() {
       AddItem(miEngine, "S&top after this game", {},
               "The engine finishes the game it plays, accepts no new one, then stops playing");
   connect(miEngine, &QMenu::aboutToShow, this, [this, stopAfterGame] {
-    stopAfterGame->setEnabled(Core.Bot.Active() && !Core.Bot.StoppingAfterGame());
+    stopAfterGame->setEnabled(Core.Bot().Active() && !Core.Bot().StoppingAfterGame());
   });
   connect(stopAfterGame, &QAction::triggered, this, [this] {
-    Core.Bot.StopAfterThisGame();
+    Core.Bot().StopAfterThisGame();
     SetStatusMessage("The engine stops after this game", false);
   });
 
@@ -112,13 +112,13 @@ void TMainForm::Connect() {
 }
 
 void TMainForm::DoConnect(bool guest) {
-  auto trimmed = [this] { return QString::fromStdString(Core.Session.Address.Host).trimmed(); };
+  auto trimmed = [this] { return QString::fromStdString(Core.Session().Address.Host).trimmed(); };
   if (trimmed().isEmpty())
     DoServer();
   if (trimmed().isEmpty())
     return;
-  Core.Session.Guest = guest;
-  Core.Session.ConnectNow();
+  Core.Session().Guest = guest;
+  Core.Session().ConnectNow();
   Timer->SetEnabled(true);
   Timer->Rearm();
   UpdateMenus();
@@ -127,17 +127,15 @@ void TMainForm::DoConnect(bool guest) {
 void TMainForm::DoDisconnect() {
   if (!ConfirmLeavingGames("Disconnect"))
     return;
-  Core.Session.Disconnect();
+  Core.Session().Disconnect();
   UpdateMenus();
 }
 
 void TMainForm::DoLog() {
-  std::string &logPath = Core.Settings.Server.LogPath;
-  logPath = logPath.empty() ? SiblingFile(Core.ProgramFile, ".log") : std::string();
-  miLog->setChecked(!logPath.empty());
+  const bool logging = Core.Settings().Server.LogPath.empty();
+  Core.SetLogPath(logging ? SiblingFile(Core.ProgramFile(), ".log") : std::string());
+  miLog->setChecked(logging);
   std::string error;
-  if (!Core.Session.SetLogFile(logPath, &error) && !error.empty())
-    SetStatusMessage(error, true);
   if (!Core.SaveSettings(&error))
     ReportError(QString::fromStdString(error));
 }

@@ -34,24 +34,19 @@ void TMainForm::SaveOrReport() {
 }
 
 void TMainForm::DoServer() {
-  TIcsSession &session = Core.Session;
-  TServerSettings current = Core.Settings.Server;
+  TIcsSession &session = Core.Session();
+  TServerSettings current = Core.Settings().Server;
   current.Address = session.Address;
   std::string error;
-  const std::vector<TServerEntry> list = LoadServerList(Core.IniPath, current, &error);
+  const std::vector<TServerEntry> list = LoadServerList(Core.IniPath(), current, &error);
   if (!error.empty())
     SetStatusMessage(error, true);
   const TServerChoice choice = ServerDialog(this, list, current.ServerName);
   if (choice.Result == TServerDialog::mrCancel)
     return;
-  if (!SaveServerList(Core.IniPath, choice.Items, &error))
+  if (!SaveServerList(Core.IniPath(), choice.Items, &error))
     ReportError(Q("The server list was not saved: " + error));
-  const TServerEntry &chosen = choice.Chosen;
-  Core.Settings.Server.ServerName = choice.Name;
-  session.Address = chosen.Address;
-  Core.Settings.Server.EngineAccount = chosen.EngineAccount;
-  Core.ApplyEngineAccount();
-  Core.ShowStateMessage();
+  Core.ChooseServer(choice.Name, choice.Chosen.Address, choice.Chosen.EngineAccount);
   SaveOrReport();
   OnSessionState();
   if (choice.Result != TServerDialog::mrYes)
@@ -69,26 +64,40 @@ bool TMainForm::OnPasswordPrompt(const std::string &prompt, std::string &passwor
 }
 
 void TMainForm::DoPlaySettings() {
-  TSettings edited = Core.Settings;
-  edited.Bot = Core.Bot.Settings();
-  if (!PlayDialog(this, edited, Core.ProgramFile))
+  TSettings edited = Core.Settings();
+  edited.Bot = Core.Bot().Settings();
+  if (!PlayDialog(this, edited, Core.ProgramFile()))
     return;
-  Core.Settings.Bot = edited.Bot;
-  Core.Settings.PgnPath = edited.PgnPath;
-  Core.Bot.SetSettings(edited.Bot);
+  Core.SetPlaySettings(edited.Bot, edited.PgnPath);
   SaveOrReport();
 }
 
 void TMainForm::DoEngineSettings() {
-  EngineSettingsDialog(this, Core.Bot, [this](TIcsBot &bot) {
-    Core.Settings.Bot = bot.Settings();
-    SaveOrReport();
-  });
+  Core.PrepareEngine();
+  TEngineDlg dialog(this, Core.Bot());
+  dialog.ShowOptions = [this](QWidget *parent, const TBotSettings &chosen) {
+    TakeEngineSettings(chosen);
+    const std::string why = Core.EngineForOptions();
+    if (why.empty())
+      ShowEngineOptions(parent, Core.Bot());
+    return why;
+  };
+  if (dialog.exec() == TFormDialog::mrOk) {
+    TakeEngineSettings(dialog.Chosen());
+    if (!dialog.Chosen().EnginePath.empty() && !Core.EngineRunning())
+      Core.StartEngine();
+    SetStatusMessage("Engine settings saved", false);
+  }
   UpdateMenus();
 }
 
+void TMainForm::TakeEngineSettings(const TBotSettings &chosen) {
+  Core.SetEngineSettings(chosen);
+  SaveOrReport();
+}
+
 void TMainForm::DoAppearance() {
-  TBoardSettings board = Core.Settings.Board;
+  TBoardSettings board = Core.Settings().Board;
   std::string soundError;
   const TTestSound testSound = [this](TSound sound) {
     Sound->SoundOn = true;
@@ -96,7 +105,7 @@ void TMainForm::DoAppearance() {
   };
   if (!AppearanceDialog(this, board, testSound, soundError))
     return;
-  Core.Settings.Board = board;
+  Core.SetBoardSettings(board);
   SetFontFamily(board.FontFamily);
   ApplyAppearance();
   SaveOrReport();
@@ -107,7 +116,7 @@ void TMainForm::DoAppearance() {
 }
 
 void TMainForm::ApplyAppearance() {
-  const TBoardSettings &board = Core.Settings.Board;
+  const TBoardSettings &board = Core.Settings().Board;
   SetFontFamily(board.FontFamily);
   SetBoardColors(board.ColorScheme);
   Sound->SoundOn = board.SoundOn;

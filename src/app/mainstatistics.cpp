@@ -21,7 +21,7 @@ QString StoreProblem(const TGameStore &store) {
 } // namespace
 
 std::unique_ptr<TStatisticsDialog> TMainForm::BuildStatistics() {
-  TGameStore &store = Core.Recorder.Store();
+  TGameStore &store = Core.Store();
   auto dialog = std::make_unique<TStatisticsDialog>(
       this, PoolStatistics(store, 0), StoredGames(store, {0, {}, StatisticsGameCount}),
       StoreProblem(store));
@@ -35,8 +35,8 @@ void TMainForm::DoStatistics() {
 
 void TMainForm::OpenStoredGame(const TStoredGame &stored) {
   std::string error;
-  const std::string pgn = StoredGamePgn(Core.Recorder.Store(), stored);
-  TIcsGame *game = Recorded.Open(Core.Session, stored, pgn, error);
+  const std::string pgn = StoredGamePgn(Core.Store(), stored);
+  TIcsGame *game = Recorded.Open(Core.Session(), stored, pgn, error);
   if (!game) {
     SetStatusMessage("The stored game cannot be shown: " + error, true);
     return;

@@ -2,13 +2,11 @@
 
 #include "base/text.h"
 #include "bot/bot.h"
-#include "dialogs/engineoptionsdialog.h"
 #include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/pathchecks.h"
 #include "views/textconvert.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -52,19 +49,9 @@ int NumberOr(const QString &text, int old, int low, int high) {
   return int(std::clamp<qlonglong>(value, low, high));
 }
 
-bool StartEngineBusy(TIcsBot &bot) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool started = bot.EngineHost().Start();
-  QApplication::restoreOverrideCursor();
-  return started;
-}
-
-TEngineDlg::TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot &)> onApply)
-    : TFormDialog(parent, "Engine settings"), ShowOptions([](QWidget *owner, TIcsBot &engineBot) {
-        EngineOptionsDialog(owner, engineBot);
-      }),
-      Bot(bot), OnApply(std::move(onApply)) {
-  const TBotSettings &settings = Bot.Settings();
+TEngineDlg::TEngineDlg(QWidget *parent, const TIcsBot &bot)
+    : TFormDialog(parent, "Engine settings"), Bot(bot), Settings(bot.Settings()) {
+  const TBotSettings &settings = Settings;
   edPath = Named(MakeEdit(this, Q(settings.EnginePath),
                           "The engine program; a name without a folder is looked for next to "
                           "Ostrel ICS",
@@ -115,7 +102,7 @@ TEngineDlg::TEngineDlg(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot
   edPath->setFocus();
 }
 
-bool TEngineDlg::ApplySettings(const QString &caption) {
+bool TEngineDlg::TakeSettings(const QString &caption) {
   const std::string path = PathText(edPath);
   const std::string book = PathText(edBook);
   QLineEdit *wrong = edPath;
@@ -129,38 +116,19 @@ bool TEngineDlg::ApplySettings(const QString &caption) {
     wrong->setFocus();
     return false;
   }
-  TBotSettings settings = Bot.Settings();
-  const int hash = NumberOr(edHash->text(), settings.Hash, 1, 65536);
-  const int threads = NumberOr(edThreads->text(), settings.Threads, 1, 256);
-  const bool log = cbLog->isChecked();
-  const bool changed = path != settings.EnginePath || hash != settings.Hash ||
-                       threads != settings.Threads || log != settings.LogUci;
-  settings.EnginePath = path;
-  settings.Hash = hash;
-  settings.Threads = threads;
-  settings.LogUci = log;
-  settings.BookPath = book;
-  Bot.SetSettings(settings);
-  edHash->setText(QString::number(hash));
-  edThreads->setText(QString::number(threads));
-  if (OnApply)
-    OnApply(Bot);
-  if (changed && Bot.EngineHost().Engine()) {
-    Bot.EngineHost().Stop();
-    if (Bot.Active() && !StartEngineBusy(Bot))
-      Bot.Deactivate();
-  }
+  Settings.EnginePath = path;
+  Settings.Hash = NumberOr(edHash->text(), Settings.Hash, 1, 65536);
+  Settings.Threads = NumberOr(edThreads->text(), Settings.Threads, 1, 256);
+  Settings.LogUci = cbLog->isChecked();
+  Settings.BookPath = book;
+  edHash->setText(QString::number(Settings.Hash));
+  edThreads->setText(QString::number(Settings.Threads));
   return true;
 }
 
 void TEngineDlg::btnOKClick() {
-  if (!ApplySettings("Engine settings"))
-    return;
-  if (!Bot.Settings().EnginePath.empty() &&
-      !(Bot.EngineHost().Engine() && Bot.EngineHost().Engine()->Running()))
-    StartEngineBusy(Bot);
-  Bot.Listener().OnStatus("Engine settings saved", false);
-  done(mrOk);
+  if (TakeSettings("Engine settings"))
+    done(mrOk);
 }
 
 void TEngineDlg::edPathChange() {
@@ -188,30 +156,8 @@ void TEngineDlg::btnBookClick() {
 }
 
 void TEngineDlg::btnMoreClick() {
-  if (!ApplySettings("More options"))
+  if (!TakeSettings("More options") || !ShowOptions)
     return;
-  QString message;
-  std::error_code error;
-  const std::string program = Bot.EngineHost().Program();
-  if (program.empty() || !std::filesystem::is_regular_file(program, error))
-    message = "Engine not found.";
-  else if (StartEngineBusy(Bot)) {
-    if (Bot.EngineHost().UserOptionCount() > 0) {
-      ShowOptions(this, Bot);
-      return;
-    }
-    message = "This engine has no more options.";
-  } else
-    message = "The engine did not start.";
-  ShowMessageBox(this, "More options", message, false);
-}
-
-void EngineSettingsDialog(QWidget *parent, TIcsBot &bot, std::function<void(TIcsBot &)> onApply) {
-  std::error_code error;
-  const std::string resolved = bot.EngineHost().Program();
-  if (!(bot.EngineHost().Engine() && bot.EngineHost().Engine()->Running()) && !resolved.empty() &&
-      std::filesystem::is_regular_file(resolved, error))
-    StartEngineBusy(bot);
-  TEngineDlg dialog(parent, bot, std::move(onApply));
-  dialog.exec();
+  if (const std::string why = ShowOptions(this, Settings); !why.empty())
+    ShowMessageBox(this, "More options", Q(why), false);
 }

@@ -2,13 +2,13 @@
 
 #include "base/text.h"
 #include "bot/bot.h"
-#include "dialogs/enginedialog.h"
 #include "dialogs/formcontrols.h"
 #include "dialogs/messagebox.h"
 #include "services/inifile.h"
 #include "services/settings.h"
 #include "views/textconvert.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,6 +23,14 @@
 #include <cstdint>
 
 namespace {
+
+// Starts the engine while the cursor shows that the program is busy.
+bool StartEngineBusy(TIcsBot &bot) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool started = bot.EngineHost().Start();
+  QApplication::restoreOverrideCursor();
+  return started;
+}
 
 // A name as a caption: "&" is no accelerator here.
 QString Caption(const std::string &name) {

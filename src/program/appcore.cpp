@@ -31,204 +31,276 @@ std::string StartMessage(const std::string &host) {
 std::string TAppCore::BesideProgram(const std::string &path) const {
   if (path.empty() || fs::path(path).has_parent_path())
     return path;
-  return (fs::path(ProgramFile).parent_path() / path).string();
+  return (fs::path(Program).parent_path() / path).string();
 }
 
-TAppCore::TAppCore(std::string iniPath, std::string programFile)
-    : IniPath(std::move(iniPath)), ProgramFile(std::move(programFile)),
-      StorePath(DefaultStorePath(ProgramFile, IniPath)), Bot(Session) {
+TAppCore::TAppCore(std::string iniPath, std::string programFile, TCoreListener *listener)
+    : IniFile(std::move(iniPath)), Program(std::move(programFile)),
+      StorePath(DefaultStorePath(Program, IniFile)),
+      Recorder([this](const std::string &text) { SetStatusMessage(text, true); }),
+      EnginePlayer(IcsSession),
+      LocalEngine([this](const std::string &text,
+                         const std::string &score) { Front->OnAnalysisLine(text, score); },
+                  [this](int32_t whiteCentipawns) { Front->OnEvaluation(whiteCentipawns); },
+                  [this](const std::string &why) { Front->OnAnalysisStopped(why); }),
+      OfferQueue([this] { Front->OnOffersChanged(); }) {
   SetPgnSite("Ostrel ICS");
-  IdleModel.OnMessage = [this](const std::string &text, bool alert) {
-    SetStatusMessage(text, alert);
-  };
+  Idle.OnMessage = [this](const std::string &text, bool alert) { SetStatusMessage(text, alert); };
 
-  Session.OnStateChange = [this] { SessionState(); };
-  Session.OnChatLine = [this](TIcsChat &chat, const std::string &text) {
-    if (OnChatLine)
-      OnChatLine(chat, text);
+  IcsSession.OnStateChange = [this] { SessionState(); };
+  IcsSession.OnChatLine = [this](TIcsChat &chat, const std::string &text) {
+    Front->OnChatLine(chat, text);
   };
-  Session.OnChatAdded = [this](TIcsChat &chat) {
-    if (OnChatAdded)
-      OnChatAdded(chat);
-  };
-  Session.OnGameUpdate = [this](TIcsGame &game) { GameUpdate(game); };
-  Session.OnGameEnded = [this](TIcsGame &game) { GameEnded(game); };
-  Session.OnHistoryAdded = [this](TIcsGame &game, int plies) {
-    Bot.OnHistoryAdded(game, plies);
-    if (OnHistoryAdded)
-      OnHistoryAdded(game, plies);
+  IcsSession.OnChatAdded = [this](TIcsChat &chat) { Front->OnChatAdded(chat); };
+  IcsSession.OnGameUpdate = [this](TIcsGame &game) { GameUpdate(game); };
+  IcsSession.OnGameEnded = [this](TIcsGame &game) { GameEnded(game); };
+  IcsSession.OnHistoryAdded = [this](TIcsGame &game, int plies) {
+    EnginePlayer.OnHistoryAdded(game, plies);
+    Front->OnHistoryAdded(game, plies);
     Recorder.HistoryAdded(game);
   };
-  Session.OnGameGone = [this](TIcsGame &game) {
+  IcsSession.OnGameGone = [this](TIcsGame &game) {
     HeardPlies.erase(game.Serial);
-    if (OnGameGone)
-      OnGameGone(game);
+    Front->OnGameGone(game);
   };
-  Session.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
-    return OnPasswordPrompt && OnPasswordPrompt(prompt, password);
+  IcsSession.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
+    return Front->OnPasswordPrompt(prompt, password);
   };
-  Session.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
-    return OnLoginPrompt && OnLoginPrompt(prompt, name);
+  IcsSession.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
+    return Front->OnLoginPrompt(prompt, name);
   };
-  Session.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
-                                  const std::string &score) {
-    if (OnEngineReport)
-      OnEngineReport(game, side, text, score);
+  IcsSession.OnEngineReport = [this](TIcsGame &game, TSide side, const std::string &text,
+                                     const std::string &score) {
+    Front->OnEngineReport(game, side, text, score);
   };
 
-  Session.OnEvent = [this](const TIcsEvent &event) { ServerEvent(event); };
-  Session.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
-  Bot.SetListener(this);
-  Bot.EngineHost().SetIniPath(IniPath);
-  Bot.EngineHost().SetProgramFile(ProgramFile);
-  Recorder.OnProblem = [this](const std::string &text) { SetStatusMessage(text, true); };
+  IcsSession.OnEvent = [this](const TIcsEvent &event) { ServerEvent(event); };
+  IcsSession.OnAlert = [this](const std::string &text) { SetStatusMessage(text, true); };
+  EnginePlayer.SetListener(this);
+  EnginePlayer.EngineHost().SetIniPath(IniFile);
+  EnginePlayer.EngineHost().SetProgramFile(Program);
 
-  Session.GetChat("shout", "Shouts");
+  IcsSession.GetChat("shout", "Shouts");
+  SetListener(listener);
 }
 
 TAppCore::~TAppCore() {
   // The notifications point into this object, and the bot goes first.
-  Session.OnStateChange = nullptr;
-  Session.OnEvent = nullptr;
+  IcsSession.OnStateChange = nullptr;
+  IcsSession.OnEvent = nullptr;
+}
+
+void TAppCore::SetListener(TCoreListener *listener) {
+  Front = listener ? listener : &Nobody;
 }
 
 bool TAppCore::LoadSettings(std::string *error) {
-  const bool ok = ::LoadSettings(IniPath, Settings, error);
-  const TServerSettings &server = Settings.Server;
-  Session.Address = server.Address;
-  Session.ServerName = server.ServerName;
-  Bot.SetSettings(Settings.Bot);
+  const bool ok = ::LoadSettings(IniFile, Config, error);
+  const TServerSettings &server = Config.Server;
+  IcsSession.Address = server.Address;
+  IcsSession.ServerName = server.ServerName;
+  EnginePlayer.SetSettings(Config.Bot);
   if (!StoreOpened && !StorePath.empty()) {
     StoreOpened = true;
     Recorder.Open(StorePath);
   }
-  for (const std::string &problem : Settings.Bot.PoolProblems)
+  for (const std::string &problem : Config.Bot.PoolProblems)
     SetStatusMessage("Settings: " + problem, true);
   std::string logError;
-  if (!Session.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
+  if (!IcsSession.SetLogFile(BesideProgram(server.LogPath), &logError) && !logError.empty())
     SetStatusMessage(logError, true);
   return ok;
 }
 
 bool TAppCore::SaveSettings(std::string *error) {
-  Settings.Server.Address = Session.Address;
-  return ::SaveSettings(IniPath, Settings, error);
+  Config.Server.Address = IcsSession.Address;
+  return ::SaveSettings(IniFile, Config, error);
+}
+
+void TAppCore::ChooseServer(const std::string &name, const TServerAddress &address,
+                            bool engineAccount) {
+  Config.Server.ServerName = name;
+  IcsSession.Address = address;
+  SetEngineAccount(engineAccount);
+  ShowStateMessage();
+}
+
+void TAppCore::SetEngineAccount(bool on) {
+  Config.Server.EngineAccount = on;
+  ApplyEngineAccount();
+}
+
+void TAppCore::SetPlaySettings(const TBotSettings &bot, const std::string &pgnPath) {
+  Config.Bot = bot;
+  Config.PgnPath = pgnPath;
+  EnginePlayer.SetSettings(bot);
+}
+
+void TAppCore::SetEngineSettings(const TBotSettings &bot) {
+  const TBotSettings &old = EnginePlayer.Settings();
+  const bool changed = bot.EnginePath != old.EnginePath || bot.Hash != old.Hash ||
+                       bot.Threads != old.Threads || bot.LogUci != old.LogUci;
+  Config.Bot = bot;
+  EnginePlayer.SetSettings(bot);
+  if (!changed || !EnginePlayer.EngineHost().Engine())
+    return;
+  EnginePlayer.EngineHost().Stop();
+  if (EnginePlayer.Active() && !StartEngine())
+    EnginePlayer.Deactivate();
+}
+
+bool TAppCore::StartEngine() {
+  Front->OnBusy(true);
+  const bool started = EnginePlayer.EngineHost().Start();
+  Front->OnBusy(false);
+  return started;
+}
+
+bool TAppCore::EngineRunning() const {
+  return EnginePlayer.EngineHost().Engine() && EnginePlayer.EngineHost().Engine()->Running();
+}
+
+namespace {
+
+bool ProgramThere(const std::string &program) {
+  std::error_code error;
+  return !program.empty() && fs::is_regular_file(program, error);
+}
+
+} // namespace
+
+void TAppCore::PrepareEngine() {
+  if (!EngineRunning() && ProgramThere(EnginePlayer.EngineHost().Program()))
+    StartEngine();
+}
+
+std::string TAppCore::EngineForOptions() {
+  if (!ProgramThere(EnginePlayer.EngineHost().Program()))
+    return "Engine not found.";
+  if (!StartEngine())
+    return "The engine did not start.";
+  return EnginePlayer.EngineHost().UserOptionCount() > 0 ? std::string()
+                                                         : "This engine has no more options.";
+}
+
+void TAppCore::SetLogPath(const std::string &path) {
+  Config.Server.LogPath = path;
+  std::string error;
+  if (!IcsSession.SetLogFile(BesideProgram(path), &error) && !error.empty())
+    SetStatusMessage(error, true);
+}
+
+void TAppCore::SetRecentCommands(std::vector<std::string> commands) {
+  Config.RecentCommands = std::move(commands);
 }
 
 bool TAppCore::DoConnect() {
-  if (TrimBlanks(Session.Address.Host).empty())
+  if (TrimBlanks(IcsSession.Address.Host).empty())
     return false;
-  Session.Guest = false;
-  Session.ConnectNow();
+  IcsSession.Guest = false;
+  IcsSession.ConnectNow();
   return true;
 }
 
 void TAppCore::Tick() {
-  Session.Poll();
-  Bot.Poll();
-  Analysis.Poll();
-  if (Analysis.Running())
-    if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active()); !why.empty()) {
-      Analysis.Stop();
+  IcsSession.Poll();
+  EnginePlayer.Poll();
+  LocalEngine.Poll();
+  if (LocalEngine.Running())
+    if (const std::string why = AnalysisRefusal(PlayingNow(), EnginePlayer.Active());
+        !why.empty()) {
+      LocalEngine.Stop();
       SetStatusMessage(why, true);
     }
-  Offers.Poll();
+  OfferQueue.Poll();
   // The store waits while a move is due, so a write never delays the move;
   // it catches up while the opponent thinks.
-  if (Recorder.FlushDue() && !Bot.MoveDue())
-    Recorder.Flush(Session, PlayerFacts());
+  if (Recorder.FlushDue() && !EnginePlayer.MoveDue())
+    Recorder.Flush(IcsSession, PlayerFacts());
   const int64_t now = TickMs();
-  if (now - LastRefresh >= RefreshIntervalMs) {
-    LastRefresh = now;
+  if (now - Refreshed >= RefreshIntervalMs) {
+    Refreshed = now;
     LowTimeTick();
     const std::string line = StatusLine();
     if (line != ShownStatus) {
       ShownStatus = line;
-      if (OnStatusLine)
-        OnStatusLine(line);
+      Front->OnStatusLine(line);
     }
   }
 }
 
 std::string TAppCore::StatusLine() const {
-  return ComposeStatusLine(Bot.StatusText(), Session.StatusText());
+  return ComposeStatusLine(EnginePlayer.StatusText(), IcsSession.StatusText());
 }
 
 void TAppCore::ApplyEngineAccount() {
-  const bool wanted = Settings.Server.EngineAccount && !Session.Guest && Session.State == ssOnline;
-  if (Bot.Active() == wanted)
+  const bool wanted =
+      Config.Server.EngineAccount && !IcsSession.Guest && IcsSession.State == ssOnline;
+  if (EnginePlayer.Active() == wanted)
     return;
   if (wanted) {
+    // The busy mark goes away even when starting the engine throws.
     struct TBusy {
-      const std::function<void(bool)> &Notify;
-      explicit TBusy(const std::function<void(bool)> &notify) : Notify(notify) {
-        if (Notify)
-          Notify(true);
-      }
-      ~TBusy() {
-        if (Notify)
-          Notify(false);
-      }
-    } busy(OnBusy);
-    Bot.Activate();
+      TCoreListener &Front;
+      explicit TBusy(TCoreListener &front) : Front(front) { Front.OnBusy(true); }
+      ~TBusy() { Front.OnBusy(false); }
+    } busy(*Front);
+    EnginePlayer.Activate();
   } else {
-    Bot.Deactivate();
+    EnginePlayer.Deactivate();
     ShowStateMessage();
   }
 }
 
 std::string TAppCore::StateMessage() const {
-  return Session.State == ssOffline ? StartMessage(Session.Address.Host) : std::string();
+  return IcsSession.State == ssOffline ? StartMessage(IcsSession.Address.Host) : std::string();
 }
 
 void TAppCore::ShowStateMessage() {
-  if (OnStateMessage)
-    OnStateMessage(StateMessage());
+  Front->OnStateMessage(StateMessage());
 }
 
 void TAppCore::AppendPgn(TIcsGame &game) {
   std::string error;
-  if (!AppendGamePgn(Settings.PgnPath, ProgramFile, game, &error))
+  if (!AppendGamePgn(Config.PgnPath, Program, game, &error))
     SetStatusMessage(error, true);
 }
 
 bool TAppCore::PlayingNow() const {
-  return Session.PlayingNow();
+  return IcsSession.PlayingNow();
 }
 
 TBoardModel &TAppCore::ShownModel() {
-  for (const auto &game : Session.Games)
+  for (const auto &game : IcsSession.Games)
     if (game->IsPlaying())
       return *game;
-  if (!Session.Games.empty())
-    return *Session.Games.back();
-  return IdleModel;
+  if (!IcsSession.Games.empty())
+    return *IcsSession.Games.back();
+  return Idle;
 }
 
 std::string TAppCore::StartAnalysis(const TPosition &pos) {
-  if (const std::string why = AnalysisRefusal(PlayingNow(), Bot.Active()); !why.empty())
+  if (const std::string why = AnalysisRefusal(PlayingNow(), EnginePlayer.Active()); !why.empty())
     return why;
-  const std::string program = Bot.EngineHost().Program();
+  const std::string program = EnginePlayer.EngineHost().Program();
   if (program.empty())
     return "No engine chosen yet (Engine > Engine settings)";
   std::string error;
-  return Analysis.Start(program, pos, error) ? std::string() : error;
+  return LocalEngine.Start(program, pos, error) ? std::string() : error;
 }
 
 void TAppCore::ServerEvent(const TIcsEvent &event) {
   BotAnswered = false;
-  Bot.OnServerEvent(event);
-  if (OnServerEvent)
-    OnServerEvent(event);
+  EnginePlayer.OnServerEvent(event);
+  Front->OnServerEvent(event);
   // What the engine's rules leave unanswered (a takeback, say) is the user's to answer.
-  if (BotAnswered || !Offers.Take(event)) {
-    Offers.Settle(event);
+  if (BotAnswered || !OfferQueue.Take(event)) {
+    OfferQueue.Settle(event);
     return;
   }
-  if (Sound)
-    Sound->RequestSound(sndChallenge);
-  if (OnOfferArrived)
-    OnOfferArrived(Offers.Waiting().back());
+  if (SoundOut)
+    SoundOut->RequestSound(sndChallenge);
+  Front->OnOfferArrived(OfferQueue.Waiting().back());
 }
 
 void TAppCore::OnStatus(const std::string &text, bool alert) {
@@ -236,13 +308,12 @@ void TAppCore::OnStatus(const std::string &text, bool alert) {
 }
 
 void TAppCore::OnOutput(const std::string &text, const std::string &score) {
-  if (OnEngineLine)
-    OnEngineLine(text, score);
+  Front->OnEngineLine(text, score);
 }
 
 void TAppCore::OnAnswered(const std::string &text) {
   BotAnswered = true;
-  Offers.ShowNote(text);
+  OfferQueue.ShowNote(text);
 }
 
 void TAppCore::OnChallengeDeclined(const std::string &handle) {
@@ -256,100 +327,97 @@ TOpponentHistory TAppCore::OpponentHistory(const std::string &handle) {
 }
 
 void TAppCore::SetStatusMessage(const std::string &text, bool alert) {
-  if (OnStatusMessage)
-    OnStatusMessage(text, alert);
+  Front->OnStatusMessage(text, alert);
 }
 
 void TAppCore::SessionState() {
-  if (Session.State != ssOnline)
-    Offers.Clear();
+  if (IcsSession.State != ssOnline)
+    OfferQueue.Clear();
   ShowStateMessage();
-  if (Session.PasswordToSave) {
-    Session.PasswordToSave = false;
+  if (IcsSession.PasswordToSave) {
+    IcsSession.PasswordToSave = false;
     std::string error;
     if (!SaveSettings(&error) ||
-        !SaveServerPassword(IniPath, Settings.Server.ServerName, Session.Address.Password, &error))
+        !SaveServerPassword(IniFile, Config.Server.ServerName, IcsSession.Address.Password, &error))
       SetStatusMessage(error, true);
   }
-  if (Session.State == ssOnline && Session.Unregistered)
-    SetStatusMessage(Session.UnregisteredNote(), false);
+  if (IcsSession.State == ssOnline && IcsSession.Unregistered)
+    SetStatusMessage(IcsSession.UnregisteredNote(), false);
   // The server never asked for the stored password of an unregistered name.
-  if (Session.State == ssOnline && !Session.Guest && !Session.Unregistered) {
+  if (IcsSession.State == ssOnline && !IcsSession.Guest && !IcsSession.Unregistered) {
     std::string error;
-    if (!MovePasswordsToKeyring(IniPath, Settings.Server.ServerName, Session.Address.Password,
+    if (!MovePasswordsToKeyring(IniFile, Config.Server.ServerName, IcsSession.Address.Password,
                                 &error))
       SetStatusMessage(error, true);
   }
   ApplyEngineAccount();
-  if (OnStateShown)
-    OnStateShown();
+  Front->OnStateShown();
 }
 
 void TAppCore::GameUpdate(TIcsGame &game) {
   game.OnMessage = [this](const std::string &text, bool alert) { SetStatusMessage(text, alert); };
   const std::optional<TSide> mine = game.MyColor();
   if (mine == TSide::White && !game.WhiteRating.empty() && game.WhiteRating != "0")
-    MyRating = game.WhiteRating;
+    Rating = game.WhiteRating;
   else if (mine == TSide::Black && !game.BlackRating.empty() && game.BlackRating != "0")
-    MyRating = game.BlackRating;
+    Rating = game.BlackRating;
   if (game.IsPlaying() && !game.Activated) {
     game.Activated = true;
     // The user's finished games make way for the new one, as their tabs do.
-    for (size_t i = Session.Games.size(); i-- > 0;) {
-      TIcsGame *other = Session.Games[i].get();
+    for (size_t i = IcsSession.Games.size(); i-- > 0;) {
+      TIcsGame *other = IcsSession.Games[i].get();
       if (other != &game && other->Ended && other->MyColor()) {
         // A window lets the game go by its own way first; closing again is harmless.
-        if (OnGameGone)
-          OnGameGone(*other);
+        Front->OnGameGone(*other);
         const std::string key = "game:" + std::to_string(other->GameNo);
-        if (TIcsChat *chat = Session.FindChat(key))
-          Session.CloseChat(chat);
-        Session.CloseGame(other);
+        if (TIcsChat *chat = IcsSession.FindChat(key))
+          IcsSession.CloseChat(chat);
+        IcsSession.CloseGame(other);
       }
     }
   }
   SoundUpdate(game, false);
-  if (OnGameUpdate)
-    OnGameUpdate(game);
-  Bot.OnGameUpdate(game);
+  Front->OnGameUpdate(game);
+  EnginePlayer.OnGameUpdate(game);
   Recorder.Update(game);
 }
 
 TPlayerFacts TAppCore::PlayerFacts() const {
-  const TBotSettings &bot = Settings.Bot;
+  const TBotSettings &bot = Config.Bot;
   const std::string settings = "Hash=" + std::to_string(bot.Hash) +
                                " Threads=" + std::to_string(bot.Threads) +
                                " Ponder=" + (bot.Ponder ? "1" : "0") + " Book=" + bot.BookPath;
-  return {Session.EnginePlays, Session.EnginePlays ? Bot.EngineName() : "", settings};
+  return {IcsSession.EnginePlays, IcsSession.EnginePlays ? EnginePlayer.EngineName() : "",
+          settings};
 }
 
 void TAppCore::SoundUpdate(TIcsGame &game, bool ended) {
   const auto heard = HeardPlies.find(game.Serial);
   const int32_t before = heard == HeardPlies.end() ? game.Game.PlyCount : heard->second;
   HeardPlies[game.Serial] = game.Game.PlyCount;
-  if (!Sound || !IsHeard(game))
+  if (!SoundOut || !IsHeard(game))
     return;
   // After the engine's move the opponent is to move: the mover is the user's side.
-  const bool engineMoved = Session.EnginePlays && game.IsPlaying() &&
+  const bool engineMoved = IcsSession.EnginePlays && game.IsPlaying() &&
                            game.MyColor() == Opponent(game.Game.Pos.SideToMove);
   if (const auto sound = SoundForUpdate({game.Game, before, ended, engineMoved}))
-    Sound->RequestSound(*sound);
+    SoundOut->RequestSound(*sound);
 }
 
 bool TAppCore::IsHeard(const TIcsGame &game) const {
-  const bool selected = !IsSelectedGame || IsSelectedGame(game);
-  return GameIsHeard(Settings.Board.GameSounds, game.MyColor().has_value(), selected);
+  return GameIsHeard(Config.Board.GameSounds, game.MyColor().has_value(),
+                     Front->IsSelectedGame(game));
 }
 
 void TAppCore::LowTimeTick() {
   int second = -1;
-  for (const auto &game : Session.Games)
+  for (const auto &game : IcsSession.Games)
     if (game->Relation == 1 && game->ClockRunning && !game->IsOver() && IsHeard(*game)) {
       second = LowTimeSecond(game->ClockMs(*game->MyColor()));
       break;
     }
-  if (second >= 0 && second != LowTimeTicked && Sound)
-    Sound->RequestSound(sndLowTime);
+  if (second >= 0 && second != LowTimeTicked && SoundOut)
+    SoundOut->RequestSound(sndLowTime);
   LowTimeTicked = second;
 }
 
@@ -357,25 +425,24 @@ void TAppCore::GameEnded(TIcsGame &game) {
   SoundUpdate(game, true);
   if (game.MyColor())
     AppendPgn(game);
-  if (OnGameEnded)
-    OnGameEnded(game);
-  Bot.OnGameEnd(game);
+  Front->OnGameEnded(game);
+  EnginePlayer.OnGameEnd(game);
   if (game.MyColor())
     if (const std::string why = Recorder.Ended(game, PlayerFacts(), GamePgnText(game));
         !why.empty())
-      Session.AddLine(Session.Console(), why);
+      IcsSession.AddLine(IcsSession.Console(), why);
 }
 
 TWakeSet TAppCore::WakeSet() const {
   TWakeSet wake;
-  Session.AddWakes(wake);
-  wake.Watch(Bot.WakeDescriptor());
-  wake.Watch(Analysis.WakeDescriptor());
-  wake.Until(Analysis.NextDeadlineMs());
-  wake.Until(Session.NextDeadlineMs());
-  wake.Until(Bot.NextDeadlineMs());
-  wake.Until(Offers.NextDeadlineMs());
-  if (StatusLine() != ShownStatus || (ShowsRunningClock && ShowsRunningClock()))
-    wake.Until(LastRefresh + RefreshIntervalMs);
+  IcsSession.AddWakes(wake);
+  wake.Watch(EnginePlayer.WakeDescriptor());
+  wake.Watch(LocalEngine.WakeDescriptor());
+  wake.Until(LocalEngine.NextDeadlineMs());
+  wake.Until(IcsSession.NextDeadlineMs());
+  wake.Until(EnginePlayer.NextDeadlineMs());
+  wake.Until(OfferQueue.NextDeadlineMs());
+  if (StatusLine() != ShownStatus || Front->ShowsRunningClock())
+    wake.Until(Refreshed + RefreshIntervalMs);
   return wake;
 }

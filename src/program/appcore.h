@@ -3,11 +3,12 @@
 // model, created and wired in the order the window relies on, the settings
 // applied to them, the main tick, the status line, the computer-account rule
 // and the PGN file of the user's games. The window and the headless runner
-// each put their own front on it through the notifications below.
+// each put their own front on it as its listener.
 
 #include "bot/bot.h"
 #include "chess/boardmodel.h"
 #include "ics/session.h"
+#include "program/corelistener.h"
 #include "program/gamerecorder.h"
 #include "program/localanalysis.h"
 #include "program/offerqueue.h"
@@ -16,7 +17,6 @@
 #include "services/sound.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -38,11 +38,17 @@ public:
   static constexpr int64_t RefreshIntervalMs = 50;
 
   // programFile names the program: relative paths start from its folder and
-  // the logs are named after it. The settings are not read yet.
-  TAppCore(std::string iniPath, std::string programFile);
+  // the logs are named after it. The settings are not read yet. The listener
+  // hears from the end of construction on, so the chats made here (the
+  // shouts) are the front's to pick up.
+  TAppCore(std::string iniPath, std::string programFile, TCoreListener *listener = nullptr);
   ~TAppCore();
   TAppCore(const TAppCore &) = delete;
   TAppCore &operator=(const TAppCore &) = delete;
+
+  // The front that hears what happens; null: nobody (a front that goes
+  // before the core sets null first).
+  void SetListener(TCoreListener *listener);
 
   // Reads the settings into the session, the bot and this object, and opens
   // the connection log they name. False (with the reason) when the file
@@ -55,7 +61,7 @@ public:
   // Connects with the settings' server and login; false without a host.
   bool DoConnect();
   // The main tick without the self-test: the session, then the bot, then at
-  // most every 50 ms the status line (OnStatusLine when it changed).
+  // most every 50 ms the status line (told when it changed).
   void Tick();
   std::string StatusLine() const;
   // What to wait for before the next Tick: the connection's and the engine's
@@ -77,59 +83,57 @@ public:
   // Starts the user's engine on pos: empty when it runs, else why not.
   std::string StartAnalysis(const TPosition &pos);
 
-  std::string IniPath;
-  std::string ProgramFile;
-  // The game store: opened by the first LoadSettings; empty: none.
-  std::string StorePath;
-  TGameRecorder Recorder;
-  TSettings Settings;
-  TIcsSession Session;
-  TIcsBot Bot;
-  TBoardModel IdleModel;
+  const std::string &IniPath() const { return IniFile; }
+  const std::string &ProgramFile() const { return Program; }
+  // What was read from the settings file and changed since; the setters
+  // below change it, SaveSettings writes it.
+  const TSettings &Settings() const { return Config; }
+  TIcsSession &Session() { return IcsSession; }
+  const TIcsSession &Session() const { return IcsSession; }
+  TIcsBot &Bot() { return EnginePlayer; }
+  const TIcsBot &Bot() const { return EnginePlayer; }
+  // What a board shows while the session has no game.
+  TBoardModel &IdleModel() { return Idle; }
   // Stopped by the tick as soon as the user plays or the engine plays the account.
-  TLocalAnalysis Analysis;
+  TLocalAnalysis &Analysis() { return LocalEngine; }
+  const TLocalAnalysis &Analysis() const { return LocalEngine; }
   // Challenges and offers for the user to answer; the engine's answers while it plays.
-  TOfferQueue Offers;
-  std::string MyRating;
-  std::string ShownStatus;
-  int64_t LastRefresh = 0;
-  // The front repaints a running clock on the 50 ms gate; empty: it shows none.
-  std::function<bool()> ShowsRunningClock;
+  TOfferQueue &Offers() { return OfferQueue; }
+  // The user's finished games and the opponents met.
+  TGameStore &Store() { return Recorder.Store(); }
+  // The user's rating as the last game of theirs gave it; empty: none yet.
+  const std::string &MyRating() const { return Rating; }
+  // When the 50 ms gate last opened (TickMs time).
+  int64_t LastRefresh() const { return Refreshed; }
   // Where the sounds of the games go; null: the program is silent.
-  TSoundService *Sound = nullptr;
-  // Whether the game is the one in the front's selected tab; empty: every
-  // game counts as selected.
-  std::function<bool(const TIcsGame &game)> IsSelectedGame;
+  void SetSound(TSoundService *sound) { SoundOut = sound; }
 
-  // The front's notifications; each may be left empty.
-  std::function<void(const std::string &text, bool alert)> OnStatusMessage;
-  std::function<void(const std::string &line)> OnStatusLine;
-  std::function<void(TIcsChat &chat, const std::string &text)> OnChatLine;
-  std::function<void(TIcsChat &chat)> OnChatAdded;
-  // Every classified server line, after the session and the engine player.
-  std::function<void(const TIcsEvent &event)> OnServerEvent;
-  std::function<void(const std::string &text, const std::string &score)> OnEngineLine;
-  // After the core's own handling of a changed or ended game.
-  std::function<void(TIcsGame &game)> OnGameUpdate;
-  std::function<void(TIcsGame &game)> OnGameEnded;
-  // A game leaves: the server took it away, or the user's next game replaces it.
-  std::function<void(TIcsGame &game)> OnGameGone;
-  // Earlier moves were put in front of the game's record (plies of them).
-  std::function<void(TIcsGame &game, int plies)> OnHistoryAdded;
-  std::function<void(TIcsGame &game, TSide side, const std::string &text, const std::string &score)>
-      OnEngineReport;
-  std::function<bool(const std::string &prompt, std::string &password)> OnPasswordPrompt;
-  std::function<bool(const std::string &prompt, std::string &name)> OnLoginPrompt;
-  // The session's state changed (after the password was stored and the
-  // engine account applied).
-  std::function<void()> OnStateShown;
-  // The status message of a new session state, or of the engine account
-  // switched off: what was said in an earlier state no longer holds.
-  std::function<void(const std::string &text)> OnStateMessage;
-  // A challenge or an offer now waits for the user (its sound is requested).
-  std::function<void(const TPendingOffer &offer)> OnOfferArrived;
-  // Around starting the engine, which may take a while: true before, false after.
-  std::function<void(bool busy)> OnBusy;
+  void SetBoardSettings(const TBoardSettings &board) { Config.Board = board; }
+  // The server the user chose, whether the engine plays its account there
+  // (applied at once), and the status message that goes with it.
+  void ChooseServer(const std::string &name, const TServerAddress &address, bool engineAccount);
+  // The engine account switch alone, applied at once.
+  void SetEngineAccount(bool on);
+  // The engine player's settings and the PGN file of the user's games.
+  void SetPlaySettings(const TBotSettings &bot, const std::string &pgnPath);
+  // The engine's own settings; a running engine starts again with them when
+  // the program, hash, threads or log changed. When the account's engine
+  // does not start again, the account is switched off.
+  void SetEngineSettings(const TBotSettings &bot);
+  // Empty: no connection log; the log is opened (or closed) at once.
+  void SetLogPath(const std::string &path);
+  void SetPgnPath(const std::string &path) { Config.PgnPath = path; }
+  // The console's recent commands, newest first.
+  void SetRecentCommands(std::vector<std::string> commands);
+  // Starts the engine player's engine, the front showing that it is busy.
+  bool StartEngine();
+  // The engine player's engine has started and not stopped.
+  bool EngineRunning() const;
+  // Starts the chosen engine when it is not running and its program is there.
+  void PrepareEngine();
+  // Starts the engine for its own options: empty when it runs and has
+  // options the user may set, else why not.
+  std::string EngineForOptions();
 
 private:
   // The engine player's notifications.
@@ -155,4 +159,22 @@ private:
   std::unordered_map<int32_t, int32_t> HeardPlies;
   int LowTimeTicked = -1;   // the second of the last low-time tick
   bool BotAnswered = false; // the engine's rules answered the event being handled
+  // Declared first, so that they outlive the parts that may still speak.
+  TCoreListener Nobody;
+  TCoreListener *Front = &Nobody;
+  std::string IniFile;
+  std::string Program;
+  // The game store: opened by the first LoadSettings; empty: none.
+  std::string StorePath;
+  TGameRecorder Recorder;
+  TSettings Config;
+  TIcsSession IcsSession;
+  TIcsBot EnginePlayer;
+  TBoardModel Idle;
+  TLocalAnalysis LocalEngine;
+  TOfferQueue OfferQueue;
+  std::string Rating;
+  std::string ShownStatus;
+  int64_t Refreshed = 0;
+  TSoundService *SoundOut = nullptr;
 };

@@ -78,7 +78,7 @@ void TGameRecorder::Close() {
 }
 
 int64_t TGameRecorder::Now() const {
-  return WallClock ? WallClock() : int64_t(std::time(nullptr));
+  return int64_t(std::time(nullptr));
 }
 
 void TGameRecorder::Report() {

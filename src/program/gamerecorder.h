@@ -27,8 +27,13 @@ struct TPlayerFacts {
 
 class TGameRecorder {
 public:
+  // onProblem is told once per run that the store is not used, or that a
+  // write failed.
+  explicit TGameRecorder(std::function<void(const std::string &text)> onProblem = {})
+      : OnProblem(std::move(onProblem)) {}
+
   // Opens the store (making its folder); false when it is not used, with
-  // the reason given to OnProblem.
+  // the reason given to the problem notification.
   bool Open(const std::string &path);
   void Close();
   TGameStore &Store() { return Games; }
@@ -50,12 +55,8 @@ public:
   // otherwise empty.
   std::string Ended(TIcsGame &game, const TPlayerFacts &player, const std::string &pgn);
 
-  // Unix seconds for start and end times (tests set their own).
-  std::function<int64_t()> WallClock;
-  // Said once per run: the store is not used, or a write failed.
-  std::function<void(const std::string &text)> OnProblem;
-
 private:
+  std::function<void(const std::string &text)> OnProblem;
   struct TRecord {
     int64_t Id = 0;
     int32_t Plies = 0; // stored so far

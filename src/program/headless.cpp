@@ -47,18 +47,28 @@ std::string AnalysisGist(const std::string &text) {
   return text.substr(score, nps - score) + (pv == std::string::npos ? "" : text.substr(pv));
 }
 
-class THeadless {
+class THeadless : private TCoreListener {
 public:
   THeadless(const TCommandLine &commandLine, const std::string &programFile)
       : CommandLine(commandLine),
         Core(commandLine.IniPath.empty() ? SiblingFile(programFile, ".ini") : commandLine.IniPath,
-             commandLine.IniPath.empty() ? programFile : SiblingFile(commandLine.IniPath, "")),
-        SelfTest(Core) {}
+             commandLine.IniPath.empty() ? programFile : SiblingFile(commandLine.IniPath, ""),
+             this),
+        SelfTest(Core, Out) {}
 
   int Run();
 
 private:
-  void Wire();
+  void OnStatusMessage(const std::string &text, bool alert) override;
+  void OnStatusLine(const std::string &line) override;
+  void OnChatLine(TIcsChat &chat, const std::string &text) override;
+  void OnEngineLine(const std::string &text, const std::string &score) override;
+  void OnGameUpdate(TIcsGame &game) override;
+  void OnHistoryAdded(TIcsGame &game, int plies) override;
+  void OnGameEnded(TIcsGame &game) override;
+  bool OnPasswordPrompt(const std::string &prompt, std::string &password) override;
+  bool OnLoginPrompt(const std::string &prompt, std::string &name) override;
+  void OnStateShown() override;
   bool Quiet() const { return CommandLine.SelfTest; }
   void ShowMoves(TIcsGame &game);
   void Report(const std::exception &error);
@@ -87,63 +97,71 @@ private:
   int64_t DrainDeadline = -1;
 };
 
-void THeadless::Wire() {
-  Core.OnStatusMessage = [this](const std::string &text, bool alert) {
-    if (alert)
-      Err("! " + text);
-    else if (!Quiet())
-      Out("* " + text);
-  };
-  Core.OnStatusLine = [this](const std::string &line) {
-    if (!Quiet())
-      Out("[status] " + line);
-  };
-  Core.OnChatLine = [this](TIcsChat &chat, const std::string &text) {
-    chat.Unread = 0;
-    if (Quiet())
-      return;
-    Out(chat.Key.empty() ? text : "[" + chat.Key + "] " + text);
-  };
-  Core.OnEngineLine = [this](const std::string &text, const std::string &) {
-    std::string gist = AnalysisGist(text);
-    if (Quiet() || gist == LastGist)
-      return;
-    LastGist = std::move(gist);
-    Out("[engine] " + text);
-  };
-  Core.OnGameUpdate = [this](TIcsGame &game) { ShowMoves(game); };
-  // The earlier moves are not printed: the terminal shows the game from where it was joined.
-  Core.OnHistoryAdded = [this](TIcsGame &game, int plies) { ShownPlies[game.Serial] += plies; };
-  Core.OnGameEnded = [this](TIcsGame &game) {
-    if (!Quiet())
-      Out("[game " + std::to_string(game.GameNo) + "] " + game.White + " - " + game.Black + " " +
-          game.ResultCode() + " (" + game.ResultText() + ")");
-  };
-  Core.OnPasswordPrompt = [this](const std::string &prompt, std::string &password) {
-    if (Quiet() || !Input.IsTerminal()) {
-      Err("! " + prompt +
-          ": no password stored and no terminal to ask on (run once from a "
-          "terminal to store it)");
-      return false;
-    }
-    std::fflush(stdout); // what led to the question comes before it
-    const auto typed = Input.ReadSecret(prompt + ": ");
-    password = typed.value_or("");
-    return !password.empty();
-  };
-  Core.OnLoginPrompt = [this](const std::string &prompt, std::string &name) {
-    if (Quiet() || !Input.IsTerminal())
-      return false;
-    name = Input.ReadAnswer(prompt + ": ").value_or("");
-    return !name.empty();
-  };
-  Core.OnStateShown = [this] {
-    if (Core.Session.State == ssOnline)
-      WasOnline = true;
-  };
-  SelfTest.Print = Out;
-  SelfTest.LogPath = SiblingFile(Core.ProgramFile, "_selftest.log");
-  SelfTest.TimeoutMs = SelfTestTimeoutMs();
+void THeadless::OnStatusMessage(const std::string &text, bool alert) {
+  if (alert)
+    Err("! " + text);
+  else if (!Quiet())
+    Out("* " + text);
+}
+
+void THeadless::OnStatusLine(const std::string &line) {
+  if (!Quiet())
+    Out("[status] " + line);
+}
+
+void THeadless::OnChatLine(TIcsChat &chat, const std::string &text) {
+  chat.Unread = 0;
+  if (Quiet())
+    return;
+  Out(chat.Key.empty() ? text : "[" + chat.Key + "] " + text);
+}
+
+void THeadless::OnEngineLine(const std::string &text, const std::string &) {
+  std::string gist = AnalysisGist(text);
+  if (Quiet() || gist == LastGist)
+    return;
+  LastGist = std::move(gist);
+  Out("[engine] " + text);
+}
+
+void THeadless::OnGameUpdate(TIcsGame &game) {
+  ShowMoves(game);
+}
+
+// The earlier moves are not printed: the terminal shows the game from where it was joined.
+void THeadless::OnHistoryAdded(TIcsGame &game, int plies) {
+  ShownPlies[game.Serial] += plies;
+}
+
+void THeadless::OnGameEnded(TIcsGame &game) {
+  if (!Quiet())
+    Out("[game " + std::to_string(game.GameNo) + "] " + game.White + " - " + game.Black + " " +
+        game.ResultCode() + " (" + game.ResultText() + ")");
+}
+
+bool THeadless::OnPasswordPrompt(const std::string &prompt, std::string &password) {
+  if (Quiet() || !Input.IsTerminal()) {
+    Err("! " + prompt +
+        ": no password stored and no terminal to ask on (run once from a "
+        "terminal to store it)");
+    return false;
+  }
+  std::fflush(stdout); // what led to the question comes before it
+  const auto typed = Input.ReadSecret(prompt + ": ");
+  password = typed.value_or("");
+  return !password.empty();
+}
+
+bool THeadless::OnLoginPrompt(const std::string &prompt, std::string &name) {
+  if (Quiet() || !Input.IsTerminal())
+    return false;
+  name = Input.ReadAnswer(prompt + ": ").value_or("");
+  return !name.empty();
+}
+
+void THeadless::OnStateShown() {
+  if (Core.Session().State == ssOnline)
+    WasOnline = true;
 }
 
 void THeadless::ShowMoves(TIcsGame &game) {
@@ -159,7 +177,7 @@ void THeadless::ShowMoves(TIcsGame &game) {
 
 void THeadless::Report(const std::exception &error) {
   const std::string className = ExceptionClassName(error);
-  AppendErrorRecord(SiblingFile(Core.ProgramFile, "_error.log"),
+  AppendErrorRecord(SiblingFile(Core.ProgramFile(), "_error.log"),
                     FormatErrorRecord(LocalStamp(), className, error.what(), StackAddresses()));
   if (CommandLine.SelfTest) {
     Out("EXCEPTION " + className + ": " + error.what());
@@ -167,7 +185,7 @@ void THeadless::Report(const std::exception &error) {
     std::_Exit(1);
   }
   Err("! " + std::string(error.what()) + "  (written to " +
-      SiblingFile(Core.ProgramFile, "_error.log") + ")");
+      SiblingFile(Core.ProgramFile(), "_error.log") + ")");
 }
 
 TWakeSet THeadless::NextWake() const {
@@ -184,12 +202,12 @@ TWakeSet THeadless::NextWake() const {
 }
 
 bool THeadless::FinishFirst() {
-  if (Draining || CommandLine.SelfTest || !Core.Session.PlayingNow())
+  if (Draining || CommandLine.SelfTest || !Core.Session().PlayingNow())
     return false;
   Draining = true;
   AllowSecondStop();
-  Core.Bot.StopAfterThisGame();
-  DrainDeadline = TickMs() + int64_t(Core.Bot.Settings().DrainMinutes) * 60'000;
+  Core.Bot().StopAfterThisGame();
+  DrainDeadline = TickMs() + int64_t(Core.Bot().Settings().DrainMinutes) * 60'000;
   Service.Update(Core, Draining);
   Service.Stopping();
   Out("-- " + AccountStateText(Core, true) + " before quitting (quit again to leave now)");
@@ -199,7 +217,7 @@ bool THeadless::FinishFirst() {
 bool THeadless::TakeTypedQuit(const std::string &line, bool &running) {
   if (LowerAscii(std::string(TrimBlanks(line))) != "quit")
     return false;
-  if (Draining || Core.Session.PlayingNow()) {
+  if (Draining || Core.Session().PlayingNow()) {
     running = FinishFirst();
     return true;
   }
@@ -208,23 +226,22 @@ bool THeadless::TakeTypedQuit(const std::string &line, bool &running) {
 }
 
 bool THeadless::DrainDone() const {
-  return Draining && (!Core.Session.PlayingNow() || TickMs() >= DrainDeadline);
+  return Draining && (!Core.Session().PlayingNow() || TickMs() >= DrainDeadline);
 }
 
 void THeadless::Stop() {
   Service.Stopping();
-  Core.Session.Disconnect();
-  Core.Bot.EngineHost().Stop();
+  Core.Session().Disconnect();
+  Core.Bot().EngineHost().Stop();
 }
 
 int THeadless::Run() {
-  Wire();
   InstallStopSignals();
   std::string error;
   if (!Core.LoadSettings(&error))
     Err("! " + error);
   if (!CommandLine.SelfTest && !Core.DoConnect()) {
-    Err("! No server in " + Core.IniPath + ": set Host and Port under [Server]");
+    Err("! No server in " + Core.IniPath() + ": set Host and Port under [Server]");
     return 2;
   }
   bool running = true;
@@ -242,19 +259,19 @@ int THeadless::Run() {
       if (!CommandLine.SelfTest)
         while (auto line = Input.NextLine())
           if (!TakeTypedQuit(*line, running))
-            Core.Session.SendFromChat(&Core.Session.Console(), *line);
+            Core.Session().SendFromChat(&Core.Session().Console(), *line);
       if (!CommandLine.SelfTest)
         Service.Update(Core, Draining);
       if (DrainDone()) {
-        if (Core.Session.PlayingNow())
-          Err("! " + std::to_string(Core.Bot.Settings().DrainMinutes) +
+        if (Core.Session().PlayingNow())
+          Err("! " + std::to_string(Core.Bot().Settings().DrainMinutes) +
               " minutes passed: leaving the game unfinished");
         running = false;
       }
       // Offline with nothing scheduled: the server ended the session, or
       // the login was refused.
-      if (!CommandLine.SelfTest && Core.Session.State == ssOffline &&
-          !Core.Session.IsReconnectPending())
+      if (!CommandLine.SelfTest && Core.Session().State == ssOffline &&
+          !Core.Session().IsReconnectPending())
         running = false;
     } catch (const std::exception &caught) {
       Report(caught);
@@ -270,7 +287,7 @@ int THeadless::Run() {
   }
   Stop();
   if (CommandLine.SelfTest)
-    return SelfTest.Passed ? 0 : 1;
+    return SelfTest.Passed() ? 0 : 1;
   return StopRequested() || WasOnline ? 0 : 1;
 }
 

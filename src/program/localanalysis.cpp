@@ -13,11 +13,14 @@ std::string AnalysisRefusal(bool playingNow, bool engineAccount) {
   return {};
 }
 
+TLocalAnalysis::TLocalAnalysis(TLineHook onLine, TEvaluationHook onEvaluation,
+                               TStoppedHook onStopped)
+    : OnLine(std::move(onLine)), OnEvaluation(std::move(onEvaluation)),
+      OnStopped(std::move(onStopped)) {}
+
 bool TLocalAnalysis::Start(const std::string &program, const TPosition &pos, std::string &error) {
   Stop();
   auto engine = std::make_unique<TEngine>();
-  if (StreamFactory)
-    engine->SetStreamFactory(StreamFactory);
   if (!engine->Start(program)) {
     error = "Cannot start " + ShortPath(program);
     return false;

@@ -19,6 +19,17 @@ class TLocalAnalysis {
 public:
   static constexpr int64_t HandshakeTimeoutMs = 10'000;
 
+  // A new depth reached: its line and score ("+0.31"), from White's side.
+  using TLineHook = std::function<void(const std::string &text, const std::string &score)>;
+  // The evaluation in centipawns from White's side; a mate is ±MateScore.
+  using TEvaluationHook = std::function<void(int32_t whiteCentipawns)>;
+  // The analysis ended: why is empty when it was asked to, else names the
+  // engine that ended on its own.
+  using TStoppedHook = std::function<void(const std::string &why)>;
+
+  // Each notification may be left empty.
+  TLocalAnalysis(TLineHook onLine, TEvaluationHook onEvaluation, TStoppedHook onStopped);
+
   // Starts the engine program (a found file) and analyses pos. False with
   // the reason when the engine would not start or answer.
   bool Start(const std::string &program, const TPosition &pos, std::string &error);
@@ -34,20 +45,13 @@ public:
   int WakeDescriptor() const { return Engine ? Engine->OutputDescriptor() : -1; }
   int64_t NextDeadlineMs() const { return Engine ? Engine->NextDeadlineMs() : -1; }
 
-  // A new depth reached: its line and score ("+0.31"), from White's side.
-  std::function<void(const std::string &text, const std::string &score)> OnLine;
-  // The evaluation in centipawns from White's side; a mate is ±MateScore.
-  std::function<void(int32_t whiteCentipawns)> OnEvaluation;
-  // The analysis ended: why is empty when it was asked to, else names the
-  // engine that ended on its own.
-  std::function<void(const std::string &why)> OnStopped;
-  // Replaces the engine process by another stream (tests).
-  TEngine::TStreamFactory StreamFactory;
-
   static constexpr int32_t MateScore = 100'000;
 
 private:
   void Search();
+  TLineHook OnLine;
+  TEvaluationHook OnEvaluation;
+  TStoppedHook OnStopped;
   void TakeLine(const std::string &line);
 
   std::unique_ptr<TEngine> Engine;

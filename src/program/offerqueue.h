@@ -36,6 +36,9 @@ public:
   // A flood of challenges keeps only the newest this many.
   static constexpr size_t MaxWaiting = 100;
 
+  // onChange: the entries or the note changed (may be left empty).
+  explicit TOfferQueue(std::function<void()> onChange = {}) : OnChange(std::move(onChange)) {}
+
   // A challenge or an offer becomes the newest waiting entry (a newer one of
   // the same player and kind replaces the older); false for any other event.
   bool Take(const TIcsEvent &event);
@@ -55,10 +58,8 @@ public:
   // When Poll has a note to drop; -1 when none shows.
   int64_t NextDeadlineMs() const;
 
-  // The entries or the note changed.
-  std::function<void()> OnChange;
-
 private:
+  std::function<void()> OnChange;
   void Changed();
   void DropPlayer(const std::string &player, bool challenges, bool offers);
 

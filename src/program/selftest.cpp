@@ -34,9 +34,19 @@ std::string WithHandle(const std::string &command, const std::string &handle) {
 
 } // namespace
 
+TSelfTest::TSelfTest(TAppCore &core, std::function<void(const std::string &line)> print,
+                     std::function<const TBoardModel &()> shownBoard)
+    : Core(core), Print(std::move(print)), ShownBoard(std::move(shownBoard)),
+      LogPath(SiblingFile(core.ProgramFile(), "_selftest.log")), TimeoutMs(SelfTestTimeoutMs()) {}
+
+void TSelfTest::SetTabCounts(int32_t gameTabs, int32_t chatTabs) {
+  GameTabs = gameTabs;
+  ChatTabs = chatTabs;
+}
+
 bool TSelfTest::Step() {
   const int64_t now = TickMs();
-  TIcsSession &session = Core.Session;
+  TIcsSession &session = Core.Session();
   if (!Started) {
     Started = true;
     Start = now;
@@ -65,7 +75,7 @@ bool TSelfTest::Step() {
       Print("games " + std::to_string(session.Games.size()) + ", chats " +
             std::to_string(session.Chats.size()) + ", tabs " + std::to_string(GameTabs) + "/" +
             std::to_string(ChatTabs));
-    Passed = true;
+    Finished = true;
     return false;
   }
   return true;
@@ -75,7 +85,7 @@ int64_t TSelfTest::NextDeadlineMs() const {
   const int64_t now = TickMs();
   if (!Started)
     return now;
-  if (Core.Session.State != ssOnline)
+  if (Core.Session().State != ssOnline)
     return Start + TimeoutMs + 1;
   if (!LoggedIn || Done >= 7)
     return now;

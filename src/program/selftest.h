@@ -19,29 +19,32 @@ int64_t SelfTestTimeoutMs();
 
 class TSelfTest {
 public:
-  explicit TSelfTest(TAppCore &core) : Core(core) {}
+  // print takes each line for the standard output; shownBoard gives the
+  // position the board shows for the board line (the core's shown model when
+  // empty). The server's lines go to <program>_selftest.log.
+  TSelfTest(TAppCore &core, std::function<void(const std::string &line)> print,
+            std::function<const TBoardModel &()> shownBoard = {});
 
   // One tick; false once the program is to close.
   bool Step();
   // The TickMs() time of the next step, or of the login time-out.
   int64_t NextDeadlineMs() const;
-
-  std::string LogPath;
-  int64_t TimeoutMs = 20000;
-  int32_t GameTabs = 0;
-  int32_t ChatTabs = 0;
-  // The position the board shows for the board line; the core's shown
-  // model when unset.
-  std::function<const TBoardModel &()> ShownBoard;
-  // A line for the standard output.
-  std::function<void(const std::string &line)> Print;
-  // Set when the summary line was printed.
-  bool Passed = false;
+  // The front's game and chat tabs, for the summary line.
+  void SetTabCounts(int32_t gameTabs, int32_t chatTabs);
+  // The summary line was printed.
+  bool Passed() const { return Finished; }
 
 private:
   TAppCore &Core;
+  std::function<void(const std::string &line)> Print;
+  std::function<const TBoardModel &()> ShownBoard;
+  std::string LogPath;
+  int64_t TimeoutMs;
+  int32_t GameTabs = 0;
+  int32_t ChatTabs = 0;
   bool Started = false;
   bool LoggedIn = false;
+  bool Finished = false;
   int64_t Start = 0;
   int64_t LoginTime = 0;
   int32_t Done = 0;

@@ -5,7 +5,7 @@
 #include "services/servicenotify.h"
 
 std::string AccountStateText(const TAppCore &core, bool draining) {
-  const TIcsSession &session = core.Session;
+  const TIcsSession &session = core.Session();
   if (session.State != ssOnline)
     return session.StatusText();
   int running = 0;
@@ -31,7 +31,7 @@ TServiceStatus::TServiceStatus() : PingIntervalMs(ServiceWatchdogIntervalMs()) {
 }
 
 void TServiceStatus::Update(const TAppCore &core, bool draining) {
-  if (!Ready && core.Session.State == ssOnline) {
+  if (!Ready && core.Session().State == ssOnline) {
     Ready = true;
     NotifyService("READY=1");
   }

@@ -35,6 +35,17 @@ private:
   std::shared_ptr<std::string> Sent;
 };
 
+// Real engine processes whose input is appended to sent.
+inline TEngine::TStreamFactory RecordingStreams(std::shared_ptr<std::string> sent) {
+  return [sent = std::move(sent)](const std::string &program,
+                                  std::string &error) -> std::unique_ptr<TEngineStream> {
+    auto inner = StartChildProcess(program, error);
+    if (!inner)
+      return nullptr;
+    return std::make_unique<TRecordingStream>(std::move(inner), sent);
+  };
+}
+
 struct TEngineFixture : TBotListener {
   QTemporaryDir Dir;
   TIcsSession Session;
@@ -68,14 +79,7 @@ struct TEngineFixture : TBotListener {
   // The engine's input is recorded in Sent.
   void RecordRealEngine(const std::string &path) {
     ChangeBotSettings(Bot, [&](TBotSettings &settings) { settings.EnginePath = path; });
-    Bot.EngineHost().SetStreamFactory(
-        [sent = Sent](const std::string &program,
-                      std::string &error) -> std::unique_ptr<TEngineStream> {
-          auto inner = StartChildProcess(program, error);
-          if (!inner)
-            return nullptr;
-          return std::make_unique<TRecordingStream>(std::move(inner), sent);
-        });
+    Bot.EngineHost().SetStreamFactory(RecordingStreams(Sent));
   }
   // A scripted engine announcing these option lines.
   std::shared_ptr<fakeengine::TScript> ScriptEngine(const std::vector<std::string> &options,

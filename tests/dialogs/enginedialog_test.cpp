@@ -1,7 +1,7 @@
 // The engine settings dialog: the checks of the engine program and the
-// book before anything is taken, the number fields, and what OK starts.
+// book before anything is taken, the number fields, and what "More options..."
+// asks of its caller.
 
-#include "botsettings.h"
 #include "dialogs/enginedialog.h"
 #include "dialogs/pathchecks.h"
 #include "engine_fixture.h"
@@ -79,10 +79,14 @@ TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
     SCOPED_TRACE(c.Path + " " + c.Book);
     fixture.Bot.SetSettings(TBotSettings());
     const TBotSettings before = fixture.Bot.Settings();
-    int applied = 0;
+    int shown = 0;
     TModalDriver driver;
     driver.Answer("OK");
-    TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
+    TEngineDlg dialog(nullptr, fixture.Bot);
+    dialog.ShowOptions = [&](QWidget *, const TBotSettings &) {
+      ++shown;
+      return std::string();
+    };
     Region<QLineEdit>(dialog, "edPath")->setText(QString::fromStdString(c.Path));
     Region<QLineEdit>(dialog, "edBook")->setText(QString::fromStdString(c.Book));
     Region<QLineEdit>(dialog, "edHash")->setText("64");
@@ -90,7 +94,8 @@ TEST(EngineDialog, AFileThatWillNotDoIsExplainedAndNothingIsTaken) {
     ASSERT_EQ(driver.Texts.size(), 1);
     EXPECT_TRUE(driver.Texts[0].contains(c.Message)) << driver.Texts[0].toStdString();
     EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(dialog.Chosen(), before);
     EXPECT_EQ(fixture.Bot.Settings(), before);
   }
 }
@@ -110,100 +115,53 @@ TEST(EngineDialog, NumbersAreClampedOrKeptAndQuotesRemoved) {
     SCOPED_TRACE(std::string(c.Hash) + " / " + c.Threads);
     TEngineFixture fixture;
     ChangeBotSettings(fixture.Bot, [&](TBotSettings &settings) { settings.EnginePath.clear(); });
-    TEngineDlg dialog(nullptr, fixture.Bot, {});
+    const TBotSettings before = fixture.Bot.Settings();
+    TEngineDlg dialog(nullptr, fixture.Bot);
     EXPECT_FALSE(FindButton(&dialog, "M&ore options...")->isEnabled());
     Region<QLineEdit>(dialog, "edHash")->setText(c.Hash);
     Region<QLineEdit>(dialog, "edThreads")->setText(c.Threads);
     Region<QLineEdit>(dialog, "edBook")->setText("  ");
     Click(&dialog, "OK");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(fixture.Bot.Settings().Hash, c.WantHash);
-    EXPECT_EQ(fixture.Bot.Settings().Threads, c.WantThreads);
-    EXPECT_EQ(fixture.LastStatus(), "Engine settings saved");
+    EXPECT_EQ(dialog.Chosen().Hash, c.WantHash);
+    EXPECT_EQ(dialog.Chosen().Threads, c.WantThreads);
+    EXPECT_EQ(dialog.Chosen().BookPath, "");
+    EXPECT_EQ(fixture.Bot.Settings(), before) << "the caller applies the choice";
   }
 }
 
-TEST(EngineDialog, OkStartsTheEngineAndOnlyEngineChangesRestartIt) {
+TEST(EngineDialog, MoreOptionsHandsTheCheckedChoiceOnAndSaysWhyNot) {
   TEngineFixture fixture;
   const std::string engine = fixture.FakeEngine("normal");
-  fixture.RecordRealEngine("");
-  int applied = 0;
-  {
-    TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
-    Region<QLineEdit>(dialog, "edPath")->setText("\"" + QString::fromStdString(engine) + "\"");
-    EXPECT_TRUE(FindButton(&dialog, "M&ore options...")->isEnabled());
-    Click(&dialog, "OK");
-  }
-  EXPECT_EQ(applied, 1);
-  EXPECT_EQ(fixture.Bot.Settings().EnginePath, engine);
-  ASSERT_NE(fixture.Bot.EngineHost().Engine(), nullptr);
-  EXPECT_TRUE(fixture.Bot.EngineHost().Engine()->Running());
-  const TEngine *running = fixture.Bot.EngineHost().Engine();
-
-  std::string sorted(16, '\0');
-  std::ofstream(fixture.File("book.bin"), std::ios::binary) << sorted;
-  {
-    TEngineDlg dialog(nullptr, fixture.Bot, [&](TIcsBot &) { ++applied; });
-    Region<QLineEdit>(dialog, "edBook")->setText(QString::fromStdString(fixture.File("book.bin")));
-    Click(&dialog, "OK");
-  }
-  EXPECT_EQ(fixture.Bot.Settings().BookPath, fixture.File("book.bin"));
-  EXPECT_EQ(fixture.Bot.EngineHost().Engine(), running); // a book change does not restart
-
-  {
-    TEngineDlg dialog(nullptr, fixture.Bot, {});
-    Region<QLineEdit>(dialog, "edHash")->setText("32");
-    Click(&dialog, "OK");
-  }
-  EXPECT_TRUE(fixture.Bot.EngineHost().Engine() && fixture.Bot.EngineHost().Engine()->Running());
-  EXPECT_NE(fixture.Sent->find("setoption name Hash value 32"), std::string::npos);
-}
-
-TEST(EngineDialog, MoreOptionsExplainsWhatIsMissing) {
-  TEngineFixture fixture;
-  fixture.RecordRealEngine(fixture.FakeEngine("exit-on-uci"));
   TModalDriver driver;
-  driver.Answer("OK");
-  TEngineDlg dialog(nullptr, fixture.Bot, {});
-  int shown = 0;
-  dialog.ShowOptions = [&](QWidget *, TIcsBot &) { ++shown; };
+  driver.Answer("OK").Answer("OK");
+  TEngineDlg dialog(nullptr, fixture.Bot);
+  std::vector<TBotSettings> handed;
+  std::string why = "The engine did not start.";
+  dialog.ShowOptions = [&](QWidget *parent, const TBotSettings &chosen) {
+    EXPECT_EQ(parent, &dialog);
+    handed.push_back(chosen);
+    return why;
+  };
+  Region<QLineEdit>(dialog, "edPath")->setText("\"" + QString::fromStdString(engine) + "\"");
+  Region<QLineEdit>(dialog, "edHash")->setText("32");
   Click(&dialog, "M&ore options...");
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].EnginePath, engine);
+  EXPECT_EQ(handed[0].Hash, 32);
   ASSERT_EQ(driver.Texts.size(), 1);
   EXPECT_TRUE(driver.Texts[0].contains("The engine did not start."));
-  EXPECT_EQ(shown, 0);
   EXPECT_EQ(dialog.result(), 0);
 
-  ChangeBotSettings(fixture.Bot, [&](TBotSettings &settings) {
-    settings.EnginePath = fixture.FakeEngine("normal");
-  });
-  Region<QLineEdit>(dialog, "edPath")
-      ->setText(QString::fromStdString(fixture.Bot.Settings().EnginePath));
+  why.clear();
   Click(&dialog, "M&ore options...");
-  EXPECT_EQ(shown, 1);
-}
-
-// A bare name such as the default "stockfish" is looked up on PATH, as the
-// engine player looks it up, not beside the program.
-TEST(EngineDialog, MoreOptionsFindsABareNameOnThePath) {
-  TEngineFixture fixture;
-  fs::create_directory(fixture.File("bin"));
-  fs::copy_file(fixture.FakeEngine("normal"), fixture.File("bin/myengine"));
-  const char *previous = std::getenv("PATH");
-  const std::string savedPath = previous ? previous : "";
-  setenv("PATH", (fixture.File("bin") + ":" + savedPath).c_str(), 1);
-  fixture.RecordRealEngine("myengine");
-  TModalDriver driver;
-  driver.Answer("OK");
-  TEngineDlg dialog(nullptr, fixture.Bot, {});
-  int shown = 0;
-  dialog.ShowOptions = [&](QWidget *, TIcsBot &) { ++shown; };
-  Click(&dialog, "M&ore options...");
-  EXPECT_EQ(shown, 1) << (driver.Texts.empty() ? "" : driver.Texts[0].toStdString());
+  EXPECT_EQ(handed.size(), 2u);
+  EXPECT_EQ(driver.Texts.size(), 1) << "shown: nothing to say";
 
   Region<QLineEdit>(dialog, "edPath")->setText("nosuchengine");
   Click(&dialog, "M&ore options...");
-  ASSERT_EQ(driver.Texts.size(), 1);
-  EXPECT_TRUE(driver.Texts[0].contains("nosuchengine does not exist"))
-      << driver.Texts[0].toStdString();
-  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(handed.size(), 2u) << "a program that will not do is not handed on";
+  ASSERT_EQ(driver.Texts.size(), 2);
+  EXPECT_TRUE(driver.Texts[1].contains("nosuchengine does not exist"))
+      << driver.Texts[1].toStdString();
 }

@@ -8,6 +8,7 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appearancedialog.h"
 #include "dialogs/enginedialog.h"
+#include "engine_fixture.h"
 #include "formprobe.h"
 #include "modaldriver.h"
 #include "views/fonts.h"
@@ -20,6 +21,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -75,7 +77,7 @@ protected:
     EXPECT_EQ(Driver.Pending(), 0);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(" | ").toStdString();
     if (Form)
-      Form->Core.Session.Disconnect();
+      Form->Core.Session().Disconnect();
     Form.reset();
   }
 };
@@ -125,8 +127,8 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   EXPECT_NE(written.find("ListKnown=3"), std::string::npos);
   EXPECT_NE(written.find("Password=dpapi:"), std::string::npos);
   EXPECT_EQ(written.find("pa ss"), std::string::npos);
-  EXPECT_EQ(Form->Core.Session.Address.Host, "chess.example");
-  EXPECT_EQ(Form->Core.Session.Address.Password, "pa ss");
+  EXPECT_EQ(Form->Core.Session().Address.Host, "chess.example");
+  EXPECT_EQ(Form->Core.Session().Address.Password, "pa ss");
 
   // Cancel writes nothing, whatever was changed.
   Driver.Then([](QWidget *dialog) {
@@ -136,7 +138,7 @@ TEST_F(MainSettings, ServerSettingsRoundTripThroughTheFile) {
   });
   MenuItem(*Form, "&Server settings...")->trigger();
   EXPECT_EQ(ReadFile(Ini), written);
-  EXPECT_EQ(Form->Core.Session.Address.Host, "chess.example");
+  EXPECT_EQ(Form->Core.Session().Address.Host, "chess.example");
 
   // After a restart the dialog shows what was kept, the password included.
   Open();
@@ -175,7 +177,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
        std::vector<std::string>{"AcceptRated=0", "AcceptUnrated=1", "Ponder=1", "Kibitz=1",
                                 "AfterGame=rematch", "PGN=" + pgn})
     EXPECT_NE(written.find(key), std::string::npos) << key;
-  EXPECT_FALSE(Form->Core.Bot.Settings().AcceptRated);
+  EXPECT_FALSE(Form->Core.Bot().Settings().AcceptRated);
 
   Open();
   Driver
@@ -197,7 +199,7 @@ TEST_F(MainSettings, PlaySettingsRoundTripAndABadPgnPathKeepsTheOldValues) {
   ASSERT_EQ(Driver.Texts.size(), 2);
   EXPECT_TRUE(Driver.Texts[1].startsWith("Cannot write"));
   EXPECT_EQ(ReadFile(Ini), written);
-  EXPECT_TRUE(Form->Core.Bot.Settings().Ponder);
+  EXPECT_TRUE(Form->Core.Bot().Settings().Ponder);
 }
 
 TEST_F(MainSettings, AppearanceTakesEffectAndIsWrittenAtOnce) {
@@ -266,6 +268,95 @@ TEST_F(MainSettings, EngineSettingsRoundTrip) {
   EXPECT_EQ(ReadFile(Ini), written);
 }
 
+TEST_F(MainSettings, EngineSettingsOkStartsTheEngineAndOnlyEngineChangesRestartIt) {
+  WriteIni("[Server]\nName=Local\nHost=h\n[Engine]\nPath=\n");
+  Open();
+  TEngineFixture engines;
+  const std::string engine = engines.FakeEngine("normal");
+  TIcsBot &bot = Form->Core.Bot();
+  bot.EngineHost().SetStreamFactory(RecordingStreams(engines.Sent));
+  const auto settle = [&](const std::function<void(QWidget * dialog)> &edit) {
+    Driver.Then([&](QWidget *dialog) {
+      edit(dialog);
+      Click(dialog, "OK");
+    });
+    MenuItem(*Form, "Engine &settings...")->trigger();
+  };
+  settle([&](QWidget *dialog) {
+    Region<QLineEdit>(*dialog, "edPath")->setText("\"" + QString::fromStdString(engine) + "\"");
+    EXPECT_TRUE(FindButton(dialog, "M&ore options...")->isEnabled());
+  });
+  EXPECT_NE(ReadFile(Ini).find("Path=" + engine), std::string::npos);
+  EXPECT_EQ(bot.Settings().EnginePath, engine);
+  ASSERT_NE(bot.EngineHost().Engine(), nullptr);
+  EXPECT_TRUE(bot.EngineHost().Engine()->Running());
+  const TEngine *running = bot.EngineHost().Engine();
+
+  std::string sorted(16, '\0');
+  std::ofstream(File("book.bin"), std::ios::binary) << sorted;
+  settle([&](QWidget *dialog) {
+    Region<QLineEdit>(*dialog, "edBook")->setText(QString::fromStdString(File("book.bin")));
+  });
+  EXPECT_EQ(bot.Settings().BookPath, File("book.bin"));
+  EXPECT_EQ(bot.EngineHost().Engine(), running); // a book change does not restart
+
+  settle([&](QWidget *dialog) { Region<QLineEdit>(*dialog, "edHash")->setText("32"); });
+  EXPECT_TRUE(bot.EngineHost().Engine() && bot.EngineHost().Engine()->Running());
+  EXPECT_NE(engines.Sent->find("setoption name Hash value 32"), std::string::npos);
+}
+
+TEST_F(MainSettings, EngineMoreOptionsExplainsWhatIsMissing) {
+  TEngineFixture engines;
+  WriteIni("[Server]\nName=Local\nHost=h\n[Engine]\nPath=" + engines.FakeEngine("exit-on-uci") +
+           "\n");
+  Open();
+  int shown = 0;
+  Form->ShowEngineOptions = [&](QWidget *, TIcsBot &) { ++shown; };
+  Driver
+      .Then([&](QWidget *dialog) {
+        Click(dialog, "M&ore options...");
+        EXPECT_EQ(shown, 0);
+        Region<QLineEdit>(*dialog, "edPath")
+            ->setText(QString::fromStdString(engines.FakeEngine("normal")));
+        Click(dialog, "M&ore options...");
+        Click(dialog, "Cancel");
+      })
+      .Answer("OK");
+  MenuItem(*Form, "Engine &settings...")->trigger();
+  ASSERT_EQ(Driver.Texts.size(), 1);
+  EXPECT_TRUE(Driver.Texts[0].contains("The engine did not start."));
+  EXPECT_EQ(shown, 1);
+}
+
+// A bare name such as the default "stockfish" is looked up on PATH, as the
+// engine player looks it up, not beside the program.
+TEST_F(MainSettings, EngineMoreOptionsFindsABareNameOnThePath) {
+  TEngineFixture engines;
+  std::filesystem::create_directory(engines.File("bin"));
+  std::filesystem::copy_file(engines.FakeEngine("normal"), engines.File("bin/myengine"));
+  const char *previous = std::getenv("PATH");
+  const std::string savedPath = previous ? previous : "";
+  setenv("PATH", (engines.File("bin") + ":" + savedPath).c_str(), 1);
+  WriteIni("[Server]\nName=Local\nHost=h\n[Engine]\nPath=myengine\n");
+  Open();
+  int shown = 0;
+  Form->ShowEngineOptions = [&](QWidget *, TIcsBot &) { ++shown; };
+  Driver
+      .Then([&](QWidget *dialog) {
+        Click(dialog, "M&ore options...");
+        EXPECT_EQ(shown, 1) << (Driver.Texts.empty() ? "" : Driver.Texts[0].toStdString());
+        Region<QLineEdit>(*dialog, "edPath")->setText("nosuchengine");
+        Click(dialog, "M&ore options...");
+        Click(dialog, "Cancel");
+      })
+      .Answer("OK");
+  MenuItem(*Form, "Engine &settings...")->trigger();
+  ASSERT_EQ(Driver.Texts.size(), 1);
+  EXPECT_TRUE(Driver.Texts[0].contains("nosuchengine does not exist"))
+      << Driver.Texts[0].toStdString();
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
 TEST_F(MainSettings, KeysHelpAndAboutBox) {
   WriteIni("[Server]\nName=Local\nHost=h\n");
   Open();
@@ -296,10 +387,10 @@ protected:
              "\nTimeseal=0\nLogin=" + login + "\nListKnown=3\n" + extra);
   }
   bool Online() {
-    return PumpUntil([this] { return Form->Core.Session.State == ssOnline; });
+    return PumpUntil([this] { return Form->Core.Session().State == ssOnline; });
   }
   bool Offline() {
-    return PumpUntil([this] { return Form->Core.Session.State == ssOffline; });
+    return PumpUntil([this] { return Form->Core.Session().State == ssOffline; });
   }
   bool Sent(const std::string &line) {
     for (const auto &received : Server.Received())
@@ -327,7 +418,7 @@ TEST_F(MainConnect, AskedPasswordLogsInAndIsKeptOnlyProtected) {
   EXPECT_EQ(written.find("s3cret"), std::string::npos);
   EXPECT_EQ(ReadFile(log).find("s3cret"), std::string::npos);
   EXPECT_FALSE(ReadFile(log).empty());
-  for (const auto &chat : Form->Core.Session.Chats)
+  for (const auto &chat : Form->Core.Session().Chats)
     for (const TChatLine &line : chat->Lines)
       EXPECT_EQ(line.Text.find("s3cret"), std::string::npos) << line.Text;
 }
@@ -345,7 +436,7 @@ TEST_F(MainConnect, GuestThenLoginAgainWithTheStoredPassword) {
   EXPECT_TRUE(Questions.isEmpty());
 
   Server.ScriptLogin("Tester", "pw");
-  Form->Core.Session.Address.Password = "pw";
+  Form->Core.Session().Address.Password = "pw";
   MenuItem(*Form, "&Connect")->trigger();
   ASSERT_TRUE(Server.WaitForConnections(2));
   ASSERT_TRUE(Online());
@@ -356,13 +447,13 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   WriteServer("Anna");
   Server.ScriptLogin("Anna", "pw");
   Open();
-  Form->Core.Session.Address.Password = "pw";
+  Form->Core.Session().Address.Password = "pw";
   MenuItem(*Form, "&Connect")->trigger();
   ASSERT_TRUE(Online());
   const auto boards = fakefics::OpeningBoards(7, fakefics::vwWhitePlayer);
   ASSERT_TRUE(fakefics::SendBlock(Server, fakefics::MatchStart(boards[0], "1500", "1612")));
   ASSERT_TRUE(PumpUntil([this] {
-    for (const auto &game : Form->Core.Session.Games)
+    for (const auto &game : Form->Core.Session().Games)
       if (game->IsPlaying())
         return true;
     return false;
@@ -372,7 +463,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   MenuItem(*Form, "&Disconnect")->trigger();
   ASSERT_EQ(Questions.size(), 1);
   EXPECT_TRUE(Questions[0].endsWith("Disconnect anyway?"));
-  EXPECT_EQ(Form->Core.Session.State, ssOnline);
+  EXPECT_EQ(Form->Core.Session().State, ssOnline);
 
   // Changing the server with "Connect Now!" keeps the settings and asks.
   Driver.Then([](QWidget *dialog) {
@@ -382,7 +473,7 @@ TEST_F(MainConnect, LeavingARunningGameAsksFirst) {
   MenuItem(*Form, "&Server settings...")->trigger();
   ASSERT_EQ(Questions.size(), 2);
   EXPECT_TRUE(Questions[1].endsWith("Connect again anyway?"));
-  EXPECT_EQ(Form->Core.Session.State, ssOnline);
+  EXPECT_EQ(Form->Core.Session().State, ssOnline);
   EXPECT_EQ(Server.Connections(), 1);
   EXPECT_NE(ReadFile(Ini).find("[Server Local]"), std::string::npos);
 
@@ -453,6 +544,6 @@ TEST_F(MainSettings, HandWrittenSettingsAreClampedShownAndNeverLost) {
   // The settings written read back as they were shown.
   TSettings reread;
   ASSERT_TRUE(LoadSettings(Ini, reread));
-  EXPECT_EQ(reread.Board, Form->Core.Settings.Board);
-  EXPECT_EQ(reread.Bot, Form->Core.Settings.Bot);
+  EXPECT_EQ(reread.Board, Form->Core.Settings().Board);
+  EXPECT_EQ(reread.Bot, Form->Core.Settings().Bot);
 }

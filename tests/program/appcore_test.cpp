@@ -154,8 +154,9 @@ TEST(ErrorRecord, HasTheStampTheClassTheAddressesAndAnEmptyLine) {
   EXPECT_FALSE(AppendErrorRecord("/nonexistent-folder/x_error.log", "x"));
 }
 
-// The core as the window owns it, fed server lines directly.
-class AppCore : public ::testing::Test {
+// The core as the window owns it, fed server lines directly; the fixture is
+// its front.
+class AppCore : public ::testing::Test, public TCoreListener {
 protected:
   void SetUp() override {
     char pattern[] = "/tmp/ostrel_core_XXXXXX";
@@ -163,13 +164,16 @@ protected:
     Dir = pattern;
     std::ofstream(Dir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
     PreviousPlace = SetSecretPlace({Dir + "/password.key", Dir + "/machine-id"});
-    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics");
-    Core->Settings.PgnPath = "games.pgn";
-    Core->Session.ServerHandle = "OstrelBot";
-    Core->OnStatusMessage = [this](const std::string &text, bool alert) {
-      Messages.push_back((alert ? "! " : "") + text);
-    };
+    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics", this);
+    Core->SetPgnPath("games.pgn");
+    Core->Session().ServerHandle = "OstrelBot";
   }
+  void OnStatusMessage(const std::string &text, bool alert) override {
+    Messages.push_back((alert ? "! " : "") + text);
+  }
+  void OnBusy(bool busy) override { Busy.push_back(busy); }
+  void OnStateMessage(const std::string &text) override { StateMessages.push_back(text); }
+  bool IsSelectedGame(const TIcsGame &) const override { return Selected; }
   void TearDown() override {
     Core.reset();
     SetSecretPlace(PreviousPlace);
@@ -179,7 +183,7 @@ protected:
   void Feed(const std::string &line) {
     TIcsEvent event;
     ClassifyLine(line, event);
-    Core->Session.HandleEvent(event);
+    Core->Session().HandleEvent(event);
   }
 
   // A game from its start line to its end; relation 1 is the user's own.
@@ -209,6 +213,9 @@ protected:
   TSecretPlace PreviousPlace;
   std::unique_ptr<TAppCore> Core;
   std::vector<std::string> Messages;
+  std::vector<bool> Busy;
+  std::vector<std::string> StateMessages;
+  bool Selected = true;
 };
 
 TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
@@ -216,7 +223,7 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
   EXPECT_EQ(PgnGames(), 1);
   PlayGame(8, "Anna", "Bob", 0, "1-0");
   EXPECT_EQ(PgnGames(), 1) << "an observed game is not the user's";
-  ASSERT_EQ(Core->Session.Games.size(), 2u);
+  ASSERT_EQ(Core->Session().Games.size(), 2u);
 
   fakefics::TBoardLine next;
   next.GameNo = 9;
@@ -225,12 +232,12 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
   next.Relation = -1;
   Feed("{Game 9 (Sparring vs. OstrelBot) Creating unrated blitz match.}");
   Feed(next.ToLine());
-  Core->Session.Poll(); // frees what was closed
+  Core->Session().Poll(); // frees what was closed
   std::vector<int> left;
-  for (const auto &game : Core->Session.Games)
+  for (const auto &game : Core->Session().Games)
     left.push_back(game->GameNo);
   EXPECT_EQ(left, (std::vector<int>{8, 9})) << "the user's ended game goes, the observed stays";
-  EXPECT_EQ(Core->MyRating, "1500");
+  EXPECT_EQ(Core->MyRating(), "1500");
 }
 
 // The challenge rules count the opponent's games from the store, and a
@@ -238,11 +245,11 @@ TEST_F(AppCore, OnlyTheUsersFinishedGamesGoToThePgnFileAndMakeWayForTheNext) {
 TEST_F(AppCore, TheChallengeRulesReadAndFeedTheOpponentsRecordInTheStore) {
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  Core->Settings.PgnPath = "games.pgn";
+  Core->SetPgnPath("games.pgn");
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
   PlayGame(8, "Sparring", "OstrelBot", -1, "1-0");
   Core->Tick();
-  TBotListener &owner = Core->Bot.Listener();
+  TBotListener &owner = Core->Bot().Listener();
   const TOpponentHistory history = owner.OpponentHistory("SPARRING");
   EXPECT_EQ(history.GamesLastDay, 2);
   EXPECT_EQ(history.ConsecutiveGames, 2);
@@ -255,24 +262,35 @@ TEST_F(AppCore, TheChallengeRulesReadAndFeedTheOpponentsRecordInTheStore) {
 }
 
 TEST_F(AppCore, TheBusyNoticeBracketsAnEngineStartEvenWhenItFails) {
-  std::vector<bool> busy;
-  Core->OnBusy = [&busy](bool on) { busy.push_back(on); };
-  Core->Settings.Server.EngineAccount = true;
-  ChangeBotSettings(Core->Bot,
+  Core->SetEngineAccount(true);
+  ChangeBotSettings(Core->Bot(),
                     [&](TBotSettings &settings) { settings.EnginePath = Dir + "/no-such-engine"; });
-  Core->Session.State = ssOnline;
+  Core->Session().State = ssOnline;
   Core->ApplyEngineAccount();
-  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(Core->Bot.Active());
+  EXPECT_EQ(Busy, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(Core->Bot().Active());
   // A guest never gets the engine, and stopping needs no wait.
-  busy.clear();
-  Core->Session.Guest = true;
+  Busy.clear();
+  Core->Session().Guest = true;
   Core->ApplyEngineAccount();
-  EXPECT_TRUE(busy.empty());
+  EXPECT_TRUE(Busy.empty());
+}
+
+// The window's destructor leaves this way: nothing reaches it afterwards,
+// and the core goes on without a front.
+TEST_F(AppCore, AFrontThatLeftHearsNothingMore) {
+  Core->SetPgnPath(Dir + "/missing/games.pgn");
+  Core->SetListener(nullptr);
+  PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
+  Core->Session().SetState(ssOnline);
+  Core->Tick();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(StateMessages.empty());
+  EXPECT_EQ(Core->MyRating(), "1500") << "the core itself went on";
 }
 
 TEST_F(AppCore, APgnFileThatCannotBeOpenedIsAnAlert) {
-  Core->Settings.PgnPath = Dir + "/missing/games.pgn";
+  Core->SetPgnPath(Dir + "/missing/games.pgn");
   PlayGame(7, "OstrelBot", "Sparring", 1, "1-0");
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].rfind("! Cannot write " + Dir + "/missing/games.pgn: ", 0), 0u)
@@ -296,7 +314,7 @@ TEST_F(AppCore, GamesSoundThroughTheServiceItIsGiven) {
   TUnusedSoundDevice device;
   TSoundService service(device);
   service.SoundOn = true;
-  Core->Sound = &service;
+  Core->SetSound(&service);
   Feed(boards[1].ToLine());
   EXPECT_FALSE(service.HasPending()) << "the same board again is no move";
   Feed(boards[2].ToLine());
@@ -310,9 +328,7 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   TUnusedSoundDevice device;
   TSoundService service(device);
   service.SoundOn = true;
-  Core->Sound = &service;
-  bool selected = false;
-  Core->IsSelectedGame = [&](const TIcsGame &) { return selected; };
+  Core->SetSound(&service);
   const struct {
     TGameSounds Choice;
     bool Selected;
@@ -325,8 +341,10 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   };
   int gameNo = 20;
   for (const auto &c : cases) {
-    Core->Settings.Board.GameSounds = c.Choice;
-    selected = c.Selected;
+    TBoardSettings boardSettings = Core->Settings().Board;
+    boardSettings.GameSounds = c.Choice;
+    Core->SetBoardSettings(boardSettings);
+    Selected = c.Selected;
     const auto boards = fakefics::OpeningBoards(++gameNo, fakefics::vwObserver);
     Feed(boards[0].ToLine());
     service.Service();
@@ -335,14 +353,33 @@ TEST_F(AppCore, ObservedGamesSoundOnlyInTheSelectedTabAsChosen) {
   }
 }
 
+// Without tabs (the terminal) every game counts as the selected one.
+TEST_F(AppCore, WithoutAFrontEveryGameCountsAsSelected) {
+  TUnusedSoundDevice device;
+  TSoundService service(device);
+  service.SoundOn = true;
+  TAppCore core(Dir + "/other.ini", Dir + "/ostrel_ics");
+  core.SetSound(&service);
+  TBoardSettings boardSettings = core.Settings().Board;
+  boardSettings.GameSounds = TGameSounds::SelectedTab;
+  core.SetBoardSettings(boardSettings);
+  const auto boards = fakefics::OpeningBoards(30, fakefics::vwObserver);
+  for (int i = 0; i < 2; ++i) {
+    TIcsEvent event;
+    ClassifyLine(boards[size_t(i)].ToLine(), event);
+    core.Session().HandleEvent(event);
+  }
+  EXPECT_TRUE(service.HasPending());
+}
+
 TEST_F(AppCore, OwnClockTicksOnceASecondUnderTenSeconds) {
   TManualClock clock(1'000'000);
   TScopedClock scoped(clock);
   TUnusedSoundDevice device;
   TSoundService service(device);
   service.SoundOn = true;
-  Core->Sound = &service;
-  Core->IsSelectedGame = [](const TIcsGame &) { return false; };
+  Core->SetSound(&service);
+  Selected = false;
   fakefics::TBoardLine board;
   board.Relation = 1;
   board.WhiteMs = 11'500;
@@ -358,27 +395,27 @@ TEST_F(AppCore, OwnClockTicksOnceASecondUnderTenSeconds) {
   }
   // 11.5 s less 50 ms a period: under 10 s in the 31st period, 9 s twenty later.
   EXPECT_EQ(ticks, std::string(30, '.') + 'T' + std::string(19, '.') + 'T' + std::string(9, '.'));
-  Core->Settings.Board.GameSounds = TGameSounds::Off;
+  TBoardSettings boardSettings = Core->Settings().Board;
+  boardSettings.GameSounds = TGameSounds::Off;
+  Core->SetBoardSettings(boardSettings);
   clock.Advance(1000);
   Core->Tick();
   EXPECT_FALSE(service.HasPending()) << "no tick with the game sounds off";
 }
 
 TEST_F(AppCore, WhatAnEarlierStateSaidMakesWayAndAlertsReachTheStatusLine) {
-  std::vector<std::string> stateMessages;
-  Core->OnStateMessage = [&](const std::string &text) { stateMessages.push_back(text); };
-  Core->Session.Address.Host = "chess.example";
-  Core->Session.SetState(ssOnline);
+  Core->Session().Address.Host = "chess.example";
+  Core->Session().SetState(ssOnline);
   // The engine account switched off while online: its "plays your games" goes.
-  ChangeBotSettings(Core->Bot,
+  ChangeBotSettings(Core->Bot(),
                     [&](TBotSettings &settings) { settings.EnginePath = OSTREL_FAKE_ENGINE; });
-  ASSERT_TRUE(Core->Bot.Activate());
-  Core->Settings.Server.EngineAccount = false;
+  ASSERT_TRUE(Core->Bot().Activate());
+  Core->SetEngineAccount(false);
   Core->ApplyEngineAccount();
-  Core->Session.SetState(ssOffline);
-  EXPECT_EQ(stateMessages,
+  Core->Session().SetState(ssOffline);
+  EXPECT_EQ(StateMessages,
             (std::vector<std::string>{"", "", "F2 connects to chess.example. F1 shows the keys."}));
-  Core->Session.OnAlert("error: cannot connect to chess.example:5000: Connection refused");
+  Core->Session().OnAlert("error: cannot connect to chess.example:5000: Connection refused");
   EXPECT_EQ(Messages.back(), "! error: cannot connect to chess.example:5000: Connection refused");
 }
 
@@ -386,10 +423,10 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
   std::ofstream(Dir + "/ostrel_ics.ini") << "[Server]\nName=Test\nHost=h\n[Server Test]\nHost=h\n";
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  Core->Session.Address.Password = "pa55word";
-  Core->Session.PasswordToSave = true;
-  Core->Session.OnStateChange();
-  EXPECT_FALSE(Core->Session.PasswordToSave);
+  Core->Session().Address.Password = "pa55word";
+  Core->Session().PasswordToSave = true;
+  Core->Session().OnStateChange();
+  EXPECT_FALSE(Core->Session().PasswordToSave);
   std::ifstream file(Dir + "/ostrel_ics.ini");
   std::ostringstream text;
   text << file.rdbuf();
@@ -407,27 +444,27 @@ TEST_F(AppCore, AnAcceptedPasswordIsStoredProtectedInBothPlaces) {
 TEST_F(AppCore, FirstStartPointsAtFicsAsAGuest) {
   std::string error;
   ASSERT_TRUE(Core->LoadSettings(&error)) << error;
-  EXPECT_EQ(Core->Session.Address.Host, "freechess.org");
-  EXPECT_EQ(Core->Session.Address.Port, 5000);
-  EXPECT_EQ(Core->Session.Address.Timeseal, TTimeseal::V2);
-  EXPECT_EQ(Core->Session.Address.Login.rfind("OstrelUser", 0), 0u);
-  EXPECT_EQ(Core->Settings.Server.ServerName, "FICS");
-  EXPECT_EQ(StartMessage(Core->Session.Address.Host),
+  EXPECT_EQ(Core->Session().Address.Host, "freechess.org");
+  EXPECT_EQ(Core->Session().Address.Port, 5000);
+  EXPECT_EQ(Core->Session().Address.Timeseal, TTimeseal::V2);
+  EXPECT_EQ(Core->Session().Address.Login.rfind("OstrelUser", 0), 0u);
+  EXPECT_EQ(Core->Settings().Server.ServerName, "FICS");
+  EXPECT_EQ(StartMessage(Core->Session().Address.Host),
             "F2 connects to freechess.org. F1 shows the keys.");
 }
 
 // The user's engine analyses observed games only: refused in a game of the
 // user's, and stopped on the next tick once such a game begins.
 TEST_F(AppCore, AnalysisIsRefusedAndStoppedWhileTheUserPlays) {
-  ChangeBotSettings(Core->Bot,
+  ChangeBotSettings(Core->Bot(),
                     [&](TBotSettings &settings) { settings.EnginePath = OSTREL_FAKE_ENGINE; });
   fakefics::TBoardLine observed;
   observed.GameNo = 8;
   observed.Relation = 0;
   Feed(observed.ToLine());
-  ASSERT_EQ(Core->StartAnalysis(Core->Session.Games[0]->Game.Pos), "");
+  ASSERT_EQ(Core->StartAnalysis(Core->Session().Games[0]->Game.Pos), "");
   Core->Tick();
-  EXPECT_TRUE(Core->Analysis.Running());
+  EXPECT_TRUE(Core->Analysis().Running());
 
   fakefics::TBoardLine played;
   played.GameNo = 9;
@@ -435,13 +472,13 @@ TEST_F(AppCore, AnalysisIsRefusedAndStoppedWhileTheUserPlays) {
   played.Relation = 1;
   Feed(played.ToLine());
   Core->Tick();
-  EXPECT_FALSE(Core->Analysis.Running());
+  EXPECT_FALSE(Core->Analysis().Running());
   const std::string refusal =
       "No analysis while you play: FICS forbids engine help in your own game";
   ASSERT_FALSE(Messages.empty());
   EXPECT_EQ(Messages.back(), "! " + refusal);
-  EXPECT_EQ(Core->StartAnalysis(Core->Session.Games[0]->Game.Pos), refusal);
-  EXPECT_FALSE(Core->Analysis.Running());
+  EXPECT_EQ(Core->StartAnalysis(Core->Session().Games[0]->Game.Pos), refusal);
+  EXPECT_FALSE(Core->Analysis().Running());
 }
 
 } // namespace

@@ -48,11 +48,11 @@ TEST(LocalAnalysis, EachNewDepthReachesTheLineWithWhitesScore) {
        {-12, -15}},
   };
   for (const auto &c : cases) {
-    TLocalAnalysis analysis;
     std::vector<std::string> lines;
     std::vector<int> evaluations;
-    analysis.OnLine = [&](const std::string &text, const std::string &) { lines.push_back(text); };
-    analysis.OnEvaluation = [&](int32_t value) { evaluations.push_back(value); };
+    TLocalAnalysis analysis(
+        [&](const std::string &text, const std::string &) { lines.push_back(text); },
+        [&](int32_t value) { evaluations.push_back(value); }, {});
     std::string error;
     ASSERT_TRUE(analysis.Start(OSTREL_FAKE_ENGINE, PositionOf(c.Fen), error)) << error;
     EXPECT_EQ(analysis.EngineName(), "Fake Engine 1.0");
@@ -66,9 +66,8 @@ TEST(LocalAnalysis, EachNewDepthReachesTheLineWithWhitesScore) {
 }
 
 TEST(LocalAnalysis, FollowsANewPositionOnlyAndAMissingEngineIsNamed) {
-  TLocalAnalysis analysis;
   int lines = 0;
-  analysis.OnLine = [&](const std::string &, const std::string &) { ++lines; };
+  TLocalAnalysis analysis([&](const std::string &, const std::string &) { ++lines; }, {}, {});
   std::string error;
   const TPosition start = PositionOf(StandardFen);
   ASSERT_TRUE(analysis.Start(OSTREL_FAKE_ENGINE, start, error)) << error;

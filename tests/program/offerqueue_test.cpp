@@ -68,9 +68,8 @@ TEST(OfferQueue, RealLinesBecomeEntriesWithTheirTextAndAnswers) {
 }
 
 TEST(OfferQueue, EntriesWaitInOrderAndAnsweringTakesTheOldest) {
-  TOfferQueue queue;
   int changes = 0;
-  queue.OnChange = [&changes] { ++changes; };
+  TOfferQueue queue([&changes] { ++changes; });
   Feed(queue,
        {"Challenge: Bob (1720) Anna (1500) rated blitz 5 0.",
         "Challenge: Carl (1600) Anna (1500) unrated lightning 1 0.", "Dora offers you a draw.",
@@ -126,9 +125,8 @@ TEST(OfferQueue, LinesThatEndAnEntryTakeOnlyThatPlayersEntries) {
 TEST(OfferQueue, TheEnginesAnswerShowsUntilItsDeadlineOnTheProgramsClock) {
   TManualClock clock;
   TScopedClock scoped(clock);
-  TOfferQueue queue;
   int changes = 0;
-  queue.OnChange = [&changes] { ++changes; };
+  TOfferQueue queue([&changes] { ++changes; });
   EXPECT_EQ(queue.NextDeadlineMs(), -1);
   queue.ShowNote("Declined the challenge of Bob: unrated games are off");
   EXPECT_EQ(queue.Note(), "Declined the challenge of Bob: unrated games are off");

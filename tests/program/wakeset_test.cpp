@@ -14,14 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WakeSet : public ::testing::Test {
+// The fixture is the core's front, with or without a running clock shown.
+class WakeSet : public ::testing::Test, public TCoreListener {
 protected:
   void SetUp() override {
     char pattern[] = "/tmp/ostrel_wake_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Dir = pattern;
-    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics");
+    Core = std::make_unique<TAppCore>(Dir + "/ostrel_ics.ini", Dir + "/ostrel_ics", this);
   }
+  bool ShowsRunningClock() const override { return RunningClock; }
   void TearDown() override {
     Core.reset();
     fs::remove_all(Dir);
@@ -31,6 +33,7 @@ protected:
   TScopedClock Scope{Clock};
   std::string Dir;
   std::unique_ptr<TAppCore> Core;
+  bool RunningClock = false;
 };
 
 TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
@@ -43,7 +46,7 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
   };
   const TRow rows[] = {
       {"first start: the status line waits for the gate", [] {},
-       [&] { return core.LastRefresh + TAppCore::RefreshIntervalMs; }},
+       [&] { return core.LastRefresh() + TAppCore::RefreshIntervalMs; }},
       {"offline and shown: nothing is due",
        [&] {
          Clock.Advance(TAppCore::RefreshIntervalMs);
@@ -53,7 +56,7 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
       {"status text changed inside the gate",
        [&] {
          Clock.Advance(10);
-         core.Session.State = ssConnecting;
+         core.Session().State = ssConnecting;
          core.Tick();
        },
        [&] { return start + 2 * TAppCore::RefreshIntervalMs; }},
@@ -63,18 +66,17 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
          core.Tick();
        },
        [] { return int64_t(-1); }},
-      {"a running clock is shown: every gate",
-       [&] { core.ShowsRunningClock = [] { return true; }; },
-       [&] { return core.LastRefresh + TAppCore::RefreshIntervalMs; }},
+      {"a running clock is shown: every gate", [&] { RunningClock = true; },
+       [&] { return core.LastRefresh() + TAppCore::RefreshIntervalMs; }},
       {"offline, reconnect pending",
        [&] {
-         core.ShowsRunningClock = nullptr;
-         core.Session.State = ssOffline;
+         RunningClock = false;
+         core.Session().State = ssOffline;
          Clock.Advance(TAppCore::RefreshIntervalMs);
-         core.Session.ReconnectAt = TickMs() + 5000;
+         core.Session().ReconnectAt = TickMs() + 5000;
          core.Tick();
        },
-       [&] { return core.Session.ReconnectAt; }},
+       [&] { return core.Session().ReconnectAt; }},
   };
   for (const TRow &row : rows) {
     row.Enter();
@@ -100,19 +102,18 @@ TEST_F(WakeSet, WaitingEndsAtTheDeadlineOrAtOnceWhenItHasPassed) {
 }
 
 TEST_F(WakeSet, TheSelfTestStepsAreDeadlines) {
-  TSelfTest selfTest(*Core);
-  selfTest.TimeoutMs = 20000;
+  TSelfTest selfTest(*Core, {});
   EXPECT_EQ(selfTest.NextDeadlineMs(), TickMs()) << "not started: at once";
   const int64_t start = TickMs();
   ASSERT_TRUE(selfTest.Step());
-  EXPECT_EQ(selfTest.NextDeadlineMs(), start + 20000 + 1) << "waiting for the login";
-  Core->Session.State = ssOnline;
+  EXPECT_EQ(selfTest.NextDeadlineMs(), start + SelfTestTimeoutMs() + 1) << "waiting for the login";
+  Core->Session().State = ssOnline;
   Clock.Advance(300);
   EXPECT_EQ(selfTest.NextDeadlineMs(), TickMs()) << "logged in: at once";
   ASSERT_TRUE(selfTest.Step());
   const int64_t loggedIn = TickMs();
   EXPECT_EQ(selfTest.NextDeadlineMs(), loggedIn + 1500) << "the first command";
-  Core->Session.State = ssOffline; // nothing is sent for real
+  Core->Session().State = ssOffline; // nothing is sent for real
 }
 
 } // namespace

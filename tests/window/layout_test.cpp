@@ -83,7 +83,7 @@ void FillConsole(TMainForm &form, int lines) {
 
 // The engine account plays: the engine panes stand beside the console.
 void ShowEngines(TMainForm &form, const QTemporaryDir &folder) {
-  QVERIFY(ActivateScriptedEngine(form.Core.Bot, QDir(folder.path())));
+  QVERIFY(ActivateScriptedEngine(form.Core.Bot(), QDir(folder.path())));
   form.UpdateMenus();
   QCoreApplication::processEvents();
 }
@@ -160,7 +160,7 @@ private slots:
     const int consoleAvail =
         Region(form, "bottom")->width() - Region(form, "analysis split")->width();
     QCOMPARE(Region(form, "engines")->width(), int(std::lround(0.6 * consoleAvail)));
-    form.Core.Bot.Deactivate();
+    form.Core.Bot().Deactivate();
     QVERIFY(form.close());
     QCOMPARE(ReadKey(IniPath, "Window", "Split"), std::string("0.3000"));
     QCOMPARE(ReadKey(IniPath, "Window", "ConsoleShare"), std::string("0.400"));
@@ -212,7 +212,9 @@ private slots:
     const int square = std::max(std::min(Square(form), avail - form.Scaled(260)), form.Scaled(200));
     QCOMPARE(Region(form, "board")->width(), square);
     // The FEN lives in the side's room: hiding it leaves the board as it was.
-    form.Core.Settings.Board.ShowFen = false;
+    TBoardSettings boardSettings = form.Core.Settings().Board;
+    boardSettings.ShowFen = false;
+    form.Core.SetBoardSettings(boardSettings);
     form.ApplyAppearance();
     QCOMPARE(Region(form, "board")->width(), square);
   }
@@ -264,7 +266,7 @@ private slots:
       QSKIP("larger than this screen");
     form.resize(size);
     QCoreApplication::processEvents();
-    TBoardModel &model = form.Core.IdleModel;
+    TBoardModel &model = form.Core.IdleModel();
     model.Headline.clear();
     model.Flipped = flipped;
     PlayRandomGame(model.Game, 120, crazyhouse ? TVariant::Crazyhouse : TVariant::Standard);
@@ -485,7 +487,7 @@ private slots:
     TMainForm &form = Open("Split=0\n" + window);
     form.resize(size);
     QCoreApplication::processEvents();
-    TBoardModel &model = form.Core.IdleModel;
+    TBoardModel &model = form.Core.IdleModel();
     PlayRandomGame(model.Game, 120, TVariant::Standard);
     form.Board().UpdatePosition();
     form.ApplyAppearance();
@@ -533,7 +535,7 @@ private slots:
     ShowEngines(form, Folder);
     QVERIFY(Region(form, "engines")->isVisible());
     QVERIFY(Region(form, "console")->width() < Region(form, "bottom")->width() * 3 / 4);
-    form.Core.Bot.Deactivate();
+    form.Core.Bot().Deactivate();
     form.UpdateMenus();
     QVERIFY(!Region(form, "engines")->isVisible());
   }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -63,14 +64,14 @@ protected:
 
 // Makes the session's game gameNo one the user plays (or only observes).
 TIcsGame &AddGame(TMainForm &form, int gameNo, bool mine) {
-  TIcsGame &game = form.Core.Session.GetGame(gameNo);
+  TIcsGame &game = form.Core.Session().GetGame(gameNo);
   game.Relation = mine ? 1 : 0;
   return game;
 }
 
 // The core's notice of a changed game to the window, as a board line gives it.
 void ShowInTab(TMainForm &form, TIcsGame &game) {
-  form.Core.OnGameUpdate(game);
+  static_cast<TCoreListener &>(form).OnGameUpdate(game);
 }
 
 } // namespace
@@ -97,7 +98,7 @@ private:
   }
 
   bool ActivateEngine(TMainForm &form) {
-    return ActivateScriptedEngine(form.Core.Bot, QDir(Folder.path()));
+    return ActivateScriptedEngine(form.Core.Bot(), QDir(Folder.path()));
   }
 
 private slots:
@@ -107,6 +108,7 @@ private slots:
   }
   void init() {
     IniPath = Folder.filePath("ostrel_ics.ini");
+    QDir(IniPath).removeRecursively(); // the folder a test put in the file's place
     QFile::remove(IniPath);
     Questions.clear();
     Answer = false;
@@ -200,11 +202,11 @@ private slots:
     emit engineMenu->aboutToShow();
     QVERIFY(stop->isEnabled());
     stop->trigger();
-    QVERIFY(form.Core.Bot.StoppingAfterGame());
+    QVERIFY(form.Core.Bot().StoppingAfterGame());
     QCOMPARE(form.StatusLine().StatusText, QString("The engine stops after this game"));
     emit engineMenu->aboutToShow();
     QVERIFY(!stop->isEnabled());
-    form.Core.Bot.Deactivate();
+    form.Core.Bot().Deactivate();
   }
 
   // Closing during the engine's game: No keeps the window as it is, "After
@@ -214,7 +216,7 @@ private slots:
     for (const int answer : {0, 2}) {
       TMainForm &form = Make();
       form.show();
-      TIcsGame &game = form.Core.Session.GetGame(7);
+      TIcsGame &game = form.Core.Session().GetGame(7);
       game.Relation = 1;
       QVERIFY(ActivateEngine(form));
       int asked = 0;
@@ -225,15 +227,15 @@ private slots:
       QVERIFY(!form.close());
       QCOMPARE(asked, 1);
       QVERIFY(form.isVisible());
-      QCOMPARE(form.Core.Bot.StoppingAfterGame(), answer == 2);
+      QCOMPARE(form.Core.Bot().StoppingAfterGame(), answer == 2);
       game.Ended = true;
-      form.Core.OnGameEnded(game);
+      static_cast<TCoreListener &>(form).OnGameEnded(game);
       if (answer == 2)
         QTRY_VERIFY(!form.isVisible());
       else
         QVERIFY(form.isVisible());
       QVERIFY(Questions.isEmpty());
-      form.Core.Bot.Deactivate();
+      form.Core.Bot().Deactivate();
     }
   }
 
@@ -260,8 +262,8 @@ private slots:
     TMainForm &form = Make();
     if (shownGame > 0)
       ShowInTab(form, AddGame(form, 7, shownGame == 1));
-    form.Core.Session.State = TSessionState(state);
-    form.Core.Session.ReconnectAt = reconnectPending ? TickMs() + 5000 : 0;
+    form.Core.Session().State = TSessionState(state);
+    form.Core.Session().ReconnectAt = reconnectPending ? TickMs() + 5000 : 0;
     form.UpdateMenus();
     const QAction *items[] = {
         MenuItem(form, "&Connect"),    MenuItem(form, "Connect as &guest"),
@@ -307,7 +309,8 @@ private slots:
     TMainForm &form = Make();
     form.show();
     // A folder where the file should be: nothing can be written there.
-    form.Core.IniPath = Folder.path().toStdString();
+    QFile::remove(IniPath);
+    QVERIFY(QDir().mkdir(IniPath));
     QVERIFY(form.close());
     QCOMPARE(Questions.size(), 1);
     QVERIFY(Questions[0].startsWith("error: The window's settings were not saved"));
@@ -334,7 +337,7 @@ private slots:
     }
     QCOMPARE(counter.Paints, before);
 
-    form.Core.Session.ReconnectAt = TickMs() + 5000;
+    form.Core.Session().ReconnectAt = TickMs() + 5000;
     clock.Advance(49);
     form.Tick();
     QCOMPARE(form.StatusLine().RightText, QString("offline"));
@@ -405,7 +408,7 @@ private slots:
 
   void CopyingConsoleLinesGivesPlainLineBreaks() {
     TMainForm &form = Make();
-    TIcsSession &session = form.Core.Session;
+    TIcsSession &session = form.Core.Session();
     for (const char *line : {"first line", "second line", "third"})
       session.AddLine(session.Console(), line);
     form.Console().Flush();
@@ -422,7 +425,9 @@ private slots:
     QWidget *status = Region(form, "status");
     const int before = status->height();
     for (int family : {1, 0}) {
-      form.Core.Settings.Board.FontFamily = family;
+      TBoardSettings boardSettings = form.Core.Settings().Board;
+      boardSettings.FontFamily = family;
+      form.Core.SetBoardSettings(boardSettings);
       form.ApplyAppearance();
       QCOMPARE(status->height(), form.StatusLine().PreferredHeight());
       QCOMPARE(status->geometry().bottom(), form.centralWidget()->height() - 1);
@@ -434,8 +439,8 @@ private slots:
 
   void StateChangesSetTheCaption() {
     TMainForm &form = Make();
-    form.Core.Session.Address.Host = "chess.example";
-    form.Core.Session.SetState(ssConnecting);
+    form.Core.Session().Address.Host = "chess.example";
+    form.Core.Session().SetState(ssConnecting);
     QCOMPARE(form.windowTitle(), QString("Ostrel ICS 2.0.19 - connecting to chess.example"));
     QVERIFY(!MenuItem(form, "&Connect")->isEnabled());
     QCOMPARE(form.StatusLine().RightText, QString("connecting to chess.example"));
@@ -443,7 +448,7 @@ private slots:
 
   void TheStatusMessageTellsTheStateTheSessionIsIn() {
     TMainForm &form = Make();
-    TIcsSession &session = form.Core.Session;
+    TIcsSession &session = form.Core.Session();
     session.Address.Host = "chess.example";
     const QString refused = "error: cannot connect to chess.example:5000: Connection refused";
     struct TStep {

@@ -100,14 +100,14 @@ private slots:
     Form = std::make_unique<TMainForm>(Folder.filePath("ostrel_ics.ini").toStdString(),
                                        Folder.filePath("ostrel_ics").toStdString());
     Form->Notifier().WindowActive = [this] { return Active; };
-    Form->Core.Session.Address.Host = "127.0.0.1";
-    Form->Core.Session.Address.Port = Server->Port();
-    Form->Core.Session.Address.Login.clear();
+    Form->Core.Session().Address.Host = "127.0.0.1";
+    Form->Core.Session().Address.Port = Server->Port();
+    Form->Core.Session().Address.Login.clear();
     Form->resize(1000, 700);
     Server->ScriptLogin("GuestQBCD", "");
-    Form->Core.Session.Guest = true;
-    Form->Core.Session.ConnectNow();
-    QVERIFY(RunUntil([&] { return Form->Core.Session.State == ssOnline; }));
+    Form->Core.Session().Guest = true;
+    Form->Core.Session().ConnectNow();
+    QVERIFY(RunUntil([&] { return Form->Core.Session().State == ssOnline; }));
   }
   void cleanup() {
     Form.reset();
@@ -143,7 +143,9 @@ private slots:
     Send({"Bob tells you: are you there?"});
     Settle();
     Active = false;
-    Form->Core.Settings.Board.NotifyTells = false;
+    TBoardSettings boardSettings = Form->Core.Settings().Board;
+    boardSettings.NotifyTells = false;
+    Form->Core.SetBoardSettings(boardSettings);
     Send({"Bob tells you: still there?"});
     Send({"Challenge: Fred (1600) GuestQBCD (----) rated blitz 5 0."});
     QVERIFY(Notified("Ostrel ICS | Fred (1600) challenges you: 5 0 rated blitz"));
@@ -159,10 +161,10 @@ private slots:
         !QDBusConnection::sessionBus().interface()->isServiceRegistered(TDesktopNotifier::Service));
     const qsizetype before = Service.Calls().size();
     Send({"Bob tells you: anyone?"});
-    QVERIFY(RunUntil([&] { return Form->Core.Session.FindChat("tell:bob"); }));
+    QVERIFY(RunUntil([&] { return Form->Core.Session().FindChat("tell:bob"); }));
     Settle();
     Send({"Bob tells you: still on"});
-    QVERIFY(RunUntil([&] { return Form->Core.Session.FindChat("tell:bob")->Lines.size() == 2; }));
+    QVERIFY(RunUntil([&] { return Form->Core.Session().FindChat("tell:bob")->Lines.size() == 2; }));
     QCOMPARE(Service.Calls().size(), before);
   }
 

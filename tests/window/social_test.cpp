@@ -41,8 +41,8 @@ private:
   TMainForm &Make() {
     Form = std::make_unique<TMainForm>(Folder.filePath("ostrel_ics.ini").toStdString(),
                                        Folder.filePath("ostrel_ics").toStdString());
-    Form->Core.Session.Address.Host = "127.0.0.1";
-    Form->Core.Session.Address.Port = Server->Port();
+    Form->Core.Session().Address.Host = "127.0.0.1";
+    Form->Core.Session().Address.Port = Server->Port();
     Form->resize(1000, 700);
     Form->show();
     return *Form;
@@ -72,10 +72,10 @@ private:
 
   void LogInAsGuest() {
     Server->ScriptLogin("GuestQBCD", "");
-    Form->Core.Session.Address.Login.clear();
-    Form->Core.Session.Guest = true;
-    Form->Core.Session.ConnectNow();
-    QVERIFY(RunUntil([&] { return Form->Core.Session.State == ssOnline; }));
+    Form->Core.Session().Address.Login.clear();
+    Form->Core.Session().Guest = true;
+    Form->Core.Session().ConnectNow();
+    QVERIFY(RunUntil([&] { return Form->Core.Session().State == ssOnline; }));
     QVERIFY(Received("set interface Ostrel ICS"));
   }
 
@@ -112,7 +112,7 @@ private slots:
           "Challenge: Carl ( 958) GuestQBCD (----) unrated crazyhouse 3 12.",
           "Challenge: Dora (1600) GuestQBCD (----) unrated lightning 1 0.",
           "Eve offers you a draw."});
-    QVERIFY(RunUntil([&] { return form.Core.Offers.Waiting().size() == 4; }));
+    QVERIFY(RunUntil([&] { return form.Core.Offers().Waiting().size() == 4; }));
     QVERIFY(Bar().isVisible());
     QCOMPARE(Bar().Text(), QString("Bob (1720) challenges you: 5 0 rated blitz  (3 more waiting)"));
     // The bar lies over the board's top edge, across the board.
@@ -136,7 +136,7 @@ private slots:
     // Going offline forgets what waited.
     Send({"Fred would like to abort the game; type \"abort\" to accept."});
     QVERIFY(RunUntil([&] { return Bar().isVisible(); }));
-    form.Core.Session.Disconnect();
+    form.Core.Session().Disconnect();
     QVERIFY(RunUntil([&] { return !Bar().isVisible(); }));
   }
 
@@ -149,19 +149,19 @@ private slots:
       else if (line == "isready")
         engine.Output.push_back("readyok\n");
     };
-    form.Core.Bot.EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
+    form.Core.Bot().EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
       return std::make_unique<fakeengine::TScriptStream>(script);
     });
-    form.Core.Settings.Server.EngineAccount = true;
-    ChangeBotSettings(form.Core.Bot, [&](TBotSettings &settings) {
+    form.Core.SetEngineAccount(true);
+    ChangeBotSettings(form.Core.Bot(), [&](TBotSettings &settings) {
       settings.EnginePath = Folder.filePath("ostrel_ics.ini").toStdString();
       settings.AcceptUnrated = false;
     });
     Server->ScriptLogin("OstrelBot", "secret");
-    form.Core.Session.Address.Login = "OstrelBot";
-    form.Core.Session.Address.Password = "secret";
-    form.Core.Session.ConnectNow();
-    QVERIFY(RunUntil([&] { return form.Core.Bot.Active(); }));
+    form.Core.Session().Address.Login = "OstrelBot";
+    form.Core.Session().Address.Password = "secret";
+    form.Core.Session().ConnectNow();
+    QVERIFY(RunUntil([&] { return form.Core.Bot().Active(); }));
 
     Send({"Challenge: Carl (1600) OstrelBot (1500) unrated blitz 5 0."});
     QVERIFY(Received("decline Carl"));
@@ -169,10 +169,10 @@ private slots:
     QVERIFY2(Bar().Text().startsWith("Engine: Declined the challenge of Carl: "),
              qPrintable(Bar().Text()));
     QVERIFY(!Bar().AcceptButton()->isVisible() && !Bar().DeclineButton()->isVisible());
-    QVERIFY(form.Core.Offers.Waiting().empty());
+    QVERIFY(form.Core.Offers().Waiting().empty());
 
     // The note leaves on the program's clock, which the loop wakes for.
-    const int64_t due = form.Core.Offers.NextDeadlineMs();
+    const int64_t due = form.Core.Offers().NextDeadlineMs();
     QVERIFY(form.Core.WakeSet().DeadlineMs <= due);
     TManualClock clock(TickMs());
     TScopedClock scoped(clock);
@@ -231,7 +231,9 @@ private slots:
     QCOMPARE(ChatTimeText(1'800'000'000'000), QString("08:00"));
 
     const int withTime = PaintedChat().WordRect("hello").x();
-    form.Core.Settings.Board.ChatTimes = false;
+    TBoardSettings boardSettings = form.Core.Settings().Board;
+    boardSettings.ChatTimes = false;
+    form.Core.SetBoardSettings(boardSettings);
     form.ApplyAppearance();
     const int without = PaintedChat().WordRect("hello").x();
     QVERIFY2(withTime > without + 20, qPrintable(QString("%1 %2").arg(withTime).arg(without)));

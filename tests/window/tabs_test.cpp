@@ -89,10 +89,10 @@ private:
                                        Folder.filePath("ostrel_ics").toStdString());
     Form->AskQuestion = [](const QString &, const QString &) { return true; };
     Form->ReportError = [this](const QString &text) { Errors << text; };
-    Form->Core.Session.Address.Host = "127.0.0.1";
-    Form->Core.Session.Address.Port = Server->Port();
-    Form->Core.Session.Address.Login.clear();
-    Form->Core.Settings.PgnPath = Folder.filePath("games.pgn").toStdString();
+    Form->Core.Session().Address.Host = "127.0.0.1";
+    Form->Core.Session().Address.Port = Server->Port();
+    Form->Core.Session().Address.Login.clear();
+    Form->Core.SetPgnPath(Folder.filePath("games.pgn").toStdString());
     Form->resize(1000, 700);
     Form->show();
     return *Form;
@@ -139,9 +139,9 @@ private:
 
   void LogIn() {
     Server->ScriptLogin("GuestQBCD", "");
-    Form->Core.Session.Guest = true;
-    Form->Core.Session.ConnectNow();
-    QVERIFY(RunUntil([&] { return Form->Core.Session.State == ssOnline; }));
+    Form->Core.Session().Guest = true;
+    Form->Core.Session().ConnectNow();
+    QVERIFY(RunUntil([&] { return Form->Core.Session().State == ssOnline; }));
     QVERIFY(Received("set interface Ostrel ICS"));
   }
 
@@ -163,7 +163,7 @@ private:
   // three recent commands follow the server's own and a separator.
   QMenu *PlayerMenu() { return Form->Console().PlayerMenu(); }
   bool ConsoleHas(const std::string &part) const {
-    const auto &lines = Form->Core.Session.Chats[0]->Lines;
+    const auto &lines = Form->Core.Session().Chats[0]->Lines;
     return std::any_of(lines.begin(), lines.end(), [&](const TChatLine &line) {
       return line.Text.find(part) != std::string::npos;
     });
@@ -271,8 +271,8 @@ private slots:
     QVERIFY(Received("unobserve 5"));
     QCOMPARE(form.GameTabs().Count(), 0);
     QCOMPARE(Region(form, "main")->y(), form.Scaled(20));
-    QCOMPARE(form.ShownModel(), &form.Core.IdleModel);
-    QCOMPARE(form.Core.IdleModel.Headline, std::string("GuestQBCD"));
+    QCOMPARE(form.ShownModel(), &form.Core.IdleModel());
+    QCOMPARE(form.Core.IdleModel().Headline, std::string("GuestQBCD"));
   }
 
   void TheServerRemovingAnObservedGameClosesItsTab() {
@@ -334,7 +334,7 @@ private slots:
     const size_t sent = Server->Received().size();
     MenuItem(form, "&Close tab")->trigger();
     QCOMPARE(form.GameTabs().Count(), 0);
-    QVERIFY(form.Core.Session.Games.empty());
+    QVERIFY(form.Core.Session().Games.empty());
     Type(form.Console().Input(), "date");
     QVERIFY(Received("date"));
     QCOMPARE(Server->Received().size(), sent + 1);
@@ -357,7 +357,7 @@ private slots:
     QTest::mouseClick(form.GameTabs().Control()->Tabs, Qt::MiddleButton, {},
                       form.GameTabs().Control()->Tabs->tabRect(1).center());
     QCOMPARE(form.GameTabs().Count(), 2);
-    QCOMPARE(form.Core.MyRating, std::string("1500"));
+    QCOMPARE(form.Core.MyRating(), std::string("1500"));
 
     // An observed game updating meanwhile keeps the user's game in front.
     Send({OpeningBoards(3, vwObserver, "Carl", "Dora")[1].ToLine()});
@@ -450,21 +450,21 @@ private slots:
     QVERIFY(Region<QPlainTextEdit>(form, "their engine")->toPlainText().contains("my plan"));
 
     // The user's own engine takes the left pane back.
-    form.Core.OnEngineLine("-- engine started", "");
+    static_cast<TCoreListener &>(form).OnEngineLine("-- engine started", "");
     QCOMPARE(form.EnginePanes().ShownGame(), nullptr);
     QCOMPARE(Region<QPlainTextEdit>(form, "my engine")->toPlainText(),
              QString("-- engine started"));
     QCOMPARE(Region<QPlainTextEdit>(form, "their engine")->toPlainText(), QString());
     QCOMPARE(Region<QLabel>(form, "their engine title")->text(), QString());
-    form.Core.OnEngineLine("d12 +0.31 e4 e5", "+0.31");
+    static_cast<TCoreListener &>(form).OnEngineLine("d12 +0.31 e4 e5", "+0.31");
     QCOMPARE(Region<QLabel>(form, "my engine title")->text(),
-             QString::fromStdString(form.Core.Bot.EngineName() + "   +0.31"));
+             QString::fromStdString(form.Core.Bot().EngineName() + "   +0.31"));
   }
 
   void AnalysisFollowsTheShownGameAndStopsWhenItIsLeft() {
     TMainForm &form = Make();
     LogIn();
-    ChangeBotSettings(form.Core.Bot,
+    ChangeBotSettings(form.Core.Bot(),
                       [&](TBotSettings &settings) { settings.EnginePath = OSTREL_FAKE_ENGINE; });
     ScriptObserve(*Server, OpeningBoards(5, vwObserver, "Anna", "Bob")[0]);
     ScriptObserve(*Server, OpeningBoards(9, vwObserver, "Carl", "Dora")[1]);
@@ -540,7 +540,7 @@ private slots:
     const bool flipped = game->Flipped;
     MenuItem(form, "&Flip board")->trigger();
     QCOMPARE(game->Flipped, !flipped);
-    QCOMPARE(form.Core.IdleModel.Flipped, false);
+    QCOMPARE(form.Core.IdleModel().Flipped, false);
   }
 
   void HistoryIsSharedByBothInputLines() {
@@ -570,7 +570,8 @@ private slots:
       QCOMPARE(step.Edit->text(), QString(step.Shown));
       QCOMPARE(step.Edit->cursorPosition(), step.Edit->text().size());
     }
-    QCOMPARE(form.Core.Settings.RecentCommands, (std::vector<std::string>{"three", "two", "one"}));
+    QCOMPARE(form.Core.Settings().RecentCommands,
+             (std::vector<std::string>{"three", "two", "one"}));
   }
 
   void RecentCommandsKeepThreeWithoutTheFixedOnes() {
@@ -578,7 +579,7 @@ private slots:
     for (const char *command :
          {"who", " finger Anna ", "seek 5", "FINGER anna", "who c", "games", "sought", "HISTORY"})
       form.Console().AddRecent(command);
-    QCOMPARE(form.Core.Settings.RecentCommands,
+    QCOMPARE(form.Core.Settings().RecentCommands,
              (std::vector<std::string>{"sought", "games", "FINGER anna"}));
   }
 
@@ -810,7 +811,7 @@ private slots:
 
   void AnUnwritablePgnFileIsAnAlertAndTheGameStays() {
     TMainForm &form = Make();
-    form.Core.Settings.PgnPath = Folder.filePath("missing/games.pgn").toStdString();
+    form.Core.SetPgnPath(Folder.filePath("missing/games.pgn").toStdString());
     LogIn();
     const auto boards = OpeningBoards(44, vwWhitePlayer, "GuestQBCD", "Bob");
     Send(MatchStart(boards[0], "1500", "1612"));
@@ -821,8 +822,8 @@ private slots:
     QCOMPARE(form.GameTabs().Count(), 1);
     // Closed, it leaves the idle board headed by the handle and the rating.
     MenuItem(form, "&Close tab")->trigger();
-    QCOMPARE(form.ShownModel(), &form.Core.IdleModel);
-    QCOMPARE(form.Core.IdleModel.Headline, std::string("GuestQBCD (1500)"));
+    QCOMPARE(form.ShownModel(), &form.Core.IdleModel());
+    QCOMPARE(form.Core.IdleModel().Headline, std::string("GuestQBCD (1500)"));
   }
 
   void AConsoleFloodStaysBoundedAndAReaderStaysPut() {
@@ -839,7 +840,7 @@ private slots:
     }));
     QVERIFY(ticksDuringFlood > 1);
     QVERIFY(form.Console().Text()->document()->blockCount() <= MaxBoxLines);
-    QVERIFY(form.Core.Session.Console().Lines.size() <= TIcsSession::MaxChatLines);
+    QVERIFY(form.Core.Session().Console().Lines.size() <= TIcsSession::MaxChatLines);
     QScrollBar *bar = form.Console().Text()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
 
@@ -868,7 +869,7 @@ private slots:
     QVERIFY(console.size() < 100000);
     // The console shows a cut line; the session keeps what arrived.
     size_t longest = 0;
-    for (const TChatLine &line : form.Core.Session.Console().Lines)
+    for (const TChatLine &line : form.Core.Session().Console().Lines)
       longest = std::max(longest, line.Text.size());
     QCOMPARE(longest, huge.size());
     form.ChatTabs().View()->resize(300, 200);
