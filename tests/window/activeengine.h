@@ -1,7 +1,6 @@
 #pragma once
-// The engine player switched on with a scripted engine that answers the
-// handshake, so that a window test sees everything that shows while the
-// engine plays the account.
+// A scripted engine for the engine player, so that a window test sees what
+// shows while the engine plays the account.
 
 #include "bot/bot.h"
 #include "botsettings.h"
@@ -10,7 +9,8 @@
 #include <QDir>
 #include <QFile>
 
-inline bool ActivateScriptedEngine(TIcsBot &bot, const QDir &folder) {
+// The engine player's engine is a script that answers the handshake.
+inline void ScriptTheEngine(TIcsBot &bot) {
   auto script = std::make_shared<fakeengine::TScript>();
   script->Reply = [](fakeengine::TScript &engine, const std::string &line) {
     if (line == "uci")
@@ -21,6 +21,10 @@ inline bool ActivateScriptedEngine(TIcsBot &bot, const QDir &folder) {
   bot.EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
     return std::make_unique<fakeengine::TScriptStream>(script);
   });
+}
+
+inline bool ActivateScriptedEngine(TIcsBot &bot, const QDir &folder) {
+  ScriptTheEngine(bot);
   QFile program(folder.filePath("engine"));
   if (!program.open(QIODevice::WriteOnly))
     return false;

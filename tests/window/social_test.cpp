@@ -9,11 +9,10 @@
 #include "app/offerbar.h"
 #include "base/clock.h"
 #include "base/wallclock.h"
-#include "botsettings.h"
+#include "activeengine.h"
 #include "demo/fakefics.h"
 #include "demo/ficsscenes.h"
 #include "formprobe.h"
-#include "script_engine.h"
 #include "views/assets.h"
 #include "views/chatview.h"
 
@@ -142,16 +141,7 @@ private slots:
 
   void TheEnginesAnswerShowsInTheBarForAFewSeconds() {
     TMainForm &form = Make();
-    auto script = std::make_shared<fakeengine::TScript>();
-    script->Reply = [](fakeengine::TScript &engine, const std::string &line) {
-      if (line == "uci")
-        engine.Output.push_back("id name Engine8\nuciok\n");
-      else if (line == "isready")
-        engine.Output.push_back("readyok\n");
-    };
-    form.Core.Bot().EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
-      return std::make_unique<fakeengine::TScriptStream>(script);
-    });
+    ScriptTheEngine(form.Core.Bot());
     form.Core.SetEngineAccount(true);
     ChangeBotSettings(form.Core.Bot(), [&](TBotSettings &settings) {
       settings.EnginePath = Folder.filePath("ostrel_ics.ini").toStdString();
