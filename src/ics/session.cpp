@@ -331,7 +331,7 @@ void TIcsSession::HandleItem(const TNetItem &item) {
       break;
     if (LoggedInElsewhere(item.Text))
       NoReconnect = KickedOut = true;
-    if (TakeFetchedLine(item.Text))
+    if (TakeFetchedLine(item.Text) || TakeWrappedLine(item.Text))
       break;
     {
       const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
@@ -347,6 +347,7 @@ void TIcsSession::HandleItem(const TNetItem &item) {
 }
 
 void TIcsSession::HandleClosed() {
+  ReleaseWrappedLine();
   Net.Disconnect();
   DropUnsent();
   if (State != ssOffline)

@@ -8,10 +8,10 @@ namespace {
 
 const char *KindName(TIcsEventKind kind) {
   static const char *const names[] = {
-      "ieLine",    "iePrompt",    "ieLogin",      "iePassword", "ieGuestName", "ieSessionStart",
-      "ieStyle12", "ieGameStart", "ieGameEnd",    "ieCreating", "ieChallenge", "ieOffer",
-      "ieChat",    "ieSeek",      "ieSeekRemove", "ieSeekClear", "ieHoldings", "ieGameListed",
-      "iePlayersListed", "ieListingEnd"};
+      "ieLine",         "iePrompt",   "ieLogin",      "iePassword",      "ieGuestName",
+      "ieSessionStart", "ieStyle12",  "ieGameStart",  "ieGameEnd",       "ieCreating",
+      "ieChallenge",    "ieOffer",    "ieChat",       "ieSeek",          "ieSeekRemove",
+      "ieSeekClear",    "ieHoldings", "ieGameListed", "iePlayersListed", "ieListingEnd"};
   static_assert(std::size(names) == ieListingEnd + 1, "a name for every kind");
   return names[kind];
 }
@@ -127,6 +127,15 @@ TEST(ClassifyLine, RealServerLines) {
       {"Challenge: MiloBot ( 958) GuestYYPT (----) unrated blitz 2 12.",
        "ieChallenge White=MiloBot Black=GuestYYPT WhiteRating=958 BlackRating=---- "
        "GameType=blitz Time=2 Increment=12"},
+      // The original code's wild board, its continuation line joined on.
+      {"Challenge: bob (----) alice (----) unrated wild 2 0 Loaded from wild/1.",
+       "ieChallenge White=bob Black=alice WhiteRating=---- BlackRating=---- GameType=wild/1 "
+       "Time=2"},
+      {"Challenge: bob (----) alice (----) unrated wild 2 0 Loaded from",
+       "ieChallenge White=bob Black=alice WhiteRating=---- BlackRating=---- GameType=wild Time=2"},
+      {"Challenge: bob (----) alice (----) unrated blitz 2 0 Loaded from wild/1.",
+       "ieChallenge White=bob Black=alice WhiteRating=---- BlackRating=---- GameType=blitz "
+       "Time=2"},
       {"Creating: A (1500) B (  95) rated blitz 5 0",
        "ieCreating White=A Black=B WhiteRating=1500 BlackRating=95 Rated GameType=blitz Time=5"},
       {"Creating: A (1500) B (1612) rated blitz", "ieLine"},
@@ -281,14 +290,16 @@ TEST(PaceOfLine, SeekNewsWaitsAndEverythingElseComesAtOnce) {
   const std::pair<std::string, TLinePace> cases[] = {
       {"", TLinePace::CanWait},
       {" \r", TLinePace::CanWait},
-      {"<s> 12 w=Anna ti=00 rt=1500 t=3 i=0 r=r tp=blitz c=? rr=0-9999 a=t f=f", TLinePace::CanWait},
+      {"<s> 12 w=Anna ti=00 rt=1500 t=3 i=0 r=r tp=blitz c=? rr=0-9999 a=t f=f",
+       TLinePace::CanWait},
       {"<sr> 12 14", TLinePace::CanWait},
       {"<sc>", TLinePace::CanWait},
       {"fics% ", TLinePace::AsLineBefore},
       {"fics% fics% ", TLinePace::AsLineBefore},
       {"aics%", TLinePace::AsLineBefore},
       {"fics% Anna tells you: hi", TLinePace::AtOnce},
-      {"<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR", TLinePace::AtOnce},
+      {"<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR",
+       TLinePace::AtOnce},
       {"<s>12", TLinePace::AtOnce},
       {"Anna tells you: <s> 12", TLinePace::AtOnce},
       {"Challenge: Anna (1500) GuestBob (++++) unrated blitz 5 0.", TLinePace::AtOnce},
