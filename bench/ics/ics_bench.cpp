@@ -20,8 +20,8 @@ void BM_ClassifyLine(benchmark::State &state) {
 }
 BENCHMARK(BM_ClassifyLine);
 
-// The reader thread's work on the same transcript in 8192-byte reads,
-// queueing included, with the queue drained as the session would.
+// The loop's work on the same transcript in 8192-byte reads, with the
+// items taken as the session takes them.
 void BM_ProcessIncoming(benchmark::State &state) {
   const std::string stream = SampleStream();
   TIcsNet net;
@@ -37,7 +37,7 @@ void BM_ProcessIncoming(benchmark::State &state) {
 }
 BENCHMARK(BM_ProcessIncoming);
 
-// Filtering and cutting alone, without the queue.
+// Filtering and cutting alone, without the items.
 void BM_IncomingText(benchmark::State &state) {
   class TCounter : public TIncomingSink {
   public:

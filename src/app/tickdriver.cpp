@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 TTickDriver::TTickDriver(std::function<void()> tick, std::function<TWakeSet()> wakeSet,
@@ -26,7 +27,7 @@ void TTickDriver::SetEnabled(bool enabled) {
   }
   Timer.stop();
   Deadline = -1;
-  Watch({});
+  Watch({}, {});
 }
 
 void TTickDriver::Wake() {
@@ -47,11 +48,12 @@ void TTickDriver::Rearm() {
   if (!IsEnabled || InTick)
     return;
   TWakeSet wake = WakeSetSource();
-  std::sort(wake.Descriptors.begin(), wake.Descriptors.end());
-  wake.Descriptors.erase(std::unique(wake.Descriptors.begin(), wake.Descriptors.end()),
-                         wake.Descriptors.end());
-  if (wake.Descriptors != Watched)
-    Watch(wake.Descriptors);
+  for (std::vector<int> *descriptors : {&wake.Descriptors, &wake.Writable}) {
+    std::sort(descriptors->begin(), descriptors->end());
+    descriptors->erase(std::unique(descriptors->begin(), descriptors->end()), descriptors->end());
+  }
+  if (wake.Descriptors != Watched || wake.Writable != WatchedWritable)
+    Watch(wake.Descriptors, wake.Writable);
   const bool sameDeadline = wake.DeadlineMs == Deadline;
   Deadline = wake.DeadlineMs;
   if (Deadline < 0) {
@@ -66,17 +68,22 @@ void TTickDriver::Rearm() {
   Timer.start(int(wait));
 }
 
-void TTickDriver::Watch(const std::vector<int> &descriptors) {
+void TTickDriver::Watch(const std::vector<int> &readable, const std::vector<int> &writable) {
   // A notifier may be the one whose signal is being handled right now.
   for (auto &notifier : Notifiers) {
     notifier->setEnabled(false);
     notifier.release()->deleteLater();
   }
   Notifiers.clear();
-  Watched = descriptors;
-  for (int descriptor : descriptors) {
-    auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read, this);
+  Watched = readable;
+  WatchedWritable = writable;
+  const auto add = [this](int descriptor, QSocketNotifier::Type type) {
+    auto notifier = std::make_unique<QSocketNotifier>(descriptor, type, this);
     connect(notifier.get(), &QSocketNotifier::activated, this, &TTickDriver::Wake);
     Notifiers.push_back(std::move(notifier));
-  }
+  };
+  for (int descriptor : readable)
+    add(descriptor, QSocketNotifier::Read);
+  for (int descriptor : writable)
+    add(descriptor, QSocketNotifier::Write);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Runs the main tick on the window's event loop with the same wake-up as the
 // headless runner: each descriptor of the wake set is watched by a socket
-// notifier and one precise single-shot timer is armed for its deadline, so an
-// idle window sleeps and server or engine output is handled at once.
+// notifier (for reading, or for room to write) and one precise single-shot
+// timer is armed for its deadline, so an idle window sleeps and server or
+// engine output is handled at once.
 
 #include "program/wakeup.h"
 
@@ -30,17 +31,19 @@ public:
 
   // What is watched now (tests).
   const std::vector<int> &WatchedDescriptors() const { return Watched; }
+  const std::vector<int> &WatchedForWriting() const { return WatchedWritable; }
   bool TimerArmed() const { return Timer.isActive(); }
   int64_t ArmedDeadline() const { return Deadline; }
 
 private:
   void Wake();
-  void Watch(const std::vector<int> &descriptors);
+  void Watch(const std::vector<int> &readable, const std::vector<int> &writable);
 
   std::function<void()> TickHandler;
   std::function<TWakeSet()> WakeSetSource;
   QTimer Timer;
   std::vector<int> Watched;
+  std::vector<int> WatchedWritable;
   std::vector<std::unique_ptr<QSocketNotifier>> Notifiers;
   int64_t Deadline = -1;
   bool IsEnabled = false;

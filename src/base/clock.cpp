@@ -10,12 +10,16 @@ namespace {
 
 // Readiness within timeoutMs of real time (< 0: no limit). Descriptors below
 // 0 are left out.
-bool PollReadable(const std::vector<int> &descriptors, int64_t timeoutMs) {
+bool PollReady(const std::vector<int> &readable, const std::vector<int> &writable,
+               int64_t timeoutMs) {
   std::vector<pollfd> watched;
-  watched.reserve(descriptors.size());
-  for (const int fd : descriptors)
+  watched.reserve(readable.size() + writable.size());
+  for (const int fd : readable)
     if (fd >= 0)
       watched.push_back(pollfd{fd, POLLIN, 0});
+  for (const int fd : writable)
+    if (fd >= 0)
+      watched.push_back(pollfd{fd, POLLOUT, 0});
   const int timeout = timeoutMs < 0 ? -1 : int(std::min<int64_t>(timeoutMs, INT_MAX));
   const int ready = ::poll(watched.data(), watched.size(), timeout);
   return ready > 0;
@@ -47,11 +51,16 @@ void SleepMs(int64_t ms) {
 }
 
 bool WaitReadable(const std::vector<int> &descriptors, int64_t ms) {
-  return Current.load()->WaitReadable(descriptors, ms);
+  return Current.load()->WaitReady(descriptors, {}, ms);
 }
 
-bool TClockSource::WaitReadable(const std::vector<int> &descriptors, int64_t ms) {
-  return PollReadable(descriptors, ms);
+bool WaitReady(const std::vector<int> &readable, const std::vector<int> &writable, int64_t ms) {
+  return Current.load()->WaitReady(readable, writable, ms);
+}
+
+bool TClockSource::WaitReady(const std::vector<int> &readable, const std::vector<int> &writable,
+                             int64_t ms) {
+  return PollReady(readable, writable, ms);
 }
 
 void SetClockSource(TClockSource *source) {
@@ -65,12 +74,13 @@ void TManualClock::SleepMs(int64_t ms) {
   std::this_thread::yield();
 }
 
-bool TManualClock::WaitReadable(const std::vector<int> &descriptors, int64_t ms) {
-  if (PollReadable(descriptors, 0))
+bool TManualClock::WaitReady(const std::vector<int> &readable, const std::vector<int> &writable,
+                             int64_t ms) {
+  if (PollReady(readable, writable, 0))
     return true;
   // Nothing is due in simulated time: only a descriptor can end the wait.
   if (ms < 0)
-    return PollReadable(descriptors, -1);
+    return PollReady(readable, writable, -1);
   SleepMs(ms);
-  return PollReadable(descriptors, 0);
+  return PollReady(readable, writable, 0);
 }

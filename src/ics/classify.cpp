@@ -147,14 +147,3 @@ void ClassifyLine(std::string_view line, TIcsEvent &event) {
   Reset(event);
   event.Text = text;
 }
-
-TLinePace PaceOfLine(std::string_view line) {
-  if (line.find_first_not_of(" \t\r") == std::string_view::npos || StartsWith(line, "<s> ") ||
-      StartsWith(line, "<sr> ") || line == "<sc>")
-    return TLinePace::CanWait;
-  bool onlyPrompts = false;
-  const size_t promptBytes = PromptPrefix(line, onlyPrompts);
-  if (onlyPrompts || (promptBytes > 0 && TrimBlanks(line.substr(promptBytes)).empty()))
-    return TLinePace::AsLineBefore;
-  return TLinePace::AtOnce;
-}

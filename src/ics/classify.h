@@ -4,7 +4,6 @@
 // exception.
 
 #include "ics/events.h"
-#include "net/linepace.h"
 
 #include <string>
 #include <string_view>
@@ -16,10 +15,6 @@ void ClassifyLine(std::string_view line, TIcsEvent &event);
 bool StripPrompts(std::string &text);
 // The text begins with a command prompt (or is one).
 bool BeginsWithPrompt(std::string_view text);
-// How soon the session must see the line: a blank one, or news of the seek
-// list that the lobby shows once a second anyway, can wait; a bare prompt
-// waits as the line it closes.
-TLinePace PaceOfLine(std::string_view line);
 // A handle with its title groups and an optional "[number]" from pos on; pos
 // moves past them on success. number is -1 without a bracket.
 [[nodiscard]] bool ParseHandle(std::string_view text, size_t &pos, std::string &name, int &number);

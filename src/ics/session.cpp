@@ -31,7 +31,6 @@ TIcsSession::TIcsSession() {
   auto console = std::make_unique<TIcsChat>();
   console->Title = "Console";
   Chats.push_back(std::move(console));
-  Net.PaceOfLine = PaceOfLine;
 }
 
 TIcsSession::~TIcsSession() {
@@ -307,11 +306,10 @@ void TIcsSession::Poll() {
     Connect();
   }
   SendQueued();
+  Net.Pump();
   TNetItem item;
   while (Net.PopItem(item))
     HandleItem(item);
-  // A game on the board needs its lines at once; a lobby alone can wait.
-  Net.SetLatencyMatters(State != ssOnline || !Games.empty());
 }
 
 void TIcsSession::HandleItem(const TNetItem &item) {

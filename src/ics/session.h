@@ -30,7 +30,7 @@ public:
   TIcsSession(const TIcsSession &) = delete;
   TIcsSession &operator=(const TIcsSession &) = delete;
 
-  // The main loop's tick: scheduled reconnects, then every queued item.
+  // The main loop's tick: scheduled reconnects, then what the connection read.
   void Poll();
   std::string StatusText() const;
   // The user's Connect: resets the reconnect series first.
@@ -39,8 +39,8 @@ public:
   // The user's Disconnect; also cancels a scheduled reconnect.
   void Disconnect();
   bool IsReconnectPending() const;
-  // Readable while the connection has items for Poll.
-  int WakeDescriptor() const { return Net.WakeDescriptor(); }
+  // What the connection waits on before Poll has work from it.
+  void AddWakes(TWakeSet &wake) const { Net.AddWakes(wake); }
   std::string LoginName() const;
   // "-- <login> is not registered on this server: logged in unregistered".
   std::string UnregisteredNote() const;

@@ -6,7 +6,6 @@
 #include "net/tcptransport.h"
 #include "net/webbridge.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -30,19 +29,10 @@ private:
 
 } // namespace
 
-std::mutex &TNetTransport::NetLock(TIcsNet &net) {
-  return net.LockMutex;
-}
-
-void TRefusedTransport::Run() {
-  Net.PushItem(nkError, Reason);
-}
-
 TIcsNet::TIcsNet() = default;
 
 TIcsNet::~TIcsNet() {
   Disconnect();
-  std::lock_guard<std::mutex> guard(LockMutex);
   Log.Close();
 }
 
@@ -56,12 +46,8 @@ void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, TTimeseal tim
   PortNumber = port;
   TimesealVersion = timeseal;
   Incoming.Reset();
-  ClosingFlag = false;
-  Terminate = false;
-  LatencyMattersNow = true;
-  ThreadDone = false;
   Web = IsWebUrl(hostOrUrl);
-  WakeDeferrable = !Web && PaceOfLine;
+  Attempted = true;
 
   if (Web) {
     // The web bridge is a transport of its own; it never uses timeseal.
@@ -77,39 +63,35 @@ void TIcsNet::Connect(const std::string &hostOrUrl, uint16_t port, TTimeseal tim
     LogLine("**", "connect " + hostOrUrl + text);
     Transport = std::make_unique<TTcpTransport>(*this, hostOrUrl, port, TimesealVersion);
   }
-  NetThread = std::thread(&TIcsNet::ReaderMain, this);
 }
 
-void TIcsNet::ReaderMain() {
-  Transport->Run();
+void TIcsNet::Pump() {
+  if (Transport && !Transport->Pump())
+    Ended();
+}
+
+// The transport is gone before nkClosed is seen: whoever takes it finds
+// Connected false.
+void TIcsNet::Ended() {
+  Transport.reset();
   const std::string rest = Incoming.TakeRest();
   if (!rest.empty())
     PushItem(nkPrompt, rest);
-  // Finished before nkClosed is seen: whoever takes it finds Connected false.
-  ThreadDone = true;
   PushItem(nkClosed);
 }
 
 void TIcsNet::Disconnect() {
-  if (!NetThread.joinable())
-    return;
-  Transport->StopSender();
-  ClosingFlag = true;
-  Terminate = true;
-  {
-    std::lock_guard<std::mutex> guard(LockMutex);
-    // Shut the connection down first: that is what makes the blocking read return.
-    Transport->Unblock();
+  if (Transport) {
+    Transport->Close();
+    Ended();
   }
-  NetThread.join();
-  Transport->Release();
-  Transport.reset();
-  LogLine("**", "disconnected");
+  if (Attempted)
+    LogLine("**", "disconnected");
+  Attempted = false;
 }
 
-bool TIcsNet::Connected() {
-  std::lock_guard<std::mutex> guard(LockMutex);
-  return Transport && Transport->IsOpen() && NetThread.joinable() && !ThreadDone.load();
+bool TIcsNet::Connected() const {
+  return Transport && Transport->IsOpen();
 }
 
 void TIcsNet::SendLine(std::string_view text) {
@@ -122,84 +104,30 @@ void TIcsNet::SendUnlogged(std::string_view text) {
     Transport->Send(text);
 }
 
+void TIcsNet::AddWakes(TWakeSet &wake) const {
+  // Items left by Connect or Disconnect are for the next tick.
+  if (Head < Items.size())
+    wake.Until(TickMs());
+  if (Transport)
+    Transport->AddWakes(wake);
+}
+
 void TIcsNet::PushItem(TNetItemKind kind, std::string_view text) {
   if (kind == nkLine || kind == nkPrompt)
     LogLine("<", text);
   else if (kind == nkError)
     LogLine("**", "error " + std::string(text));
-  TLinePace pace = TLinePace::AtOnce;
-  if (WakeDeferrable && kind == nkLine)
-    pace = PaceOfLine(text);
-  else if (WakeDeferrable && kind == nkPrompt)
-    pace = TLinePace::AsLineBefore;
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> guard(LockMutex);
-    // A prompt right after a line that waits (not after a mere blank one,
-    // which may stand before a login prompt) only closes it.
-    const bool unhurried =
-        pace == TLinePace::CanWait ||
-        (pace == TLinePace::AsLineBefore && FirstUnhurriedMs >= 0 && Tail > Head &&
-         !TrimBlanks(Items[size_t(Tail - 1)].Text).empty());
-    if (Head == Tail)
-      Head = Tail = 0;
-    if (Tail == static_cast<int>(Items.size()))
-      Items.resize(static_cast<size_t>(Tail) * 2 + 64);
-    Items[static_cast<size_t>(Tail)] = TNetItem{kind, std::string(text)};
-    ++Tail;
-    if (unhurried && !WakeSignalled) {
-      if (FirstUnhurriedMs < 0)
-        FirstUnhurriedMs = TickMs();
-    } else {
-      wake = !WakeSignalled;
-      WakeSignalled = true;
-      FirstUnhurriedMs = -1;
-    }
+  if (Head == Items.size()) {
+    Items.clear();
+    Head = 0;
   }
-  // Outside the lock, so the woken loop does not wait for it. The item is
-  // queued first: a loop that clears the descriptor has taken it.
-  if (wake)
-    Wake.Signal();
-}
-
-int64_t TIcsNet::UnhurriedWakeDueMs() {
-  std::lock_guard<std::mutex> guard(LockMutex);
-  return FirstUnhurriedMs < 0 ? -1 : FirstUnhurriedMs + UnhurriedWakeMs;
-}
-
-void TIcsNet::WakeIfDue() {
-  {
-    std::lock_guard<std::mutex> guard(LockMutex);
-    if (FirstUnhurriedMs < 0 || TickMs() < FirstUnhurriedMs + UnhurriedWakeMs)
-      return;
-    FirstUnhurriedMs = -1;
-    WakeSignalled = true;
-  }
-  Wake.Signal();
-}
-
-bool TIcsNet::MayRest() {
-  if (LatencyMattersNow.load())
-    return false;
-  std::lock_guard<std::mutex> guard(LockMutex);
-  return FirstUnhurriedMs >= 0 && !WakeSignalled;
+  Items.push_back(TNetItem{kind, std::string(text)});
 }
 
 bool TIcsNet::PopItem(TNetItem &item) {
-  std::lock_guard<std::mutex> guard(LockMutex);
-  if (Head >= Tail) {
-    FirstUnhurriedMs = -1;
-    // Cleared only with the queue empty, under the lock the items are queued
-    // under: a signal still on its way makes one wake too many, never one
-    // too few.
-    WakeSignalled = false;
-    Wake.Clear();
+  if (Head >= Items.size())
     return false;
-  }
-  TNetItem &stored = Items[static_cast<size_t>(Head)];
-  item.Kind = stored.Kind;
-  item.Text = std::move(stored.Text);
-  stored.Text = std::string();
+  item = std::move(Items[Head]);
   ++Head;
   return true;
 }
@@ -210,7 +138,6 @@ void TIcsNet::ProcessIncoming(std::string_view bytes) {
 }
 
 bool TIcsNet::SetLogFile(const std::string &fileName, std::string *error) {
-  std::lock_guard<std::mutex> guard(LockMutex);
   std::string message;
   const bool opened = Log.Open(fileName, message);
   if (!opened && error)
@@ -219,6 +146,5 @@ bool TIcsNet::SetLogFile(const std::string &fileName, std::string *error) {
 }
 
 void TIcsNet::LogLine(std::string_view mark, std::string_view text) {
-  std::lock_guard<std::mutex> guard(LockMutex);
   Log.Write(mark, text);
 }

@@ -30,10 +30,9 @@ void Load() {
   ResolveSymbol(library, "curl_multi_cleanup", loaded.MultiCleanup, missing);
   ResolveSymbol(library, "curl_multi_add_handle", loaded.MultiAddHandle, missing);
   ResolveSymbol(library, "curl_multi_remove_handle", loaded.MultiRemoveHandle, missing);
-  ResolveSymbol(library, "curl_multi_perform", loaded.MultiPerform, missing);
+  ResolveSymbol(library, "curl_multi_setopt", loaded.MultiSetopt, missing);
+  ResolveSymbol(library, "curl_multi_socket_action", loaded.MultiSocketAction, missing);
   ResolveSymbol(library, "curl_multi_info_read", loaded.MultiInfoRead, missing);
-  ResolveSymbol(library, "curl_multi_poll", loaded.MultiPoll, missing);
-  ResolveSymbol(library, "curl_multi_wakeup", loaded.MultiWakeup, missing);
   ResolveSymbol(library, "curl_slist_append", loaded.SlistAppend, missing);
   ResolveSymbol(library, "curl_slist_free_all", loaded.SlistFreeAll, missing);
   if (!missing.empty()) {

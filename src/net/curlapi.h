@@ -16,10 +16,9 @@ struct TCurlApi {
   CURLMcode (*MultiCleanup)(CURLM *) = nullptr;
   CURLMcode (*MultiAddHandle)(CURLM *, CURL *) = nullptr;
   CURLMcode (*MultiRemoveHandle)(CURLM *, CURL *) = nullptr;
-  CURLMcode (*MultiPerform)(CURLM *, int *) = nullptr;
+  CURLMcode (*MultiSetopt)(CURLM *, CURLMoption, ...) = nullptr;
+  CURLMcode (*MultiSocketAction)(CURLM *, curl_socket_t, int, int *) = nullptr;
   CURLMsg *(*MultiInfoRead)(CURLM *, int *) = nullptr;
-  CURLMcode (*MultiPoll)(CURLM *, curl_waitfd[], unsigned, int, int *) = nullptr;
-  CURLMcode (*MultiWakeup)(CURLM *) = nullptr;
   curl_slist *(*SlistAppend)(curl_slist *, const char *) = nullptr;
   void (*SlistFreeAll)(curl_slist *) = nullptr;
 };

@@ -1,54 +1,29 @@
 #pragma once
-// The seam between TIcsNet and the ways of reaching a server: plain TCP now,
-// the web bridge (an event stream down, a POST per line up) as a second
-// implementation behind the same calls.
+// The seam between TIcsNet and the ways of reaching a server: plain TCP, and
+// the web bridge (an event stream down, a POST per line up) behind the same
+// calls. Both are driven by the loop that runs the session.
 
-#include <mutex>
-#include <string>
+#include "base/wakeset.h"
+
 #include <string_view>
-#include <utility>
-
-class TIcsNet;
 
 class TNetTransport {
 public:
   virtual ~TNetTransport() = default;
-  // The reader thread's body: open the connection, push nkConnected, feed
-  // received bytes to ProcessIncoming until the stream ends or the terminate
-  // request is seen. A failure becomes nkError (the web bridge keeps quiet
-  // while the net is closing). The caller pushes the unterminated rest and
-  // nkClosed afterwards.
-  virtual void Run() = 0;
-  // GUI thread: send one line, framed as the connection requires.
+  // Does what the connection is ready for: pushes nkConnected once open,
+  // feeds received bytes to ProcessIncoming, writes what waits. False once
+  // the connection has ended (a failure pushed as nkError first); the caller
+  // pushes the unterminated rest and nkClosed.
+  virtual bool Pump() = 0;
+  // Sends one line, framed as the connection requires; never waits.
   virtual void Send(std::string_view text) = 0;
-  // Reader thread: answer one timeseal ping.
+  // Answers one timeseal ping.
   virtual void AnswerPing() {}
-  // GUI thread, first step of Disconnect: let what is still queued go out
-  // (bounded in time), then stop a sender thread if any.
-  virtual void StopSender() {}
-  // GUI thread, under the lock: make the blocking read of Run() return.
-  virtual void Unblock() = 0;
-  // GUI thread, after the reader thread ended: free what is still open.
-  virtual void Release() = 0;
-  // Under the lock: the connection is open for writing.
+  // Lets what waits go out (bounded in time), then closes. A connect broken
+  // off is reported; what else is broken off is not.
+  virtual void Close() = 0;
+  // The connection is open for lines.
   virtual bool IsOpen() const = 0;
-
-protected:
-  // The connection's one lock, which also guards the transport's shared state.
-  static std::mutex &NetLock(TIcsNet &net);
-};
-
-// A transport that can only report why it cannot connect.
-class TRefusedTransport : public TNetTransport {
-public:
-  TRefusedTransport(TIcsNet &net, std::string reason) : Net(net), Reason(std::move(reason)) {}
-  void Run() override;
-  void Send(std::string_view) override {}
-  void Unblock() override {}
-  void Release() override {}
-  bool IsOpen() const override { return false; }
-
-private:
-  TIcsNet &Net;
-  std::string Reason;
+  // What the loop sleeps on before the next Pump.
+  virtual void AddWakes(TWakeSet &wake) const = 0;
 };

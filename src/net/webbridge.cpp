@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
-#include <mutex>
+#include <map>
+#include <poll.h>
+#include <vector>
 
 namespace {
 
@@ -19,11 +21,6 @@ constexpr long ConnectLimitMs = 15000;
 constexpr int64_t StreamIdleLimitMs = 60000;
 constexpr long PostIdleLimitS = 15;
 constexpr long PostTotalLimitMs = 60000;
-// How long the stream loop waits for the network before it looks at the
-// time-out and the terminate request again.
-constexpr int StreamPollSliceMs = 200;
-constexpr int PostPollSliceMs = 50;
-constexpr auto SenderWakeInterval = std::chrono::milliseconds(1000);
 
 struct TCurlEasyFree {
   void operator()(CURL *handle) const { Curl().EasyCleanup(handle); }
@@ -72,7 +69,13 @@ size_t IgnoreBody(char *, size_t size, size_t count, void *) {
   return size * count;
 }
 
-// Everything one run of the stream request needs in its callbacks.
+// curl's timer runs on real time, whatever clock the program reads.
+int64_t RealMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Everything the stream request needs in its callbacks.
 struct TStreamCallbacks {
   TIcsNet *Net = nullptr;
   TEventStreamParser Parser;
@@ -132,10 +135,35 @@ TCurlEasy NewHandle(const std::string &caBundle) {
 
 } // namespace
 
-struct TWebBridgeTransport::TCurlHandles {
-  TCurlMulti StreamRequest{Curl().MultiInit()}; // runs the stream; Unblock wakes it
-  TCurlMulti PostRequest{Curl().MultiInit()};   // runs one post; StopSender wakes it
-  TCurlEasy PostConnection;                     // reused by every post; sender thread only
+// Declared in the order that lets curl tell about closed sockets while the
+// multi handle is cleaned up, after the transfers are gone.
+struct TWebBridgeTransport::TCurlState {
+  std::map<curl_socket_t, int> Sockets; // what curl watches: CURL_POLL_IN, _OUT or _INOUT
+  int64_t TimerDue = -1;                // RealMs(); -1: no timer
+  TCurlMulti Multi{Curl().MultiInit()};
+  TCurlEasy Stream;
+  TCurlList StreamHeaders;
+  TStreamCallbacks StreamState;
+  TCurlEasy Post; // reused by every post, so they share one kept connection
+  TCurlList PostHeaders;
+  bool PostRunning = false;
+
+  static int OnSocket(CURL *, curl_socket_t socket, int what, void *self, void *) {
+    auto &state = *static_cast<TCurlState *>(self);
+    if (what == CURL_POLL_REMOVE)
+      state.Sockets.erase(socket);
+    else
+      state.Sockets[socket] = what;
+    return 0;
+  }
+  static int OnTimer(CURLM *, long timeoutMs, void *self) {
+    static_cast<TCurlState *>(self)->TimerDue = timeoutMs < 0 ? -1 : RealMs() + timeoutMs;
+    return 0;
+  }
+  void Act(curl_socket_t socket, int mask) {
+    int running = 0;
+    Curl().MultiSocketAction(Multi.get(), socket, mask, &running);
+  }
 };
 
 TBridgeUrl ParseBridgeUrl(std::string_view url) {
@@ -202,17 +230,27 @@ std::string PostTarget(std::string_view basePath, std::string_view id, int64_t e
 
 TWebBridgeTransport::TWebBridgeTransport(TIcsNet &net, const std::string &url)
     : Net(net), Parts(ParseBridgeUrl(url)), TurnStart(TickMs()) {
-  if (!LoadCurl(LoadError))
+  std::string error;
+  if (!LoadCurl(error)) {
+    Fail(error);
     return;
+  }
   if (const char *bundle = std::getenv(CaBundleVariable))
     CaBundle = bundle;
-  Handles = std::make_unique<TCurlHandles>();
-  PostThread = std::thread(&TWebBridgeTransport::PostThreadMain, this);
+  Transfers = std::make_unique<TCurlState>();
+  error = StartStream();
+  if (!error.empty())
+    Fail(error);
 }
 
 TWebBridgeTransport::~TWebBridgeTransport() {
-  StopSender();
-  Release();
+  if (!Transfers)
+    return;
+  Quiet = true;
+  if (Transfers->Stream)
+    Curl().MultiRemoveHandle(Transfers->Multi.get(), Transfers->Stream.get());
+  if (Transfers->PostRunning)
+    Curl().MultiRemoveHandle(Transfers->Multi.get(), Transfers->Post.get());
 }
 
 std::string TWebBridgeTransport::Origin() const {
@@ -220,73 +258,113 @@ std::string TWebBridgeTransport::Origin() const {
          std::to_string(Parts.Port);
 }
 
-void TWebBridgeTransport::Run() {
-  const std::string error = Handles ? ReadEventStream() : LoadError;
-  if (!error.empty() && !Net.Closing() && !Aborted.load())
+void TWebBridgeTransport::Fail(const std::string &error) {
+  if (!Ended && !Quiet && !error.empty())
     Net.PushItem(nkError, error);
+  Ended = true;
 }
 
-std::string TWebBridgeTransport::ReadEventStream() {
+std::string TWebBridgeTransport::StartStream() {
   if (Parts.Port == 0)
     return HttpErrorText(CURLE_COULDNT_CONNECT);
-  CURLM *multi = Handles ? Handles->StreamRequest.get() : nullptr;
-  const TCurlEasy handle = NewHandle(CaBundle);
-  CURL *request = handle.get();
+  CURLM *multi = Transfers->Multi.get();
+  Transfers->Stream = NewHandle(CaBundle);
+  CURL *request = Transfers->Stream.get();
   if (!request || !multi)
     return HttpErrorText(CURLE_OUT_OF_MEMORY);
-  TStreamCallbacks state;
+  Curl().MultiSetopt(multi, CURLMOPT_SOCKETFUNCTION, &TCurlState::OnSocket);
+  Curl().MultiSetopt(multi, CURLMOPT_SOCKETDATA, Transfers.get());
+  Curl().MultiSetopt(multi, CURLMOPT_TIMERFUNCTION, &TCurlState::OnTimer);
+  Curl().MultiSetopt(multi, CURLMOPT_TIMERDATA, Transfers.get());
+
+  TStreamCallbacks &state = Transfers->StreamState;
   state.Net = &Net;
   state.Sink = this;
   state.Request = request;
   state.LastReceived = TickMs();
-
   const std::string url = Origin() + Parts.BasePath + "/api/term";
-  const TCurlList headers = HeaderList({"Accept: text/event-stream", "Cache-Control: no-cache"});
+  Transfers->StreamHeaders = HeaderList({"Accept: text/event-stream", "Cache-Control: no-cache"});
   Curl().EasySetopt(request, CURLOPT_URL, url.c_str());
-  Curl().EasySetopt(request, CURLOPT_HTTPHEADER, headers.get());
+  Curl().EasySetopt(request, CURLOPT_HTTPHEADER, Transfers->StreamHeaders.get());
   Curl().EasySetopt(request, CURLOPT_HEADERFUNCTION, StreamHeader);
   Curl().EasySetopt(request, CURLOPT_HEADERDATA, &state);
   Curl().EasySetopt(request, CURLOPT_WRITEFUNCTION, StreamBody);
   Curl().EasySetopt(request, CURLOPT_WRITEDATA, &state);
-
-  CURLcode result = CURLE_OK;
   Curl().MultiAddHandle(multi, request);
-  for (;;) {
-    int running = 0;
-    if (Curl().MultiPerform(multi, &running) != CURLM_OK) {
-      result = CURLE_RECV_ERROR;
-      break;
-    }
-    if (Aborted.load() || Net.TerminateRequested())
-      break;
-    if (running == 0) {
-      int left = 0;
-      while (CURLMsg *message = Curl().MultiInfoRead(multi, &left))
-        if (message->msg == CURLMSG_DONE)
-          result = message->data.result;
-      break;
-    }
-    if (TickMs() - state.LastReceived > StreamIdleLimitMs) {
-      result = CURLE_OPERATION_TIMEDOUT;
-      break;
-    }
-    Curl().MultiPoll(multi, nullptr, 0, StreamPollSliceMs, nullptr);
-  }
-  const std::string failure = result == CURLE_OK ? std::string() : FailureText(request, result);
-  Curl().MultiRemoveHandle(multi, request);
+  Transfers->Act(CURL_SOCKET_TIMEOUT, 0);
+  Progress();
+  return {};
+}
 
-  if (state.RefusedStatus != 0)
-    return "the server answers HTTP " + std::to_string(state.RefusedStatus);
-  return failure;
+bool TWebBridgeTransport::Pump() {
+  if (!Ended)
+    Drive();
+  if (!Ended && TickMs() - Transfers->StreamState.LastReceived > StreamIdleLimitMs)
+    Fail(FailureText(Transfers->Stream.get(), CURLE_OPERATION_TIMEDOUT));
+  return !Ended;
+}
+
+// The one request loop: tells curl which of its sockets are ready and
+// whether its timer has run out, then takes the transfers that finished.
+void TWebBridgeTransport::Drive() {
+  std::vector<pollfd> watched;
+  for (const auto &[socket, what] : Transfers->Sockets)
+    watched.push_back(pollfd{
+        socket,
+        short(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0)), 0});
+  if (!watched.empty() && ::poll(watched.data(), watched.size(), 0) > 0)
+    for (const pollfd &socket : watched)
+      if (socket.revents)
+        Transfers->Act(socket.fd,
+                       ((socket.revents & POLLIN) ? CURL_CSELECT_IN : 0) |
+                           ((socket.revents & POLLOUT) ? CURL_CSELECT_OUT : 0) |
+                           ((socket.revents & (POLLERR | POLLHUP)) ? CURL_CSELECT_ERR : 0));
+  if (Transfers->TimerDue >= 0 && RealMs() >= Transfers->TimerDue) {
+    Transfers->TimerDue = -1;
+    Transfers->Act(CURL_SOCKET_TIMEOUT, 0);
+  }
+  Progress();
+}
+
+// Takes what finished and starts the next post, which a finished one may
+// have made possible.
+void TWebBridgeTransport::Progress() {
+  for (;;) {
+    TakeFinished();
+    if (Ended || !StartNextPost())
+      return;
+    Transfers->Act(CURL_SOCKET_TIMEOUT, 0);
+  }
+}
+
+void TWebBridgeTransport::TakeFinished() {
+  int left = 0;
+  while (CURLMsg *message = Curl().MultiInfoRead(Transfers->Multi.get(), &left)) {
+    if (message->msg != CURLMSG_DONE)
+      continue;
+    const CURLcode result = message->data.result;
+    if (message->easy_handle == Transfers->Stream.get())
+      StreamDone(result);
+    else
+      PostDone(result);
+  }
+}
+
+void TWebBridgeTransport::StreamDone(int result) {
+  CURL *request = Transfers->Stream.get();
+  std::string error;
+  if (Transfers->StreamState.RefusedStatus != 0)
+    error = "the server answers HTTP " + std::to_string(Transfers->StreamState.RefusedStatus);
+  else if (result != CURLE_OK)
+    error = FailureText(request, CURLcode(result));
+  Curl().MultiRemoveHandle(Transfers->Multi.get(), request);
+  Transfers->Stream.reset();
+  Fail(error);
 }
 
 void TWebBridgeTransport::DispatchEvent(std::string_view name, std::string_view data) {
   if (name == "id") {
-    {
-      std::lock_guard<std::mutex> guard(NetLock(Net));
-      SessionId = data;
-    }
-    Signal();
+    SessionId = data;
     return;
   }
   if (IsMyTurnLine(data))
@@ -303,140 +381,95 @@ void TWebBridgeTransport::DispatchEvent(std::string_view name, std::string_view 
 }
 
 void TWebBridgeTransport::Send(std::string_view text) {
-  {
-    std::lock_guard<std::mutex> guard(NetLock(Net));
-    Outgoing.push_back({std::string(text), TickMs() - TurnStart.load()});
-  }
-  Signal();
+  Outgoing.push_back({std::string(text), TickMs() - TurnStart});
+  if (Transfers && !Ended)
+    Progress();
 }
 
-void TWebBridgeTransport::Signal() {
-  {
-    std::lock_guard<std::mutex> guard(NetLock(Net));
-    WakeSignalled = true;
-  }
-  WakeEvent.notify_one();
+bool TWebBridgeTransport::Posting() const {
+  return Transfers->PostRunning || (!SessionId.empty() && !Outgoing.empty());
 }
 
-void TWebBridgeTransport::StopSender() {
-  if (!PostThread.joinable())
-    return;
-  StopAt = TickMs();
-  StopPosting = true;
-  Signal();
-  PostThread.join();
-}
-
-bool TWebBridgeTransport::PostAborted() const {
-  return StopPosting.load() && TickMs() - StopAt.load() >= LingerMs;
-}
-
-void TWebBridgeTransport::Unblock() {
-  Aborted = true;
-  if (Handles && Handles->StreamRequest)
-    Curl().MultiWakeup(Handles->StreamRequest.get());
-}
-
-void TWebBridgeTransport::Release() {
-  if (Handles)
-    Handles->StreamRequest.reset();
-}
-
-void TWebBridgeTransport::PostThreadMain() {
-  while (!StopPosting.load()) {
-    {
-      std::unique_lock<std::mutex> lock(NetLock(Net));
-      WakeEvent.wait_for(lock, SenderWakeInterval, [this] { return WakeSignalled; });
-      WakeSignalled = false;
+bool TWebBridgeTransport::StartNextPost() {
+  if (Transfers->PostRunning || SessionId.empty() || Outgoing.empty())
+    return false;
+  const TOutgoingLine next = std::move(Outgoing.front());
+  Outgoing.pop_front();
+  if (!Transfers->Post) {
+    Transfers->Post = NewHandle(CaBundle);
+    CURL *post = Transfers->Post.get();
+    if (!post) {
+      Fail("sending: " + HttpErrorText(CURLE_OUT_OF_MEMORY));
+      return false;
     }
-    FlushOutgoing();
-  }
-  FlushOutgoing();
-  Handles->PostConnection.reset();
-}
-
-void TWebBridgeTransport::FlushOutgoing() {
-  for (;;) {
-    TOutgoingLine next;
-    std::string id;
-    {
-      std::lock_guard<std::mutex> guard(NetLock(Net));
-      if (SessionId.empty() || Outgoing.empty())
-        return;
-      next = std::move(Outgoing.front());
-      Outgoing.pop_front();
-      id = SessionId;
-    }
-    const std::string error = PostLine(next.Text, next.ElapsedMs, id);
-    // Lines still queued when Disconnect broke off are given up quietly.
-    if (!error.empty() && !Net.Closing() && !PostAborted())
-      Net.PushItem(nkError, "sending: " + error);
-  }
-}
-
-// One post through the multi interface, so that Disconnect can break it off
-// however the server behaves.
-int TWebBridgeTransport::PerformPost() {
-  CURLM *multi = Handles->PostRequest.get();
-  CURL *post = Handles->PostConnection.get();
-  if (!multi)
-    return CURLE_OUT_OF_MEMORY;
-  CURLcode result = CURLE_OK;
-  Curl().MultiAddHandle(multi, post);
-  for (;;) {
-    int running = 0;
-    if (Curl().MultiPerform(multi, &running) != CURLM_OK) {
-      result = CURLE_SEND_ERROR;
-      break;
-    }
-    if (running == 0) {
-      int left = 0;
-      while (CURLMsg *message = Curl().MultiInfoRead(multi, &left))
-        if (message->msg == CURLMSG_DONE)
-          result = message->data.result;
-      break;
-    }
-    if (PostAborted()) {
-      result = CURLE_ABORTED_BY_CALLBACK;
-      break;
-    }
-    Curl().MultiPoll(multi, nullptr, 0, PostPollSliceMs, nullptr);
-  }
-  Curl().MultiRemoveHandle(multi, post);
-  return result;
-}
-
-std::string TWebBridgeTransport::PostLine(const std::string &line, int64_t elapsedMs,
-                                          const std::string &id) {
-  if (Parts.Port == 0)
-    return HttpErrorText(CURLE_COULDNT_CONNECT);
-  if (!Handles->PostConnection) {
-    Handles->PostConnection = NewHandle(CaBundle);
-    CURL *post = Handles->PostConnection.get();
-    if (!post)
-      return HttpErrorText(CURLE_OUT_OF_MEMORY);
     Curl().EasySetopt(post, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Curl().EasySetopt(post, CURLOPT_LOW_SPEED_TIME, PostIdleLimitS);
     Curl().EasySetopt(post, CURLOPT_TIMEOUT_MS, PostTotalLimitMs);
     Curl().EasySetopt(post, CURLOPT_WRITEFUNCTION, IgnoreBody);
   }
-  CURL *post = Handles->PostConnection.get();
-  const std::string url = Origin() + PostTarget(Parts.BasePath, id, elapsedMs);
+  CURL *post = Transfers->Post.get();
+  const std::string url = Origin() + PostTarget(Parts.BasePath, SessionId, next.ElapsedMs);
   // "Expect:" keeps curl from waiting for a "100 Continue" before the body.
-  const TCurlList headers = HeaderList({"Content-Type: text/plain; charset=utf-8", "Expect:"});
+  Transfers->PostHeaders = HeaderList({"Content-Type: text/plain; charset=utf-8", "Expect:"});
   Curl().EasySetopt(post, CURLOPT_URL, url.c_str());
-  Curl().EasySetopt(post, CURLOPT_HTTPHEADER, headers.get());
-  Curl().EasySetopt(post, CURLOPT_POSTFIELDSIZE, long(line.size()));
-  Curl().EasySetopt(post, CURLOPT_COPYPOSTFIELDS, line.c_str());
-  const int result = PerformPost();
-  Curl().EasySetopt(post, CURLOPT_HTTPHEADER, nullptr);
-  if (result != CURLE_OK)
-    return FailureText(post, CURLcode(result));
+  Curl().EasySetopt(post, CURLOPT_HTTPHEADER, Transfers->PostHeaders.get());
+  Curl().EasySetopt(post, CURLOPT_POSTFIELDSIZE, long(next.Text.size()));
+  Curl().EasySetopt(post, CURLOPT_COPYPOSTFIELDS, next.Text.c_str());
+  Curl().MultiAddHandle(Transfers->Multi.get(), post);
+  Transfers->PostRunning = true;
+  return true;
+}
+
+void TWebBridgeTransport::PostDone(int result) {
+  CURL *post = Transfers->Post.get();
+  Curl().MultiRemoveHandle(Transfers->Multi.get(), post);
+  Transfers->PostRunning = false;
+  std::string error;
   long status = 0;
-  Curl().EasyGetinfo(post, CURLINFO_RESPONSE_CODE, &status);
-  if (status == 404)
-    return "the server does not know this connection any more";
-  if (status != 200)
-    return "HTTP " + std::to_string(status);
-  return {};
+  if (result != CURLE_OK) {
+    error = FailureText(post, CURLcode(result));
+  } else {
+    Curl().EasyGetinfo(post, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 404)
+      error = "the server does not know this connection any more";
+    else if (status != 200)
+      error = "HTTP " + std::to_string(status);
+  }
+  // A line that failed is not sent again; the stream goes on.
+  if (!error.empty() && !Quiet)
+    Net.PushItem(nkError, "sending: " + error);
+}
+
+void TWebBridgeTransport::Close() {
+  const int64_t start = TickMs();
+  while (Transfers && !Ended && Posting()) {
+    const int64_t left = LingerMs - (TickMs() - start);
+    if (left <= 0)
+      break;
+    TWakeSet wake;
+    AddWakes(wake);
+    const int64_t wait =
+        wake.DeadlineMs < 0 ? left : std::clamp<int64_t>(wake.DeadlineMs - TickMs(), 0, left);
+    WaitReady(wake.Descriptors, wake.Writable, wait);
+    Drive();
+  }
+  Quiet = true;
+  Ended = true;
+}
+
+void TWebBridgeTransport::AddWakes(TWakeSet &wake) const {
+  if (Ended || !Transfers) {
+    // A failure found outside Pump is reported by the next one.
+    wake.Until(TickMs());
+    return;
+  }
+  for (const auto &[socket, what] : Transfers->Sockets) {
+    if (what & CURL_POLL_IN)
+      wake.Watch(socket);
+    if (what & CURL_POLL_OUT)
+      wake.WatchWrite(socket);
+  }
+  if (Transfers->TimerDue >= 0)
+    wake.Until(TickMs() + std::max<int64_t>(0, Transfers->TimerDue - RealMs()));
+  wake.Until(Transfers->StreamState.LastReceived + StreamIdleLimitMs + 1);
 }

@@ -9,14 +9,13 @@
 #include "net/eventstream.h"
 #include "net/nettransport.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
+
+class TIcsNet;
 
 // The parts of a web-bridge URL.
 struct TBridgeUrl {
@@ -37,9 +36,9 @@ std::string PostTarget(std::string_view basePath, std::string_view id, int64_t e
 // system's.
 inline constexpr const char *CaBundleVariable = "OSTREL_CA_BUNDLE";
 
-// The stream is read on the connection's reader thread (Run); lines are
-// posted by a sender thread of its own, strictly in order over one kept
-// connection.
+// The stream and the posts are transfers of one curl multi handle that the
+// loop drives through the sockets and the timer curl names. Lines are posted
+// one at a time, strictly in order, over one kept connection.
 class TWebBridgeTransport : public TNetTransport, private TEventStreamSink {
 public:
   TWebBridgeTransport(TIcsNet &net, const std::string &url);
@@ -49,13 +48,12 @@ public:
 
   const TBridgeUrl &Url() const { return Parts; }
 
-  void Run() override;
+  bool Pump() override;
   void Send(std::string_view text) override;
-  void StopSender() override;
-  void Unblock() override;
-  void Release() override;
+  void Close() override;
   // Open for lines from the start: they wait for the id.
   bool IsOpen() const override { return true; }
+  void AddWakes(TWakeSet &wake) const override;
 
   // How long Disconnect lets queued lines be posted before it breaks off.
   static constexpr int64_t LingerMs = 500;
@@ -65,35 +63,30 @@ private:
     std::string Text;
     int64_t ElapsedMs;
   };
+  // The multi handle, its transfers and what curl asked to be watched;
+  // known only to the .cpp.
+  struct TCurlState;
 
   void OnEvent(std::string_view name, std::string_view data) override { DispatchEvent(name, data); }
   void DispatchEvent(std::string_view name, std::string_view data);
-  std::string ReadEventStream();
-  void PostThreadMain();
-  void FlushOutgoing();
-  std::string PostLine(const std::string &line, int64_t elapsedMs, const std::string &id);
-  int PerformPost();
-  bool PostAborted() const;
-  void Signal();
+  std::string StartStream();
+  void Drive();
+  void Progress();
+  void TakeFinished();
+  void StreamDone(int result);
+  bool StartNextPost();
+  void PostDone(int result);
+  bool Posting() const;
+  void Fail(const std::string &error);
   std::string Origin() const;
 
   TIcsNet &Net;
   TBridgeUrl Parts;
   std::string CaBundle;
-  std::string LoadError; // why the HTTP client is missing
-
-  // Guarded by the net's lock.
+  std::unique_ptr<TCurlState> Transfers;
   std::string SessionId;
   std::deque<TOutgoingLine> Outgoing;
-  bool WakeSignalled = false;
-  std::condition_variable WakeEvent;
-
-  std::atomic<int64_t> TurnStart;
-  std::atomic<bool> Aborted{false};
-  std::atomic<bool> StopPosting{false};
-  std::atomic<int64_t> StopAt{0};
-  // The HTTP client's handles, owned here and known only to the .cpp.
-  struct TCurlHandles;
-  std::unique_ptr<TCurlHandles> Handles;
-  std::thread PostThread;
+  int64_t TurnStart;
+  bool Ended = false;
+  bool Quiet = false; // breaking off: what fails now is not reported
 };

@@ -368,7 +368,7 @@ void TAppCore::GameEnded(TIcsGame &game) {
 
 TWakeSet TAppCore::WakeSet() const {
   TWakeSet wake;
-  wake.Watch(Session.WakeDescriptor());
+  Session.AddWakes(wake);
   wake.Watch(Bot.WakeDescriptor());
   wake.Watch(Analysis.WakeDescriptor());
   wake.Until(Analysis.NextDeadlineMs());

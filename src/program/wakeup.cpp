@@ -7,5 +7,5 @@
 bool WaitForWake(const TWakeSet &wake) {
   const int64_t timeoutMs =
       wake.DeadlineMs < 0 ? -1 : std::max<int64_t>(0, wake.DeadlineMs - TickMs());
-  return WaitReadable(wake.Descriptors, timeoutMs);
+  return WaitReady(wake.Descriptors, wake.Writable, timeoutMs);
 }

@@ -1,30 +1,9 @@
 #pragma once
-// What the main loop waits on between two ticks: descriptors that become
-// readable when something is to be done (server bytes, engine output, a
-// reader thread's wake-up), and the earliest time some part of the program
-// needs a tick. The headless loop waits with poll(); the window watches the
-// same descriptors with socket notifiers and one single-shot timer.
+// The main loop's sleep between two ticks.
 
-#include <cstdint>
-#include <vector>
+#include "base/wakeset.h"
 
-struct TWakeSet {
-  std::vector<int> Descriptors; // readable means: tick now
-  int64_t DeadlineMs = -1;      // a TickMs() time; -1 when nothing is due
-
-  // Keeps the earlier of the present deadline and at (-1: none).
-  void Until(int64_t at) {
-    if (at >= 0 && (DeadlineMs < 0 || at < DeadlineMs))
-      DeadlineMs = at;
-  }
-  // Adds a descriptor unless it is -1.
-  void Watch(int descriptor) {
-    if (descriptor >= 0)
-      Descriptors.push_back(descriptor);
-  }
-};
-
-// Sleeps on the program's clock until a descriptor is readable or the
-// deadline has come; returns at once when it has passed. True when a
-// descriptor is readable.
+// Sleeps on the program's clock until a descriptor is ready or the deadline
+// has come; returns at once when it has passed. True when a descriptor is
+// ready.
 bool WaitForWake(const TWakeSet &wake);

@@ -3,6 +3,7 @@
 
 #include "base/clock.h"
 #include "base/wakeevent.h"
+#include "base/wakeset.h"
 #include "bot_fixture.h"
 #include "botsettings.h"
 
@@ -151,8 +152,10 @@ TEST_F(BotEngineEnd, TheEngineDyingWakesTheSleepingLoop) {
     if (reconnect >= 0 && (deadline < 0 || reconnect < deadline))
       deadline = reconnect;
     const int64_t waitMs = deadline < 0 ? 10000 : std::max<int64_t>(0, deadline - TickMs());
-    const bool ready = WaitReadable({Session.WakeDescriptor(), Bot.WakeDescriptor()},
-                                    std::min<int64_t>(waitMs, 10000));
+    TWakeSet wake;
+    Session.AddWakes(wake);
+    wake.Watch(Bot.WakeDescriptor());
+    const bool ready = WaitReady(wake.Descriptors, wake.Writable, std::min<int64_t>(waitMs, 10000));
     byDescriptor = byDescriptor || ready;
     ++wakes;
     Pump();

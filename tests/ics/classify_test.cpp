@@ -285,29 +285,6 @@ TEST(StripPrompts, RemovesLeadingPromptsOnly) {
   }
 }
 
-// Only news nobody waits on may wait; a bare prompt waits as the line before.
-TEST(PaceOfLine, SeekNewsWaitsAndEverythingElseComesAtOnce) {
-  const std::pair<std::string, TLinePace> cases[] = {
-      {"", TLinePace::CanWait},
-      {" \r", TLinePace::CanWait},
-      {"<s> 12 w=Anna ti=00 rt=1500 t=3 i=0 r=r tp=blitz c=? rr=0-9999 a=t f=f",
-       TLinePace::CanWait},
-      {"<sr> 12 14", TLinePace::CanWait},
-      {"<sc>", TLinePace::CanWait},
-      {"fics% ", TLinePace::AsLineBefore},
-      {"fics% fics% ", TLinePace::AsLineBefore},
-      {"aics%", TLinePace::AsLineBefore},
-      {"fics% Anna tells you: hi", TLinePace::AtOnce},
-      {"<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR",
-       TLinePace::AtOnce},
-      {"<s>12", TLinePace::AtOnce},
-      {"Anna tells you: <s> 12", TLinePace::AtOnce},
-      {"Challenge: Anna (1500) GuestBob (++++) unrated blitz 5 0.", TLinePace::AtOnce},
-  };
-  for (const auto &[line, pace] : cases)
-    EXPECT_EQ(PaceOfLine(line), pace) << line;
-}
-
 TEST(ParseHandle, TakesNameTitlesAndBracketNumber) {
   struct TCase {
     std::string Text;

@@ -575,9 +575,6 @@ TEST_F(SessionTest, MovesGoOutInTheServersForm) {
 
 TEST_F(SessionTest, ObservingExaminingAndClosing) {
   LogInAs("Anna");
-  // The connection may hold lines back while no game is on the board.
-  Session.Poll();
-  EXPECT_FALSE(Session.Net.LatencyMatters());
   const auto observed = OpeningBoards(7, fakefics::vwObserver);
   fakefics::ScriptObserve(Server, observed[3]);
   Session.SendFromChat(&Session.Console(), "observe 7");
@@ -585,8 +582,6 @@ TEST_F(SessionTest, ObservingExaminingAndClosing) {
   TIcsGame &watched = *Session.FindGame(7);
   EXPECT_EQ(watched.Game.PlyCount, 0);
   EXPECT_EQ(watched.TabCaption(), "obs 7 Anna-Bob");
-  Session.Poll();
-  EXPECT_TRUE(Session.Net.LatencyMatters());
   ASSERT_TRUE(fakefics::SendBlock(Server, {observed[4].ToLine()}));
   ASSERT_TRUE(PollUntil([&] { return watched.Game.PlyCount == 1; }));
   EXPECT_EQ(watched.Game.Sans[0], "Nc6");
@@ -618,7 +613,6 @@ TEST_F(SessionTest, ObservingExaminingAndClosing) {
   EXPECT_TRUE(ConsoleHas("> unobserve 7"));
   EXPECT_TRUE(Session.Games.empty());
   ASSERT_TRUE(WaitConsole("Removing game 7 from observation list."));
-  EXPECT_FALSE(Session.Net.LatencyMatters());
 }
 
 TEST_F(SessionTest, AdjournedOpponentArrivingIsResumed) {

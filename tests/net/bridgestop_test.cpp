@@ -1,6 +1,7 @@
 // Disconnect returns within a second however the web bridge behaves.
 
 #include "net/connection.h"
+#include "netitems.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -40,8 +41,12 @@ TEST(WebBridgeStop, DisconnectBreaksOffAPostTheBridgeNeverAnswers) {
   const int stream = AcceptWithin(listener);
   ASSERT_GE(stream, 0);
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n"
-                           "event: id\ndata: c1\n\n";
+                           "event: id\ndata: c1\n\ndata: ready\n\n";
   ASSERT_EQ(::send(stream, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+  // Events arrive in order: once this one is in, the id is known.
+  const testsupport::TItems items = testsupport::CollectUntilKind(net, nkLine);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.back(), std::make_pair(nkLine, std::string("ready")));
   net.SendLine("finger");
   const int post = AcceptWithin(listener);
   ASSERT_GE(post, 0);

@@ -20,6 +20,7 @@ using namespace std::string_literals;
 using fakefics::TFakeFicsServer;
 using testsupport::CollectUntil;
 using testsupport::CollectUntilKind;
+using testsupport::PumpUntil;
 using testsupport::TItems;
 
 bool Contains(const TItems &items, TNetItemKind kind, const std::string &text) {
@@ -68,10 +69,14 @@ TEST(IcsNet, ServerTextArrivesAsLinesAndPrompts) {
     TIcsNet net;
     net.Connect("127.0.0.1", server.Port(), TTimeseal::None);
     ASSERT_TRUE(server.WaitForClient()) << c.Name;
-    ASSERT_TRUE(server.SendInPieces(c.Pieces)) << c.Name;
-    // Whatever was sent before the drop still arrives, in order.
-    server.Drop();
+    // The pieces come while the loop runs, each in a read of its own.
+    std::thread sender([&] {
+      EXPECT_TRUE(server.SendInPieces(c.Pieces)) << c.Name;
+      // Whatever was sent before the drop still arrives, in order.
+      server.Drop();
+    });
     const TItems items = CollectUntilKind(net, nkClosed);
+    sender.join();
     TItems expected = c.Expected;
     expected.insert(expected.begin(), {nkConnected, ""});
     expected.push_back({nkClosed, ""});
@@ -95,8 +100,8 @@ TEST(IcsNet, PlainLinesGoOutWithLineFeedAndPingsStayUnanswered) {
   TFakeFicsServer server;
   TIcsNet net;
   net.Connect("localhost", server.Port(), TTimeseal::None);
+  ASSERT_EQ(CollectUntilKind(net, nkConnected), TItems({{nkConnected, ""}}));
   ASSERT_TRUE(server.WaitForClient());
-  CollectUntilKind(net, nkConnected);
   ASSERT_TRUE(server.SendPing());
   server.SendLine("marker");
   ASSERT_TRUE(Contains(CollectUntilKind(net, nkLine), nkLine, "marker"));
@@ -116,8 +121,8 @@ TEST(IcsNet, TimesealFramesDecodeOnTheServer) {
     TFakeFicsServer server;
     TIcsNet net;
     net.Connect("127.0.0.1", server.Port(), static_cast<TTimeseal>(version));
-    const auto hello = server.WaitForHello();
-    ASSERT_TRUE(hello) << version;
+    ASSERT_TRUE(PumpUntil(net, [&] { return server.WaitForHello(0).has_value(); })) << version;
+    const auto hello = server.WaitForHello(0);
     EXPECT_EQ(hello->Text,
               version == 1 ? "TIMESTAMP|ostrel|Ostrel ICS|" : "TIMESEAL2|ostrel|Ostrel ICS|");
     EXPECT_EQ(hello->Stamp, 123);
@@ -133,8 +138,10 @@ TEST(IcsNet, TimesealFramesDecodeOnTheServer) {
     // Two pings in one write and one inside a line: each answered once.
     server.SendRaw("[G]\0[G]\0"s);
     server.SendRaw("ab[G]\0cd\n\r"s);
-    EXPECT_TRUE(server.WaitForPingAnswers(3)) << version;
-    EXPECT_TRUE(Contains(CollectUntilKind(net, nkLine), nkLine, "abcd"));
+    TItems items;
+    EXPECT_TRUE(PumpUntil(
+        net, [&] { return server.PingAnswers() >= 3 && Contains(items, nkLine, "abcd"); }, &items))
+        << version;
     net.SendLine("");
     EXPECT_TRUE(server.Expect(""));
     EXPECT_EQ(server.PingAnswers(), 3);
@@ -184,19 +191,23 @@ TEST(IcsNet, TwoFailedConnectsKeepTheirPairsInOrder) {
   EXPECT_FALSE(net.Connected());
 }
 
-TEST(IcsNet, DisconnectEndsAReadThatWouldWaitForever) {
+TEST(IcsNet, DisconnectLeavesTheConnectionsLastItems) {
   TFakeFicsServer server;
   TIcsNet net;
   net.Connect("127.0.0.1", server.Port(), TTimeseal::V2);
   ASSERT_TRUE(server.WaitForClient());
   server.SendRaw("half a li");
   CollectUntilKind(net, nkConnected);
+  ASSERT_TRUE(PumpUntil(net, [&] { return server.WaitForHello(0).has_value(); }));
   ASSERT_TRUE(net.Connected());
   server.Stall();
   net.Disconnect();
   EXPECT_FALSE(net.Connected());
-  // The thread's final items stay queued for the session.
-  const TItems items = CollectUntilKind(net, nkClosed);
+  // The unfinished line and the close stay for the session.
+  TNetItem item;
+  TItems items;
+  while (net.PopItem(item))
+    items.emplace_back(item.Kind, item.Text);
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.back(), std::make_pair(nkClosed, ""s));
   server.Stall(false);
@@ -244,8 +255,6 @@ TEST(IcsNet, ConnectTimesOutOnTheProgramsClock) {
   net.SendLine("too early"); // no socket yet: nothing is written
   TNetItem item;
   EXPECT_FALSE(net.PopItem(item));
-  // The reader thread takes its deadline when it starts: keep moving the
-  // clock until it has passed.
   const TItems items = CollectUntil(net, [&](const TItems &got) {
     clock.Advance(ConnectTimeoutMs / 10);
     return !got.empty() && got.back().first == nkClosed;
@@ -270,7 +279,7 @@ TEST(IcsNet, LogHoldsEveryLineButThePassword) {
     ASSERT_TRUE(net.SetLogFile(logName));
     net.Disconnect(); // nothing open: no "disconnected" line
     net.Connect("127.0.0.1", server.Port(), TTimeseal::V2);
-    ASSERT_TRUE(server.WaitForHello());
+    ASSERT_TRUE(PumpUntil(net, [&] { return server.WaitForHello(0).has_value(); }));
     server.SendLine("Welcome");
     server.SendLoginPrompt();
     CollectUntilKind(net, nkPrompt);
@@ -279,7 +288,7 @@ TEST(IcsNet, LogHoldsEveryLineButThePassword) {
     ASSERT_TRUE(server.Expect("Anna"));
     ASSERT_TRUE(server.Expect("secret-word"));
     server.SendPing();
-    ASSERT_TRUE(server.WaitForPingAnswers(1));
+    ASSERT_TRUE(PumpUntil(net, [&] { return server.PingAnswers() >= 1; }));
     net.Disconnect();
     net.Disconnect(); // already closed: no second line
   }

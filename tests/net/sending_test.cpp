@@ -1,10 +1,11 @@
 // Lines go out without ever waiting for the server: a server that stops
-// reading neither holds the caller nor the lock, is given up after the stall
-// limit, and lines queued behind it are stamped when they really go out.
+// reading does not hold the caller, is given up after the stall limit, and
+// lines queued behind it are stamped when they really go out.
 
 #include "base/clock.h"
 #include "demo/fakefics.h"
 #include "net/connection.h"
+#include "netitems.h"
 
 #include <chrono>
 #include <future>
@@ -16,6 +17,7 @@
 namespace {
 
 using fakefics::TFakeFicsServer;
+using testsupport::PumpUntil;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto WaitLimit = std::chrono::seconds(10);
@@ -23,21 +25,29 @@ constexpr auto WaitLimit = std::chrono::seconds(10);
 constexpr int BacklogLines = 512;
 const std::string BacklogLine(64 * 1024, 'x');
 
-// Items until one of the kind arrived, sleeping on the wake descriptor
-// between them; empty when it did not come within the limit.
+// Runs the connection as the main loop does, sleeping on what it names
+// between turns, until an item of the kind arrives; empty when it did not
+// come within the limit.
 std::vector<TNetItem> ItemsUntil(TIcsNet &net, TNetItemKind kind) {
   std::vector<TNetItem> items;
   const auto deadline = SteadyClock::now() + WaitLimit;
   while (SteadyClock::now() < deadline) {
+    net.Pump();
     TNetItem item;
     while (net.PopItem(item)) {
       items.push_back(item);
       if (item.Kind == kind)
         return items;
     }
+    TWakeSet wake;
+    net.AddWakes(wake);
     // In real time, so that waiting leaves a manual clock alone.
-    pollfd wake{net.WakeDescriptor(), POLLIN, 0};
-    ::poll(&wake, 1, 100);
+    std::vector<pollfd> watched;
+    for (int fd : wake.Descriptors)
+      watched.push_back({fd, POLLIN, 0});
+    for (int fd : wake.Writable)
+      watched.push_back({fd, POLLOUT, 0});
+    ::poll(watched.data(), watched.size(), wake.DeadlineMs >= 0 ? 1 : 100);
   }
   return {};
 }
@@ -52,6 +62,10 @@ bool SendBacklog(TIcsNet &net) {
   return sending.wait_for(WaitLimit) == std::future_status::ready;
 }
 
+bool HelloArrived(TIcsNet &net, TFakeFicsServer &server) {
+  return PumpUntil(net, [&] { return server.WaitForHello(0).has_value(); });
+}
+
 TEST(IcsNet, AServerThatStopsReadingNeverHoldsTheSenderAndIsGivenUp) {
   TManualClock clock(1'000'000);
   TScopedClock scope(clock);
@@ -63,6 +77,11 @@ TEST(IcsNet, AServerThatStopsReadingNeverHoldsTheSenderAndIsGivenUp) {
   server.Stall();
   ASSERT_TRUE(SendBacklog(net)) << "a write waited for the server";
   EXPECT_TRUE(net.Connected());
+  // The loop now wakes when the socket has room, or at the stall limit.
+  TWakeSet wake;
+  net.AddWakes(wake);
+  EXPECT_EQ(wake.Writable.size(), 1u);
+  EXPECT_EQ(wake.DeadlineMs, TickMs() + SendStallLimitMs);
 
   clock.Advance(SendStallLimitMs);
   const std::vector<TNetItem> items = ItemsUntil(net, nkClosed);
@@ -80,13 +99,14 @@ TEST(IcsNet, DisconnectGivesUpOnBytesTheServerDoesNotTake) {
   TFakeFicsServer server;
   TIcsNet net;
   net.Connect("127.0.0.1", server.Port(), TTimeseal::V1);
-  ASSERT_TRUE(server.WaitForHello());
+  ASSERT_TRUE(HelloArrived(net, server));
   server.Stall();
   ASSERT_TRUE(SendBacklog(net)) << "a write waited for the server";
-  // The lock is free for the queue meanwhile.
-  TNetItem item;
-  while (net.PopItem(item)) {
-  }
+  // The loop goes on reading meanwhile.
+  server.SendLine("still talking");
+  ASSERT_TRUE(testsupport::CollectUntil(net, [](const testsupport::TItems &items) {
+                return !items.empty() && items.back().second == "still talking";
+              }).size());
   const auto began = SteadyClock::now();
   net.Disconnect();
   EXPECT_LT(SteadyClock::now() - began, std::chrono::seconds(1));
@@ -99,7 +119,7 @@ TEST(IcsNet, ALineQueuedBehindAStalledServerIsStampedWhenItGoesOut) {
   TFakeFicsServer server;
   TIcsNet net;
   net.Connect("127.0.0.1", server.Port(), TTimeseal::V1);
-  ASSERT_TRUE(server.WaitForHello());
+  ASSERT_TRUE(HelloArrived(net, server));
   server.Stall();
   ASSERT_TRUE(SendBacklog(net));
   net.SendLine("marker");
@@ -107,7 +127,9 @@ TEST(IcsNet, ALineQueuedBehindAStalledServerIsStampedWhenItGoesOut) {
   server.Stall(false);
   std::optional<fakefics::TReceivedLine> line;
   int backlog = 0;
-  while ((line = server.NextLine(10000)) && line->Text != "marker")
+  while (PumpUntil(
+             net, [&] { return (line = server.NextLine(0)).has_value(); }, nullptr, 10000) &&
+         line->Text != "marker")
     ++backlog;
   ASSERT_TRUE(line);
   EXPECT_EQ(backlog, BacklogLines);

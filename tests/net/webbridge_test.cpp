@@ -26,6 +26,7 @@ using fakefics::TFakeFicsServer;
 using testsupport::CollectCount;
 using testsupport::CollectUntil;
 using testsupport::CollectUntilKind;
+using testsupport::PumpUntil;
 using testsupport::TItems;
 
 int ThreadCount() {
@@ -234,7 +235,7 @@ TEST_F(WebBridge, LinesWaitForTheIdAndCarryTheTimeSinceTheTurnBegan) {
   EXPECT_TRUE(bridge.Posts().empty());
 
   bridge.SendId("k7");
-  ASSERT_TRUE(bridge.WaitForPosts(1));
+  ASSERT_TRUE(PumpUntil(net, [&] { return bridge.WaitForPosts(1, 0); }));
   EXPECT_EQ(bridge.Posts()[0].Body, "who");
   EXPECT_EQ(bridge.Posts()[0].Id, "k7");
   EXPECT_EQ(bridge.Posts()[0].TimeText, "1500");
@@ -252,7 +253,7 @@ TEST_F(WebBridge, LinesWaitForTheIdAndCarryTheTimeSinceTheTurnBegan) {
   CollectCount(net, 1);
   clock.Advance(100);
   net.SendLine("draw");
-  ASSERT_TRUE(bridge.WaitForPosts(3));
+  ASSERT_TRUE(PumpUntil(net, [&] { return bridge.WaitForPosts(3, 0); }));
   EXPECT_EQ(bridge.Posts()[1].TimeText, "250");
   EXPECT_EQ(bridge.Posts()[2].TimeText, "350");
 }
@@ -266,7 +267,7 @@ TEST_F(WebBridge, PostsGoStrictlyInOrderOverOneKeptConnection) {
   for (int i = 0; i < Count; ++i)
     net.SendLine("tell 42 line " + std::to_string(i));
   net.SendUnlogged("secret with blanks & marks?");
-  ASSERT_TRUE(bridge.WaitForPosts(Count + 1));
+  ASSERT_TRUE(PumpUntil(net, [&] { return bridge.WaitForPosts(Count + 1, 0); }));
   const auto posts = bridge.Posts();
   ASSERT_EQ(posts.size(), size_t(Count + 1));
   for (int i = 0; i < Count; ++i) {
@@ -434,7 +435,7 @@ TEST_F(WebBridge, LogShowsTheConnectAndTheLinesButNotThePassword) {
     ASSERT_TRUE(Open(net, bridge));
     net.SendUnlogged("hunter2");
     net.SendLine("finger");
-    ASSERT_TRUE(bridge.WaitForPosts(2));
+    ASSERT_TRUE(PumpUntil(net, [&] { return bridge.WaitForPosts(2, 0); }));
   }
   std::ifstream file(logName);
   const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -1,9 +1,9 @@
 // What the main loop sleeps on between ticks, as the core reports it.
 
+#include "base/clock.h"
 #include "program/appcore.h"
 #include "program/selftest.h"
 #include "program/wakeup.h"
-#include "base/clock.h"
 
 #include <filesystem>
 #include <functional>
@@ -80,8 +80,9 @@ TEST_F(WakeSet, TheCoreSleepsUntilItsEarliestDeadline) {
     row.Enter();
     const TWakeSet wake = core.WakeSet();
     EXPECT_EQ(wake.DeadlineMs, row.Expected()) << row.State;
-    // Without an engine only the connection's queue is watched.
-    EXPECT_EQ(wake.Descriptors, std::vector<int>{core.Session.WakeDescriptor()}) << row.State;
+    // Without an engine or a connection nothing is watched.
+    EXPECT_TRUE(wake.Descriptors.empty()) << row.State;
+    EXPECT_TRUE(wake.Writable.empty()) << row.State;
   }
 }
 

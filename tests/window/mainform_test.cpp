@@ -1,6 +1,7 @@
 // The main window as it is created, as its menus follow the session, as it
 // closes, and as its tick fills the status line.
 
+#include "activeengine.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
 #include "app/gametabs.h"
@@ -8,9 +9,7 @@
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/clock.h"
-#include "botsettings.h"
 #include "formprobe.h"
-#include "script_engine.h"
 #include "services/inifile.h"
 #include "views/assets.h"
 #include "views/statusview.h"
@@ -23,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,25 +96,8 @@ private:
     return *Form;
   }
 
-  // The engine player switched on with a scripted engine that answers the handshake.
   bool ActivateEngine(TMainForm &form) {
-    auto script = std::make_shared<fakeengine::TScript>();
-    script->Reply = [](fakeengine::TScript &engine, const std::string &line) {
-      if (line == "uci")
-        engine.Output.push_back("id name Engine8\nuciok\n");
-      else if (line == "isready")
-        engine.Output.push_back("readyok\n");
-    };
-    form.Core.Bot.EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
-      return std::make_unique<fakeengine::TScriptStream>(script);
-    });
-    QFile program(Folder.filePath("engine"));
-    if (!program.open(QIODevice::WriteOnly))
-      return false;
-    ChangeBotSettings(form.Core.Bot, [&](TBotSettings &settings) {
-      settings.EnginePath = program.fileName().toStdString();
-    });
-    return form.Core.Bot.Activate();
+    return ActivateScriptedEngine(form.Core.Bot, QDir(Folder.path()));
   }
 
 private slots:
@@ -145,6 +129,27 @@ private slots:
     QCOMPARE(form.ChatTabs().At(0)->Key, std::string("shout"));
     QVERIFY(form.TickDriver().Enabled());
     QVERIFY(form.minimumWidth() == 800 && form.minimumHeight() == 560);
+  }
+
+  // Alt and a letter reaches one item of a menu, and one menu of the bar.
+  void EveryMenuHasUniqueMnemonics() {
+    TMainForm &form = Make();
+    QList<QList<QAction *>> groups{form.menuBar()->actions()};
+    for (QMenu *menu : form.menuBar()->findChildren<QMenu *>())
+      groups << menu->actions();
+    QVERIFY(groups.size() > 5);
+    for (const QList<QAction *> &group : groups) {
+      QSet<QChar> seen;
+      for (const QAction *item : group) {
+        const QString text = QString(item->text()).replace("&&", "");
+        const qsizetype at = text.indexOf('&');
+        if (at < 0 || at + 1 >= text.size())
+          continue;
+        const QChar letter = text[at + 1].toLower();
+        QVERIFY2(!seen.contains(letter), qPrintable(item->text()));
+        seen.insert(letter);
+      }
+    }
   }
 
   void MenusAndShortcutsAreThoseOfTheTable() {

@@ -16,6 +16,7 @@ private:
   int Pipe[2] = {-1, -1};
   int Ticks = 0;
   int StopDeadlineAfter = 1 << 30;
+  int StopWritingAfter = 1 << 30;
   TWakeSet Next;
 
   // Drains the pipe as the session drains its queue.
@@ -23,6 +24,8 @@ private:
     ++Ticks;
     if (Ticks >= StopDeadlineAfter)
       Next.DeadlineMs = -1;
+    if (Ticks >= StopWritingAfter)
+      Next.Writable.clear();
     char buffer[64];
     while (::read(Pipe[0], buffer, sizeof buffer) > 0) {
     }
@@ -41,6 +44,7 @@ private slots:
     QVERIFY(::pipe2(Pipe, O_NONBLOCK) == 0);
     Ticks = 0;
     StopDeadlineAfter = 1 << 30;
+    StopWritingAfter = 1 << 30;
     Next = {};
   }
   void cleanup() {
@@ -61,6 +65,20 @@ private slots:
     // Drained: no further wake without new bytes.
     QCoreApplication::processEvents();
     QCOMPARE(Ticks, 4);
+  }
+
+  // Bytes wait for room in a socket: it wakes the tick while it is watched
+  // for writing, and only then.
+  void RoomToWriteWakesTheTickWhileWatched() {
+    Next.Descriptors = {Pipe[0]};
+    Next.Writable = {Pipe[1]};
+    StopWritingAfter = 3;
+    const auto driver = Make();
+    QTRY_COMPARE_WITH_TIMEOUT(Ticks, 3, 5000);
+    QCOMPARE(driver->WatchedDescriptors(), std::vector<int>{Pipe[0]});
+    QVERIFY(driver->WatchedForWriting().empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(Ticks, 3);
   }
 
   void TheEarliestDeadlineArmsOnePreciseTimer() {

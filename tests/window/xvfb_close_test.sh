@@ -37,7 +37,7 @@ pane "$work/before.png"
 focus "$window"
 xdotool key F2
 wait_until 20 online "$window" || fail "F2 did not connect (title '$(title "$window")')"
-moves_seen() { (($(grep -c '< <12> ' "$work/session.log" 2>/dev/null || true) >= 3)); }
+moves_seen() { (($(grep -cE '< (fics% )*<12> ' "$work/session.log" 2>/dev/null || true) >= 3)); }
 wait_until 30 moves_seen || fail "no moves of the account's game: $(tail -n 20 "$work/session.log" 2>/dev/null)"
 echo "ok  the game is under way: $(title "$window")"
 

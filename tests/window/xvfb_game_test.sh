@@ -32,8 +32,8 @@ xdotool key F2
 wait_until 20 online "$window" || fail "F2 did not connect (title '$(title "$window")')"
 echo "ok  F2 connected: $(title "$window")"
 
-# Board lines of the account's game arrive: the engine is playing.
-moves_seen() { (($(grep -c '< <12> ' "$work/session.log" 2>/dev/null || true) >= 3)); }
+# Board lines of the account's game arrive (behind a prompt read with them): the engine is playing.
+moves_seen() { (($(grep -cE '< (fics% )*<12> ' "$work/session.log" 2>/dev/null || true) >= 3)); }
 wait_until 30 moves_seen || fail "no moves of the account's game ($(title "$window")): $(tail -n 20 "$work/session.log" 2>/dev/null; cat "$work/out.txt")"
 echo "ok  the game is under way: $(title "$window")"
 
