@@ -51,11 +51,16 @@ bool AnyPoolPlays(const std::vector<TPool> &pools, const std::string &variant) {
   });
 }
 
-std::string FirstDeclineTell(const std::vector<TPool> &pools) {
-  for (const TPool &pool : pools)
-    if (!pool.DeclineTell.empty())
-      return pool.DeclineTell;
-  return {};
+void ReplaceAll(std::string &text, std::string_view field, std::string_view value) {
+  for (size_t at = text.find(field); at != std::string::npos;
+       at = text.find(field, at + value.size()))
+    text.replace(at, field.size(), value);
+}
+
+std::string NoPoolTell(std::string tell, const TGameKind &kind) {
+  ReplaceAll(tell, "{minutes}", std::to_string(kind.Minutes));
+  ReplaceAll(tell, "{increment}", std::to_string(kind.Increment));
+  return tell;
 }
 
 bool IsRating(std::string_view word) {
@@ -123,7 +128,7 @@ TChallengeVerdict JudgeChallenge(const TChallenge &challenge, const TBotSettings
   const std::vector<TPool> pools = PoolsInForce(settings);
   const TPool *pool = FindPool(pools, challenge.Kind);
   if (!pool)
-    return Declined("no pool for this game", FirstDeclineTell(pools));
+    return Declined("no pool for this game", NoPoolTell(settings.NoPoolTell, challenge.Kind));
   if (std::string objection = PoolObjection(*pool, challenge, history); !objection.empty())
     return Declined(std::move(objection), pool->DeclineTell);
   TChallengeVerdict verdict;
@@ -149,8 +154,15 @@ bool ChallengeFieldsKnown(std::string_view line) {
     ++at;
   if (!take(isHandle) || !take(IsRating) ||
       !take([](std::string_view word) { return word == "rated" || word == "unrated"; }) ||
-      !take(isHandle) || !take(isNumber) || !take(isNumber))
+      !take(isHandle))
     return false;
+  const std::string_view type = words[at - 1];
+  if (!take(isNumber) || !take(isNumber))
+    return false;
+  // The original code's name of a wild board, which gives the game its type.
+  if (type == "wild" && at + 3 == words.size() && words[at] == "Loaded" &&
+      words[at + 1] == "from" && words[at + 2].substr(0, 5) == "wild/")
+    at += 3;
   if (at < words.size() && words[at] == "(adjourned)")
     ++at;
   return at == words.size();

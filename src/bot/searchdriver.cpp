@@ -233,7 +233,7 @@ void TSearchDriver::SearchStarted(TIcsGame &game) {
   // An untimed game, or a clock that does not run yet, has no floor to reach.
   const std::optional<TSide> mine = game.MyColor();
   const int64_t own = timed && mine ? game.ClockMs(*mine) : int64_t(1) << 50;
-  Host.Supervisor().SearchStarted(TickMs(), own, int64_t(game.InitialTime) * 60'000);
+  Host.Supervisor().SearchStarted(TickMs(), own, timed ? int64_t(game.InitialTime) * 60'000 : -1);
 }
 
 std::string TSearchDriver::PositionCommand(const TIcsGame &game,

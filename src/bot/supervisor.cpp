@@ -20,6 +20,12 @@ bool TEngineSupervisor::TakeRestart(int64_t now) {
   return true;
 }
 
+int64_t TEngineSupervisor::SilenceMs(int64_t baseMs) {
+  if (baseMs < 0)
+    return MaxSilenceMs;
+  return std::clamp(baseMs * SilencePercent / 100, MinSilenceMs, MaxSilenceMs);
+}
+
 int64_t TEngineSupervisor::FloorMs(int64_t baseMs) {
   return std::max(MinFloorMs, baseMs * FloorPercent / 100);
 }
@@ -27,6 +33,7 @@ int64_t TEngineSupervisor::FloorMs(int64_t baseMs) {
 void TEngineSupervisor::SearchStarted(int64_t now, int64_t ownClockMs, int64_t baseMs) {
   SearchOn = true;
   LastSign = now;
+  Silence = SilenceMs(baseMs);
   FloorTick = now + std::max<int64_t>(0, ownClockMs - FloorMs(baseMs));
   StopSent = -1;
 }
@@ -50,7 +57,7 @@ TEngineSupervisor::TVerdict TEngineSupervisor::CheckSearch(int64_t now) {
     StopSent = -1;
     return vdKill;
   }
-  if (now - LastSign < SilenceMs && now < FloorTick)
+  if (now - LastSign < Silence && now < FloorTick)
     return vdFine;
   StopSent = now;
   return vdStop;
@@ -75,7 +82,7 @@ int64_t TEngineSupervisor::NextDeadlineMs() const {
   int64_t next = -1;
   if (SearchOn)
     Earliest(next,
-             StopSent >= 0 ? StopSent + StopGraceMs : std::min(LastSign + SilenceMs, FloorTick));
+             StopSent >= 0 ? StopSent + StopGraceMs : std::min(LastSign + Silence, FloorTick));
   for (const auto &[serial, wait] : Waiting)
     if (!wait.Served)
       Earliest(next, wait.Since + WatchdogMs);

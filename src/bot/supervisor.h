@@ -13,7 +13,9 @@ class TEngineSupervisor {
 public:
   static constexpr int MaxRestarts = 3;
   static constexpr int64_t RestartWindowMs = 600'000;
-  static constexpr int64_t SilenceMs = 5000;
+  static constexpr int64_t MinSilenceMs = 1500;
+  static constexpr int64_t MaxSilenceMs = 5000;
+  static constexpr int64_t SilencePercent = 2;
   static constexpr int64_t StopGraceMs = 500;
   static constexpr int64_t MinFloorMs = 1000;
   static constexpr int64_t FloorPercent = 3;
@@ -25,11 +27,16 @@ public:
   // Restarts taken within the window, the one just taken included.
   int RestartsInWindow() const { return static_cast<int>(Restarts.size()); }
 
+  // How long a search may go quiet before it is taken for hung: the larger
+  // of MinSilenceMs and SilencePercent of the game's base time, at most
+  // MaxSilenceMs. A negative base time stands for a game without a running
+  // clock, which has none to lose: MaxSilenceMs.
+  static int64_t SilenceMs(int64_t baseMs);
   // The clock the search may spend down to: the larger of MinFloorMs and
   // FloorPercent of the game's base time.
   static int64_t FloorMs(int64_t baseMs);
   // A search ("go", or a ponder hit) began with ownClockMs left to the side
-  // that moves.
+  // that moves; baseMs as for SilenceMs.
   void SearchStarted(int64_t now, int64_t ownClockMs, int64_t baseMs);
   void EngineSpoke(int64_t now);
   void SearchEnded();
@@ -53,7 +60,8 @@ private:
   std::deque<int64_t> Restarts; // within the window, oldest first
 
   bool SearchOn = false;
-  int64_t LastSign = 0;  // the search's start or the engine's last line
+  int64_t LastSign = 0; // the search's start or the engine's last line
+  int64_t Silence = MaxSilenceMs;
   int64_t FloorTick = 0; // when the search must be stopped at the latest
   int64_t StopSent = -1; // -1: no "stop" sent by the watch
 

@@ -4,6 +4,7 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
+#include "demo/challengeline.h"
 #include "demo/ficsscenes.h"
 
 #include <chrono>
@@ -181,10 +182,13 @@ void TSparringPartner::Finish(const std::string &line) {
 
 void TSparringPartner::SendChallenge() {
   Challenged = true;
-  const std::string control =
-      std::to_string(Options.Minutes) + " " + std::to_string(Options.Increment);
-  Send("Challenge: " + Options.Name + " (1500) " + Options.Account + " (1700) unrated blitz " +
-       control + ".");
+  fakefics::TChallengeLine challenge;
+  challenge.Challenger = Options.Name;
+  challenge.Challenged = Options.Account;
+  challenge.Minutes = Options.Minutes;
+  challenge.Increment = Options.Increment;
+  for (const std::string &line : challenge.Lines(Options.OriginalServer))
+    Send(line);
   Send("You can \"accept\" or \"decline\", or propose different parameters.");
   Server.SendPrompt();
 }

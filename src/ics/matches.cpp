@@ -132,6 +132,15 @@ bool ParseMatchLine(std::string_view text, TIcsEvent &event) {
   event.BlackRating = WithoutParentheses(words[i + 1]);
   event.Rated = words[i + 2] == "rated";
   event.GameType = words[i + 3];
+  // The original code calls every wild board "wild" and names it after.
+  if (words[i + 3] == "wild" && words.size() == i + 9 && words[i + 6] == "Loaded" &&
+      words[i + 7] == "from") {
+    std::string_view board = words[i + 8];
+    if (board.size() > 1 && board.back() == '.')
+      board.remove_suffix(1);
+    if (StartsWith(board, "wild/"))
+      event.GameType = board;
+  }
   event.Time = time;
   event.Increment = incrementSeconds;
   return true;

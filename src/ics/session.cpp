@@ -329,7 +329,7 @@ void TIcsSession::HandleItem(const TNetItem &item) {
       break;
     if (LoggedInElsewhere(item.Text))
       NoReconnect = KickedOut = true;
-    if (TakeFetchedLine(item.Text))
+    if (TakeFetchedLine(item.Text) || TakeWrappedLine(item.Text))
       break;
     {
       const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
@@ -345,6 +345,7 @@ void TIcsSession::HandleItem(const TNetItem &item) {
 }
 
 void TIcsSession::HandleClosed() {
+  ReleaseWrappedLine();
   Net.Disconnect();
   DropUnsent();
   if (State != ssOffline)

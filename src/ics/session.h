@@ -188,6 +188,8 @@ private:
   bool TakeFetchedLine(const std::string &text);
   void FinishFetch();
   bool TakeListedLine(const TIcsEvent &event);
+  bool TakeWrappedLine(const std::string &text);
+  void ReleaseWrappedLine();
 
   bool PasswordSent = false;      // on this connection
   bool SentTypedPassword = false; // the last one sent was typed by the user
@@ -243,7 +245,8 @@ private:
   int64_t UnansweredAt = -1;      // when the unanswered line was written
   int64_t QuietUntil = -1;        // the unanswered line is quiet: its answer is due before then
   int32_t NextSerial = 1;
-  TIcsEvent Scratch; // reused by Poll so each line does not allocate a record
+  TIcsEvent Scratch;     // reused by Poll so each line does not allocate a record
+  std::string WrapStart; // a challenge line waiting for its continuation
   std::vector<std::unique_ptr<TIcsGame>> RetiredGames;
   std::vector<std::unique_ptr<TIcsChat>> RetiredChats;
   friend class TIcsGame;

@@ -86,6 +86,7 @@ void ReadEngine(const TIniDoc &doc, TBotSettings &bot, std::string &pgnPath) {
   bot.Block = ReadHandles(doc.Get(Engine, "Block"));
   bot.Allow = ReadHandles(doc.Get(Engine, "Allow"));
   bot.Formula = std::string(Trim(doc.Get(Engine, "Formula")));
+  bot.NoPoolTell = doc.Get(Engine, "NoPoolTell", DefaultNoPoolTell);
 }
 
 void ReadPools(const TIniDoc &doc, const std::string &settingsFolder, TBotSettings &bot) {
@@ -161,7 +162,9 @@ int32_t ScaledSize(int32_t designPixels, int32_t pixelsPerInch) {
 
 bool LoadSettings(const std::string &path, TSettings &settings, std::string *error,
                   TRandom *random) {
-  settings = TSettings{};
+  // Named: GCC 12 warns of a temporary TSettings here (maybe-uninitialized).
+  TSettings fresh;
+  settings = std::move(fresh);
   TIniDoc doc;
   bool ok = LoadIniFile(path, doc, error);
   // An unreadable file is not a first start: writing defaults would replace it.
@@ -226,6 +229,8 @@ bool SaveSettings(const std::string &path, const TSettings &settings, std::strin
   WriteOptional(doc, Engine, "Block", JoinHandles(bot.Block));
   WriteOptional(doc, Engine, "Allow", JoinHandles(bot.Allow));
   WriteOptional(doc, Engine, "Formula", bot.Formula);
+  if (bot.NoPoolTell != DefaultNoPoolTell || doc.HasKey(Engine, "NoPoolTell"))
+    doc.Set(Engine, "NoPoolTell", bot.NoPoolTell);
   WritePools(doc, std::filesystem::path(path).parent_path().string(), bot.Pools);
   return SaveIniFile(path, doc, error);
 }

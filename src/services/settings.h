@@ -72,6 +72,8 @@ struct TBoardSettings {
 // second move, otherwise resign) or wait in it.
 enum class TEngineFailure : int32_t { GiveUp = 0, Wait = 1 };
 
+inline constexpr std::string_view DefaultNoPoolTell = "No pool plays {minutes} {increment} games.";
+
 // Section "Engine" without "PGN": what the engine player is given.
 struct TBotSettings {
   std::string EnginePath; // empty: none chosen yet
@@ -91,6 +93,9 @@ struct TBotSettings {
   std::vector<std::string> Block;
   std::vector<std::string> Allow;
   std::string Formula; // sent as "set formula" at login; empty: none
+  // Told to a challenger whose game no pool plays, {minutes} and {increment}
+  // filled in from the challenge; empty: no tell.
+  std::string NoPoolTell{DefaultNoPoolTell};
   // In file order; empty: the settings above form one pool for every game.
   std::vector<TPool> Pools;
   // One line per malformed pool, left out of Pools.

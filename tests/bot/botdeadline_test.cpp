@@ -57,8 +57,8 @@ TEST_F(BotDeadline, EachStateReportsItsNextDeadline) {
          DrainCommands();
        },
        [&] { return KeepAlive(); }},
-      {"searching: the engine's silence", [&] { Board(); },
-       [&] { return TickMs() + TEngineSupervisor::SilenceMs; }},
+      {"searching: the engine's silence in a one-minute game", [&] { Board(); },
+       [&] { return TickMs() + 1500; }},
       {"pondering: the opponent's flag",
        [&] {
          EngineSays("bestmove e2e4 ponder e7e5");

@@ -119,7 +119,7 @@ TEST_F(BotPools, DeclinesWithTheReasonAndThePoolsTell) {
   ASSERT_TRUE(Activate());
 
   ServerSays("Challenge: Bob (1500) OstrelBot (1600) unrated untimed 0 0.");
-  EXPECT_THAT(DrainCommands(), ElementsAre("decline Bob", "tell Bob I play blitz only"));
+  EXPECT_THAT(DrainCommands(), ElementsAre("decline Bob", "tell Bob No pool plays 0 0 games."));
   EXPECT_TRUE(ConsoleHas("-- Challenge of Bob declined: no pool for this game"));
 
   history.ConsecutiveGames = 2;
@@ -153,7 +153,8 @@ TEST_F(BotPools, TellsComputersFromHumansByTheServersListRefreshedHourly) {
   ServerSays("fics% ");
 
   ServerSays("Challenge: Fritzi (1500) OstrelBot (1600) rated blitz 5 0.");
-  EXPECT_THAT(DrainCommands(), ElementsAre("decline Fritzi", "tell Fritzi I play blitz only"));
+  EXPECT_THAT(DrainCommands(),
+              ElementsAre("decline Fritzi", "tell Fritzi No pool plays 5 0 games."));
   ServerSays("Challenge: Human (1500) OstrelBot (1600) rated blitz 5 0.");
   EXPECT_THAT(DrainCommands(), ElementsAre("accept Human"));
 

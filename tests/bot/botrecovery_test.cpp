@@ -189,8 +189,9 @@ TEST_F(BotRecovery, AnEngineThatFailsItsHandshakeEndsThePathAtOnce) {
   EXPECT_THAT(DrainCommands(), ElementsAre("resign"));
 }
 
-// A silent search: "stop", then after 500 ms a new engine. The line the
-// engine reported gives the move when it has one.
+// A silent search in a one-minute game: "stop" after 1.5 s, then after
+// 500 ms a new engine. The line the engine reported gives the move when it
+// has one.
 TEST_F(BotRecovery, AHangPlaysThePrincipalVariationOrSearchesAgain) {
   for (const bool withLine : {true, false}) {
     SCOPED_TRACE(withLine ? "with a line" : "without a line");
@@ -200,7 +201,7 @@ TEST_F(BotRecovery, AHangPlaysThePrincipalVariationOrSearchesAgain) {
       EngineSays("info depth 8 score cp 30 pv d2d4 d7d5");
     EngineLines();
     const std::shared_ptr<TScript> hung = Script;
-    Clock.Advance(TEngineSupervisor::SilenceMs);
+    Clock.Advance(1500);
     Pump();
     EXPECT_THAT(EngineLines(), ElementsAre("stop"));
     Clock.Advance(TEngineSupervisor::StopGraceMs);
@@ -214,8 +215,40 @@ TEST_F(BotRecovery, AHangPlaysThePrincipalVariationOrSearchesAgain) {
     } else {
       EXPECT_THAT(DrainCommands(), IsEmpty());
       EXPECT_THAT(SearchLines(),
-                  ElementsAre("position startpos", "go wtime 54500 btime 60000 winc 0 binc 0"));
+                  ElementsAre("position startpos", "go wtime 58000 btime 60000 winc 0 binc 0"));
     }
+    EndGame();
+  }
+}
+
+// How long a quiet engine is waited for follows the time control: 2 % of the
+// base time, at least 1.5 s and at most 5 s; without a running clock 5 s.
+TEST_F(BotRecovery, TheHangLimitScalesWithTheTimeControl) {
+  struct TRow {
+    int minutes, increment;
+    bool ticking;
+    int64_t limitMs;
+  } rows[] = {
+      {1, 0, true, 1500}, {0, 2, true, 1500},  {2, 12, true, 2400},
+      {3, 0, true, 3600}, {15, 0, true, 5000}, {1, 0, false, 5000},
+  };
+  for (const TRow &row : rows) {
+    SCOPED_TRACE(std::to_string(row.minutes) + " " + std::to_string(row.increment) +
+                 (row.ticking ? "" : ", clock not running"));
+    ASSERT_TRUE(Activate());
+    Served.InitialMinutes = row.minutes;
+    Served.IncrementSeconds = row.increment;
+    Served.WhiteMs = Served.BlackMs = std::max(row.minutes * 60'000, 10'000);
+    Served.Ticking = row.ticking;
+    Board();
+    EngineLines();
+    Clock.Advance(row.limitMs - 1);
+    Pump();
+    EXPECT_THAT(EngineLines(), IsEmpty());
+    Clock.Advance(1);
+    Pump();
+    EXPECT_THAT(EngineLines(), ElementsAre("stop"));
+    EngineSays("bestmove e2e4");
     EndGame();
   }
 }

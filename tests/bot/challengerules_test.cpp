@@ -49,6 +49,10 @@ TEST(ChallengeRules, PoolsListsAndPastGamesDecide) {
   const TBotSettings pools = PoolSettings();
   TBotSettings allowOnly = PoolSettings();
   allowOnly.Allow = {"alice"};
+  TBotSettings ownTell = PoolSettings();
+  ownTell.NoPoolTell = "{minutes}+{increment}? Try {minutes} minutes elsewhere";
+  TBotSettings noTell = PoolSettings();
+  noTell.NoPoolTell = "";
   const std::string tell = "I play blitz 3-5 min only";
   struct Case {
     const TBotSettings *settings;
@@ -77,26 +81,26 @@ TEST(ChallengeRules, PoolsListsAndPastGamesDecide) {
        false,
        {},
        "no pool for this game",
-       tell},
+       "No pool plays 2 0 games."},
       {&pools,
        "Challenge: Bob (1500) OstrelBot (1600) rated blitz 5 3.",
        false,
        {},
        "no pool for this game",
-       tell},
+       "No pool plays 5 3 games."},
       {&pools,
        "Challenge: Bob (1500) OstrelBot (1600) rated standard 15 0.",
        false,
        {},
        "no pool for this game",
-       tell},
+       "No pool plays 15 0 games."},
       {&pools, "Challenge: Deep (2400) OstrelBot (1600) rated standard 15 0.", true, {}, "", ""},
       {&pools,
        "Challenge: Deep (2400) OstrelBot (1600) unrated standard 15 0.",
        true,
        {},
        "no pool for this game",
-       tell},
+       "No pool plays 15 0 games."},
       {&pools,
        "Challenge: Deep (2600) OstrelBot (1600) rated standard 15 0.",
        true,
@@ -159,6 +163,18 @@ TEST(ChallengeRules, PoolsListsAndPastGamesDecide) {
        "not on the allow list",
        ""},
       {&allowOnly, "Challenge: ALICE (1500) OstrelBot (1600) rated blitz 5 0.", false, {}, "", ""},
+      {&ownTell,
+       "Challenge: Bob (1500) OstrelBot (1600) rated blitz 10 0.",
+       false,
+       {},
+       "no pool for this game",
+       "10+0? Try 10 minutes elsewhere"},
+      {&noTell,
+       "Challenge: Bob (1500) OstrelBot (1600) rated blitz 10 0.",
+       false,
+       {},
+       "no pool for this game",
+       ""},
       {&pools,
        "Challenge: Bob (1500) OstrelBot (1600) rated crazyhouse 5 0.",
        false,
@@ -232,6 +248,11 @@ TEST(ChallengeRules, OnlyLinesWithKnownFieldsAreJudged) {
       {"Bob (1500P) OstrelBot (UNR) rated blitz 5 0", true},
       {"Bob (1500) [red] OstrelBot (1600) rated blitz 5 0.", false},
       {"Bob (1500) OstrelBot (1600) rated blitz 5 0 Loaded from wild/fr.", false},
+      // The original code's wild board, its continuation line joined on.
+      {"bob (----) alice (----) unrated wild 2 0 Loaded from wild/1.", true},
+      {"bob (----) alice (----) unrated wild 2 0 Loaded from lightning.", false},
+      {"bob (----) alice (----) unrated wild 2 0 Loaded from wild/1 now.", false},
+      {"bob (----) alice (----) unrated wild 2 0 Loaded from", false},
       {"Bob (1500) OstrelBot (1600) rated blitz 5 0 (adjourned) white.", false},
       {"Bob (1500) OstrelBot (1600) ratd blitz 5 0.", false},
       {"Bob (1500) OstrelBot (1600) rated blitz 5 x.", false},

@@ -127,6 +127,15 @@ TEST(ClassifyLine, RealServerLines) {
       {"Challenge: MiloBot ( 958) GuestYYPT (----) unrated blitz 2 12.",
        "ieChallenge White=MiloBot Black=GuestYYPT WhiteRating=958 BlackRating=---- "
        "GameType=blitz Time=2 Increment=12"},
+      // The original code's wild board, its continuation line joined on.
+      {"Challenge: bob (----) alice (----) unrated wild 2 0 Loaded from wild/1.",
+       "ieChallenge White=bob Black=alice WhiteRating=---- BlackRating=---- GameType=wild/1 "
+       "Time=2"},
+      {"Challenge: bob (----) alice (----) unrated wild 2 0 Loaded from",
+       "ieChallenge White=bob Black=alice WhiteRating=---- BlackRating=---- GameType=wild Time=2"},
+      {"Challenge: bob (----) alice (----) unrated blitz 2 0 Loaded from wild/1.",
+       "ieChallenge White=bob Black=alice WhiteRating=---- BlackRating=---- GameType=blitz "
+       "Time=2"},
       {"Creating: A (1500) B (  95) rated blitz 5 0",
        "ieCreating White=A Black=B WhiteRating=1500 BlackRating=95 Rated GameType=blitz Time=5"},
       {"Creating: A (1500) B (1612) rated blitz", "ieLine"},

@@ -1,6 +1,7 @@
 #include "base/clock.h"
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "demo/challengeline.h"
 #include "demo/fakefics.h"
 #include "demo/ficsscenes.h"
 #include "ics/session.h"
@@ -684,6 +685,43 @@ TEST_F(SessionTest, ChatsFromPlayersAndSpectatorsOverTheWire) {
   ASSERT_EQ(game.size(), 2u);
   EXPECT_EQ(game[0].Text, "Hal: nice game");
   EXPECT_EQ(game[1].Text, "Ivy whispers: psst");
+}
+
+// A wild board's challenge on a server of the original code comes in two
+// lines, here in writes of their own: one challenge for the program, both
+// lines in the console as they came. A start never continued stays a line.
+TEST_F(SessionTest, AWrappedChallengeIsReadAsOneAndShownAsItCame) {
+  Server.SetOriginalServer(true, 20);
+  LogInAs("alice");
+  std::vector<TIcsEvent> challenges;
+  Session.OnEvent = [&](const TIcsEvent &event) {
+    if (event.Kind == ieChallenge)
+      challenges.push_back(event);
+  };
+  fakefics::TChallengeLine wild;
+  wild.Challenger = "bob";
+  wild.ChallengerRating = "----";
+  wild.Challenged = "alice";
+  wild.ChallengedRating = "----";
+  wild.Type = "wild/1";
+  wild.Minutes = 2;
+  std::vector<std::string> lines = wild.Lines(true);
+  ASSERT_EQ(lines.size(), 2u);
+  lines.push_back("Challenge: carl (1500) alice (----) unrated wild 2 0 Loaded from");
+  lines.push_back("Your challenge list is empty.");
+  std::vector<std::string> pieces;
+  for (const std::string &line : lines)
+    pieces.push_back(line + "\n\r");
+  ASSERT_TRUE(Server.SendInPieces(pieces));
+  ASSERT_TRUE(WaitConsole(lines[3]));
+  ASSERT_EQ(challenges.size(), 2u);
+  EXPECT_EQ(challenges[0].White, "bob");
+  EXPECT_EQ(challenges[0].GameType, "wild/1");
+  EXPECT_EQ(challenges[0].Time, 2);
+  EXPECT_EQ(challenges[1].White, "carl");
+  EXPECT_EQ(challenges[1].GameType, "wild");
+  for (const std::string &line : lines)
+    EXPECT_EQ(ConsoleCount(line), 1) << line;
 }
 
 // The server only confirms the user's own kibitzes and whispers: the remark

@@ -135,14 +135,18 @@ TEST(Pools, AFileWithoutPoolsHasNoneAndKeepsItsKeysWhenSaved) {
   const std::string saved = ReadText(dir.File("ostrel_ics.ini"));
   EXPECT_EQ(saved.find("Block="), std::string::npos) << saved;
   EXPECT_EQ(saved.find("Formula="), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("NoPoolTell="), std::string::npos) << saved;
+  EXPECT_EQ(settings.Bot.NoPoolTell, "No pool plays {minutes} {increment} games.");
 
   settings.Bot.Block = {"bob", "carl"};
   settings.Bot.Formula = "rated";
+  settings.Bot.NoPoolTell = "";
   ASSERT_TRUE(SaveSettings(dir.File("ostrel_ics.ini"), settings, &error)) << error;
   TSettings reread;
   ASSERT_TRUE(LoadSettings(dir.File("ostrel_ics.ini"), reread, &error)) << error;
   EXPECT_EQ(reread.Bot.Block, settings.Bot.Block);
   EXPECT_EQ(reread.Bot.Formula, "rated");
+  EXPECT_EQ(reread.Bot.NoPoolTell, "") << "an empty tell stays empty, not the default";
 }
 
 TEST(Pools, SavingRewritesPoolsOnlyWhenTheyChangedAndKeepsMalformedOnes) {

@@ -272,6 +272,7 @@ TSettings Changed() {
                   {},
                   {},
                   {},
+                  "No {minutes} {increment} here",
                   {},
                   {}};
   settings.PgnPath = "";
