@@ -27,6 +27,7 @@ TAnalysisControl::TAnalysisControl(TMainForm &form, TBoardView &board)
     EvalBar->hide();
     // The engine's descriptor is closed: the driver must no longer watch it.
     Form.TickDriver().Rearm();
+    Form.UpdateMenus();
     if (!why.empty())
       Form.SetStatusMessage(why, true);
   };
@@ -54,6 +55,7 @@ void TAnalysisControl::Toggle() {
   EvalBar->SetEvaluation(0);
   PlaceBar();
   EvalBar->show();
+  Form.UpdateMenus();
   Form.SetStatusMessage("Analysing with " + Form.Core.Analysis.EngineName(), false);
 }
 

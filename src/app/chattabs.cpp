@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -37,6 +38,11 @@ TChatTabs::TChatTabs(QWidget *parent)
       Page(MakePanel(Strip)), Text(new TChatView(Page)) {
   Strip->setObjectName("chats");
   Edit->setObjectName("chat input");
+  auto *pageBox = new QVBoxLayout(Page);
+  pageBox->setContentsMargins(0, 0, 0, 0);
+  pageBox->addWidget(Text);
+  Strip->Page()->addWidget(Page, 1);
+  Strip->Page()->addWidget(Edit);
   QTabBar *tabs = Strip->Tabs;
   tabs->setTabsClosable(true);
   tabs->installEventFilter(this);
@@ -72,22 +78,18 @@ void TChatTabs::Add(TIcsChat &chat) {
       RemoveCloseButton(tabs, index);
     tabs->setCurrentIndex(index);
   }
-  if (OnCountChanged)
-    OnCountChanged();
   Refresh();
 }
 
 void TChatTabs::AddPage(const QString &title, QWidget *page) {
   OwnPage = page;
-  page->setParent(Strip);
   page->hide();
+  Strip->Page()->insertWidget(0, page, 1);
   QTabBar *tabs = Strip->Tabs;
   {
     const QSignalBlocker blocker(tabs);
     RemoveCloseButton(tabs, tabs->addTab(title));
   }
-  if (OnCountChanged)
-    OnCountChanged();
   Refresh();
 }
 
@@ -140,8 +142,6 @@ bool TChatTabs::Close(int index) {
     if (Count() > 0)
       tabs->setCurrentIndex(std::min(index, Count() - 1));
   }
-  if (OnCountChanged)
-    OnCountChanged();
   Refresh();
   if (OnClosed)
     OnClosed(*chat);
@@ -152,17 +152,6 @@ void TChatTabs::CloseKey(const std::string &key) {
   for (int i = Count(); i-- > 0;)
     if (SameTextAscii(Chats[size_t(i)]->Key, key))
       Close(i);
-}
-
-void TChatTabs::Arrange() {
-  const QRect page = Strip->PageRect();
-  const int line = Edit->sizeHint().height();
-  Strip->Tabs->setGeometry(0, 0, Strip->width(), Strip->StripHeight());
-  Edit->setGeometry(0, Strip->height() - line, Strip->width(), line);
-  Page->setGeometry(0, page.y(), page.width(), std::max(0, page.height() - line));
-  Text->setGeometry(0, 0, Page->width(), Page->height());
-  if (OwnPage)
-    OwnPage->setGeometry(0, page.y(), page.width(), page.height());
 }
 
 bool TChatTabs::eventFilter(QObject *, QEvent *event) {

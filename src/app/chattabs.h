@@ -44,15 +44,11 @@ public:
   bool Close(int index);
   // Closes the tab of the chat with this key, if there is one.
   void CloseKey(const std::string &key);
-  // Places the page and the input line under the strip.
-  void Arrange();
   // The fonts of the settings.
   void ApplyFonts();
 
   // A tab went; the chat is still the session's until the handler closes it.
   std::function<void(TIcsChat &chat)> OnClosed;
-  // A tab came or went.
-  std::function<void()> OnCountChanged;
   // The page of AddPage came to the front.
   std::function<void()> OnPageShown;
 

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -54,19 +56,21 @@ TConsolePane::TConsolePane(QWidget *parent, TAppCore &core)
   QPalette colours = Title->palette();
   colours.setColor(QPalette::WindowText, ColDimText);
   Title->setPalette(colours);
+  auto *column = new QVBoxLayout(Pane);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(Title);
+  column->addWidget(Box, 1);
+  column->addWidget(Edit);
   CreatePlayerMenu();
   Box->installEventFilter(this);
   Box->viewport()->installEventFilter(this);
 }
 
-void TConsolePane::Arrange() {
-  const int width = Pane->width();
-  const int height = Pane->height();
-  const int titleHeight = Title->sizeHint().height();
-  const int commandHeight = Edit->sizeHint().height();
-  Title->setGeometry(0, 0, width, titleHeight);
-  Edit->setGeometry(0, height - commandHeight, width, commandHeight);
-  Box->setGeometry(0, titleHeight, width, std::max(0, height - titleHeight - commandHeight));
+int TConsolePane::HeightFor(int lines) const {
+  const int margins = 2 * (Box->frameWidth() + int(std::ceil(Box->document()->documentMargin())));
+  return Title->sizeHint().height() + Edit->sizeHint().height() + margins +
+         lines * Box->fontMetrics().lineSpacing();
 }
 
 void TConsolePane::AddLine(const std::string &text) {

@@ -29,8 +29,8 @@ public:
   QLineEdit *Input() const { return Edit; }
   QPlainTextEdit *Text() const { return Box; }
   QMenu *PlayerMenu() const { return Menu; }
-  // Places the title, the text and the command line in the pane.
-  void Arrange();
+  // The pane's height that shows this many lines of text.
+  int HeightFor(int lines) const;
   // The fonts of the settings.
   void ApplyFonts();
 

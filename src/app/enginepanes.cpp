@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
 
@@ -27,18 +28,16 @@ TEnginePanes::TEnginePanes(QWidget *parent)
     colours.setColor(QPalette::WindowText, ColDimText);
     title->setPalette(colours);
   }
-}
-
-void TEnginePanes::Arrange(int mineHeight, int gap) {
-  const int width = Panes->width();
-  const int height = Panes->height();
-  MinePanel->setGeometry(0, 0, width, std::max(0, mineHeight));
-  TheirsPanel->setGeometry(0, mineHeight + gap, width, std::max(0, height - mineHeight - gap));
+  auto *column = new QVBoxLayout(Panes);
+  column->setContentsMargins(0, 0, 0, 0);
   for (auto [panel, title, text] : {std::tuple{MinePanel, MineTitle, MineText},
                                     std::tuple{TheirsPanel, TheirsTitle, TheirsText}}) {
-    const int titleHeight = title->sizeHint().height();
-    title->setGeometry(0, 0, panel->width(), titleHeight);
-    text->setGeometry(0, titleHeight, panel->width(), std::max(0, panel->height() - titleHeight));
+    auto *pane = new QVBoxLayout(panel);
+    pane->setContentsMargins(0, 0, 0, 0);
+    pane->setSpacing(0);
+    pane->addWidget(title);
+    pane->addWidget(text, 1);
+    column->addWidget(panel, 1);
   }
 }
 

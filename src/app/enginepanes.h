@@ -18,8 +18,6 @@ public:
 
   // The region of both panes.
   QWidget *Region() const { return Panes; }
-  // Places the panes in the region, the upper one mineHeight high.
-  void Arrange(int mineHeight, int gap);
   // The fonts of the settings.
   void ApplyFonts();
 

@@ -57,8 +57,7 @@ void TMainForm::CreateParts() {
 
   Games->OnCurrentChanged = [this] { ShowCurrentTab(); };
   Games->OnClosed = [this](TIcsGame &game) { OnGameTabClosed(game); };
-  Games->OnStripChanged = [this] { Arrange(); };
-  Chats->OnCountChanged = [this] { Arrange(); };
+  Games->OnStripChanged = [this] { FitRegions(); };
   Chats->OnClosed = [this](TIcsChat &chat) { Core.Session.CloseChat(&chat); };
   ConsolePane->OnTell = [this](const std::string &handle) {
     Chats->Select(Core.Session.GetChat("tell:" + Q(handle).toLower().toStdString(), handle));
@@ -87,7 +86,7 @@ void TMainForm::CreateParts() {
   for (const auto &chat : Core.Session.Chats)
     if (chat.get() != &Core.Session.Console())
       Chats->Add(*chat);
-  LobbyTab = new TLobbyTab(pnlSide);
+  LobbyTab = new TLobbyTab(Chats->Control());
   LobbyTab->OnCommand = [this](const std::string &command) {
     Core.Session.SendCommand(command, true);
   };
@@ -95,14 +94,7 @@ void TMainForm::CreateParts() {
     Core.Session.AskListing(command, kind);
   };
   Chats->AddPage("Lobby", LobbyTab);
-  // The lobby's graph and tables want more room than a few chat lines.
-  Chats->OnPageShown = [this] {
-    const int lobbyHeight = pnlSide->height() * 2 / 3;
-    if (ChatHeight < lobbyHeight) {
-      ChatHeight = lobbyHeight;
-      Arrange();
-    }
-  };
+  Chats->OnPageShown = [this] { GiveLobbyRoom(); };
 }
 
 TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile, bool selfTestMode)
@@ -156,9 +148,7 @@ TMainForm::TMainForm(const std::string &iniPath, const std::string &programFile,
     SetStatusMessage(error, true);
   miLog->setChecked(!Core.Settings.Server.LogPath.empty());
   LoadWindowSettings();
-  BottomResize();
-  FormResize();
-  FitSide();
+  PlaceViews();
   ApplyAppearance();
 
   CursorBlink = new TCursorBlink(this);
@@ -369,6 +359,7 @@ void TMainForm::UpdateMenus() {
   miAbort->setEnabled(playing);
   miResign->setEnabled(playing);
   miClose->setEnabled(game && !myRunningGame);
+  ShowEnginePanes();
 }
 
 bool TMainForm::ConfirmLeavingGames(const std::string &action) {

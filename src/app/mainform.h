@@ -36,6 +36,7 @@ class TOfferBar;
 class TLobbyTab;
 class TSelfTest;
 class TSideView;
+class TSplitter;
 class TSplitterBar;
 class TStatisticsDialog;
 class TStatusView;
@@ -158,30 +159,24 @@ private:
   bool ShowsRunningClock() const;
 
   // Layout rules (the regions and their shares).
-  void Arrange();
+  void PlaceViews();
+  void FitRegions();
+  void FitSide();
+  void GiveLobbyRoom();
+  void ShowEnginePanes();
+  void ApplyConsoleShare();
+  void ConsoleMoved();
   void ArrangeBoard();
   void ScaleGameFonts();
   // Places the board's rows again when the room the pieces in hand take changes.
   void FitHoldings();
   int BarHeight() const;
-  bool SideBySide() const;
   int FenRoom() const;
-  int SideMargin() const;
-  // A window too short for the margins of the full layout.
-  bool ShortWindow() const;
-  // Room above and below the page of the game tabs.
-  std::pair<int, int> PageInsets() const;
-  int ConsoleSplitHeight() const;
-  void FormResize();
-  void MainResize();
-  void BottomResize();
-  void FitSide();
   void ApplyBoardShare();
   void ApplySavedSizes();
-  void RailMoved(TSplitterBar *sender);
+  void RailMoved();
   void RailPaint(QPainter &painter);
   void LinePaint(TSplitterBar *splitter, QPainter &painter);
-  void DragSplitter(TSplitterBar *splitter, int delta);
   void LoadWindowSettings();
   bool SaveWindowSettings(std::string *error);
   void RepaintStatus();
@@ -216,17 +211,14 @@ private:
   double BoardRatio = 0;
   double ConsoleRatio = 0.503;
   bool RailHover = false;
-  bool LayoutGuard = false;
   bool ShownOnce = false;
   bool CloseAfterGame = false; // the window closes once the engine's game is over
-  // Sizes of the regions that the rules keep (pixels).
-  int BoardWidth = 0;
+  // The console's and the chats' heights the user left (pixels), for the
+  // settings file and a layout without a saved state.
   int ConsoleHeight = 145;
   int ChatHeight = 152;
-  int AnalysisWidth = 0;
-  int MineHeight = 0;
-  QSize LastMainSize;
-  QSize LastConsoleSize;
+  // The splitters' states read from the settings file.
+  QByteArray SavedLayout;
 
   TTickDriver *Timer = nullptr;
   TCursorBlink *CursorBlink = nullptr;
@@ -239,16 +231,18 @@ private:
   TOfferBar *OfferBarView = nullptr;
   std::unique_ptr<TDesktopNotifier> Notices;
   TTypedHistory *Typed = nullptr;
-  QWidget *pnlMain = nullptr;
+  TSplitter *Outer = nullptr;
+  TSplitter *pnlMain = nullptr;
   QWidget *pnlBoard = nullptr;
   QLabel *lblFen = nullptr;
   QString ShownFen; // whole, as a click copies it
   TSplitterBar *Rail = nullptr;
   QWidget *pnlSide = nullptr;
+  TSplitter *SideSplit = nullptr;
   QWidget *pnlMoves = nullptr;
   TSplitterBar *ChatSplit = nullptr;
   TSplitterBar *ConsoleSplit = nullptr;
-  QWidget *pnlConsole = nullptr;
+  TSplitter *pnlConsole = nullptr;
   TSplitterBar *AnalysisSplit = nullptr;
   QWidget *pnlStatus = nullptr;
   TBoardView *BoardView = nullptr;

@@ -6,10 +6,10 @@
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
 #include "app/textboxes.h"
-#include "services/inifile.h"
 #include "services/inivalues.h"
 #include "services/round.h"
 #include "views/boardview.h"
+#include "views/chatview.h"
 #include "views/holdingsview.h"
 #include "views/palette.h"
 #include "views/playerbar.h"
@@ -18,22 +18,16 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-void Place(QWidget *widget, int x, int y, int width, int height) {
-  widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
-}
 
 // The share of the window's shorter side the board keeps at the least: the
 // console gives way to it.
@@ -50,138 +44,229 @@ constexpr int SideBySideWidth = 760;
 // The side column's least width beside an automatic board, in design pixels.
 constexpr int SideFloor = 260;
 
+// Lines of server text the console shows at the least: from the default
+// window's height up, and below it.
+constexpr int ConsoleLines = 6;
+constexpr int SmallConsoleLines = 4;
+constexpr int FullConsoleHeight = 680;
+
+QVBoxLayout *Column(QWidget *owner) {
+  auto *column = new QVBoxLayout(owner);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return column;
+}
+
+// The splitters' states as one line of the settings file: each in base64,
+// split by spaces.
+QByteArray JoinStates(std::initializer_list<const QSplitter *> splitters) {
+  QByteArrayList states;
+  for (const QSplitter *splitter : splitters)
+    states << splitter->saveState().toBase64();
+  return states.join(' ');
+}
+
 } // namespace
 
 void TMainForm::CreateControls() {
   auto *client = new QWidget(this);
   setCentralWidget(client);
   client->installEventFilter(this);
+  QVBoxLayout *column = Column(client);
 
   Games = new TGameTabs(client);
-  pnlMain = MakePanel(Games->Control());
+  pnlMain = new TSplitter(Qt::Horizontal, nullptr);
   pnlMain->setObjectName("main");
   pnlMain->installEventFilter(this);
-  pnlBoard = MakePanel(pnlMain);
+  Games->Control()->Page()->addWidget(pnlMain);
+  pnlBoard = MakePanel(nullptr);
   pnlBoard->setObjectName("board");
-  Rail = new TSplitterBar(Qt::Vertical, pnlMain);
-  Rail->setObjectName("rail");
-  Rail->setStatusTip(
-      "Drag to share the room between the board and the moves; double click: automatic");
-  pnlSide = MakePanel(pnlMain);
+  pnlBoard->installEventFilter(this);
+  pnlSide = MakePanel(nullptr);
   pnlSide->setObjectName("side");
-  pnlSide->installEventFilter(this);
-  pnlMoves = MakePanel(pnlSide);
+  SideSplit = new TSplitter(Qt::Vertical, pnlSide);
+  SideSplit->setObjectName("side split");
+  SideSplit->installEventFilter(this);
+  pnlMain->addWidget(pnlBoard);
+  pnlMain->addWidget(pnlSide);
+  pnlMain->setStretchFactor(1, 1);
+
+  pnlMoves = MakePanel(nullptr);
   pnlMoves->setObjectName("moves");
   lblFen = new QLabel(pnlSide);
   lblFen->setObjectName("fen");
   lblFen->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   lblFen->setCursor(Qt::PointingHandCursor);
+  // Cut to the column's width rather than widening it.
+  lblFen->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   lblFen->setStatusTip("Click: the FEN of this position to the clipboard");
   lblFen->installEventFilter(this);
-  ChatSplit = new TSplitterBar(Qt::Horizontal, pnlSide);
-  ChatSplit->setObjectName("chat split");
-  ChatSplit->setStatusTip("Drag to give more or less room to the chats");
-  Chats = new TChatTabs(pnlSide);
+  QVBoxLayout *sideColumn = Column(pnlSide);
+  sideColumn->addWidget(SideSplit, 1);
+  sideColumn->addSpacing(Scaled(4));
+  sideColumn->addWidget(lblFen);
+  Column(pnlMoves);
+  Chats = new TChatTabs(SideSplit);
+  SideSplit->addWidget(pnlMoves);
+  SideSplit->addWidget(Chats->Control());
+  SideSplit->setStretchFactor(0, 1);
 
-  ConsoleSplit = new TSplitterBar(Qt::Horizontal, client);
-  ConsoleSplit->setObjectName("console split");
-  ConsoleSplit->setStatusTip("Drag to give more or less room to the console");
-  pnlConsole = MakePanel(client);
+  pnlConsole = new TSplitter(Qt::Horizontal, nullptr);
   pnlConsole->setObjectName("bottom");
-  pnlConsole->installEventFilter(this);
-  AnalysisSplit = new TSplitterBar(Qt::Vertical, pnlConsole);
-  AnalysisSplit->setObjectName("analysis split");
-  AnalysisSplit->setStatusTip("Drag to share the width between the console and the engine outputs");
   Engines = std::make_unique<TEnginePanes>(pnlConsole);
   ConsolePane = new TConsolePane(pnlConsole, Core);
-  pnlStatus = MakePanel(client);
+  pnlConsole->addWidget(ConsolePane->Region());
+  pnlConsole->addWidget(Engines->Region());
+  pnlConsole->setStretchFactor(0, 1);
+  Engines->Region()->hide();
+
+  Outer = new TSplitter(Qt::Vertical, nullptr);
+  Outer->setObjectName("outer");
+  Outer->addWidget(Games->Control());
+  Outer->addWidget(pnlConsole);
+  Outer->setStretchFactor(0, 1);
+  column->addWidget(Outer, 1);
+  pnlStatus = MakePanel(nullptr);
   pnlStatus->setObjectName("status");
+  column->addWidget(pnlStatus);
+
+  Rail = pnlMain->Bar();
+  ChatSplit = SideSplit->Bar();
+  ConsoleSplit = Outer->Bar();
+  AnalysisSplit = pnlConsole->Bar();
+  Rail->setObjectName("rail");
+  ChatSplit->setObjectName("chat split");
+  ConsoleSplit->setObjectName("console split");
+  AnalysisSplit->setObjectName("analysis split");
+  Rail->setStatusTip(
+      "Drag to share the room between the board and the moves; double click: automatic");
+  ChatSplit->setStatusTip("Drag to give more or less room to the chats");
+  ConsoleSplit->setStatusTip("Drag to give more or less room to the console");
+  AnalysisSplit->setStatusTip("Drag to share the width between the console and the engine outputs");
 
   QPalette colours = lblFen->palette();
   colours.setColor(QPalette::WindowText, ColDimText);
   lblFen->setPalette(colours);
 
-  Rail->MinSize = Scaled(200);
-  ChatSplit->MinSize = Scaled(60);
-  ConsoleSplit->MinSize = Scaled(80);
-  AnalysisSplit->MinSize = Scaled(120);
   Rail->OnPaint = [this](QPainter &painter) { RailPaint(painter); };
   for (TSplitterBar *splitter : {ChatSplit, ConsoleSplit, AnalysisSplit})
     splitter->OnPaint = [this, splitter](QPainter &painter) { LinePaint(splitter, painter); };
-  for (TSplitterBar *splitter : {Rail, ChatSplit, ConsoleSplit, AnalysisSplit})
-    splitter->OnDrag = [this, splitter](int delta) { DragSplitter(splitter, delta); };
+  connect(pnlMain, &QSplitter::splitterMoved, this, [this] { RailMoved(); });
+  connect(SideSplit, &QSplitter::splitterMoved, this, [this] {
+    if (SideSplit->orientation() == Qt::Vertical)
+      ChatHeight = SideSplit->sizes().value(1);
+  });
+  connect(Outer, &QSplitter::splitterMoved, this,
+          [this] { ConsoleHeight = Outer->sizes().value(1); });
+  connect(pnlConsole, &QSplitter::splitterMoved, this, [this] { ConsoleMoved(); });
 }
 
-// Places every region from the sizes the rules keep.
-void TMainForm::Arrange() {
+// The views go into the regions once they are built.
+void TMainForm::PlaceViews() {
+  static_cast<QVBoxLayout *>(pnlMoves->layout())->insertWidget(0, SideView, 1);
+  Column(pnlStatus)->addWidget(StatusView);
+  FitRegions();
+  Outer->setSizes({Outer->height() - Outer->handleWidth() - ConsoleHeight, ConsoleHeight});
+  FitSide();
+}
+
+// The least sizes that keep every region in use, and the margins, from the
+// window's size and the fonts.
+void TMainForm::FitRegions() {
   QWidget *client = centralWidget();
-  const int width = client->width();
-  const int height = client->height();
-  const int side = SideMargin();
-  const int statusHeight = pnlStatus->height();
-  const int consoleTop = height - statusHeight - ConsoleHeight;
-  const int splitHeight = ConsoleSplitHeight();
-  Place(pnlStatus, side, height - statusHeight, width - 2 * side, statusHeight);
-  Place(pnlConsole, side, consoleTop, width - 2 * side, ConsoleHeight);
-  Place(ConsoleSplit, 0, consoleTop - splitHeight, width, splitHeight);
-  TTabControl *gameStrip = Games->Control();
-  Place(gameStrip, 0, 0, width, consoleTop - splitHeight);
-  gameStrip->Tabs->setGeometry(0, 0, gameStrip->width(), gameStrip->StripHeight());
+  const bool shortWindow = client->height() < Scaled(640);
+  const int side = std::min(Scaled(32), client->width() / 50);
+  client->layout()->setContentsMargins(side, 0, side, 0);
+  const int topInset = shortWindow ? Scaled(2) : Scaled(20);
+  const int bottomInset = shortWindow ? Scaled(2) : Scaled(12);
+  Games->Control()->Page()->setContentsMargins(0, topInset, 0, bottomInset);
+  Outer->setHandleWidth(shortWindow ? Scaled(8) : Scaled(14));
+  pnlMain->setHandleWidth(Scaled(32));
+  pnlConsole->setHandleWidth(Scaled(16));
 
-  const QRect page = gameStrip->PageRect();
-  const auto [topInset, bottomInset] = PageInsets();
-  Place(pnlMain, page.x() + side, page.y() + topInset, page.width() - 2 * side,
-        page.height() - topInset - bottomInset);
-  const int railWidth = Scaled(32);
-  const int mainHeight = pnlMain->height();
-  Place(pnlBoard, 0, 0, BoardWidth, mainHeight);
-  Place(Rail, BoardWidth, 0, railWidth, mainHeight);
-  Place(pnlSide, BoardWidth + railWidth, 0, pnlMain->width() - BoardWidth - railWidth, mainHeight);
+  const int lines =
+      client->height() >= Scaled(FullConsoleHeight) ? ConsoleLines : SmallConsoleLines;
+  ConsolePane->Region()->setMinimumSize(Scaled(120),
+                                        std::max(ConsolePane->HeightFor(lines), Scaled(80)));
+  Engines->Region()->setMinimumSize(Scaled(120), Scaled(80));
+  pnlBoard->setMinimumSize(Scaled(200), 0);
+
+  const int chatLine = Chats->View()->fontMetrics().lineSpacing();
+  const int strip = std::max(Chats->Control()->Tabs->sizeHint().height(), Scaled(24));
+  Chats->Control()->setMinimumSize(Scaled(200), strip + Chats->Input()->sizeHint().height() +
+                                                    std::max(2 * chatLine, Scaled(30)));
+  pnlMoves->setMinimumSize(Scaled(200), Scaled(170));
+
+  // The board keeps its floor; the console takes what is left.
+  const int gameStrip = std::max(Games->Control()->StripHeight(), Scaled(28));
+  const int boardFloor = std::min(width(), height()) * BoardFloorPercent / 100;
+  const int page = gameStrip + topInset + bottomInset + 2 * BarHeight() + boardFloor;
+  const int room = client->height() - pnlStatus->height() - Outer->handleWidth() -
+                   ConsolePane->Region()->minimumHeight();
+  const int sideLeast = pnlMoves->minimumHeight() + SideSplit->handleWidth() +
+                        Chats->Control()->minimumHeight() + FenRoom() + gameStrip + topInset +
+                        bottomInset;
+  Games->Control()->setMinimumSize(
+      0, std::max(std::min(std::max(page, Scaled(220)), room), sideLeast));
+  client->layout()->activate();
+  ApplyBoardShare();
   ArrangeBoard();
+}
 
-  const int sideHeight = pnlSide->height();
-  const int chatSplit = Scaled(10);
-  TTabControl *chatStrip = Chats->Control();
-  const bool chats = chatStrip->isVisibleTo(pnlSide);
-  const int fenRoom = FenRoom();
-  const bool beside = chats && SideBySide();
+// Under a move list that fills a fraction of a wide column, a short chat
+// would leave most of it empty: there the two stand side by side instead,
+// each the page's full height.
+void TMainForm::FitSide() {
+  const bool beside = SideSplit->width() >= Scaled(SideBySideWidth);
+  const Qt::Orientation wanted = beside ? Qt::Horizontal : Qt::Vertical;
+  SideSplit->setHandleWidth(beside ? Scaled(20) : Scaled(10));
+  if (SideSplit->orientation() == wanted)
+    return;
+  SideSplit->setOrientation(wanted);
   if (beside) {
-    const int movesWidth = std::max(Scaled(300), pnlSide->width() * 2 / 5);
-    const int chatLeft = movesWidth + Scaled(20);
-    Place(pnlMoves, 0, 0, movesWidth, sideHeight);
-    Place(chatStrip, chatLeft, 0, pnlSide->width() - chatLeft, sideHeight - fenRoom);
-    Place(ChatSplit, 0, 0, 0, 0);
+    const int moves = std::max(Scaled(300), SideSplit->width() * 2 / 5);
+    SideSplit->setSizes({moves, SideSplit->width() - moves});
   } else {
-    const int chatTop = chats ? sideHeight - ChatHeight : sideHeight;
-    if (chats) {
-      Place(chatStrip, 0, chatTop, pnlSide->width(), ChatHeight);
-      Place(ChatSplit, 0, chatTop - chatSplit, pnlSide->width(), chatSplit);
-    }
-    Place(pnlMoves, 0, 0, pnlSide->width(), chats ? chatTop - chatSplit : sideHeight);
+    SideSplit->setSizes({SideSplit->height() - SideSplit->handleWidth() - ChatHeight, ChatHeight});
   }
-  // The FEN goes under the moves, in the side's room, so that the board keeps its
-  // height; beside the chats it runs under both.
-  if (fenRoom > 0) {
-    const QRect moves = pnlMoves->geometry();
-    Place(lblFen, moves.left(), moves.bottom() + 1 - fenRoom + Scaled(4),
-          beside ? pnlSide->width() : moves.width(), fenRoom - Scaled(4));
-    ElideFenLabel();
-  }
-  if (SideView)
-    Place(SideView, 0, 0, pnlMoves->width(), pnlMoves->height() - fenRoom);
-  Chats->Arrange();
+}
 
-  const int consoleWidth = pnlConsole->width();
-  const int analysisSplit = Scaled(16);
+// The lobby's graph and tables want more room than a few chat lines.
+void TMainForm::GiveLobbyRoom() {
+  const int lobbyHeight = SideSplit->height() * 2 / 3;
+  if (SideSplit->orientation() != Qt::Vertical || SideSplit->sizes().value(1) >= lobbyHeight)
+    return;
+  ChatHeight = lobbyHeight;
+  SideSplit->setSizes({SideSplit->height() - lobbyHeight, lobbyHeight});
+}
+
+// The engine panes take room from the console only while an engine of the
+// user's plays or analyses.
+void TMainForm::ShowEnginePanes() {
+  const bool wanted = Core.Bot.Active() || Core.Analysis.Running();
   QWidget *engines = Engines->Region();
-  Place(engines, consoleWidth - AnalysisWidth, 0, AnalysisWidth, ConsoleHeight);
-  Place(AnalysisSplit, consoleWidth - AnalysisWidth - analysisSplit, 0, analysisSplit,
-        ConsoleHeight);
-  Place(ConsolePane->Region(), 0, 0, consoleWidth - AnalysisWidth - analysisSplit, ConsoleHeight);
-  Engines->Arrange(MineHeight, Scaled(6));
-  ConsolePane->Arrange();
-  if (StatusView)
-    Place(StatusView, 0, 0, pnlStatus->width(), pnlStatus->height());
+  if (engines->isVisibleTo(pnlConsole) == wanted)
+    return;
+  engines->setVisible(wanted);
+  if (wanted)
+    ApplyConsoleShare();
+}
+
+void TMainForm::ApplyConsoleShare() {
+  const int avail = pnlConsole->width() - pnlConsole->handleWidth();
+  if (avail <= 0 || !Engines->Region()->isVisibleTo(pnlConsole))
+    return;
+  const int console = int(std::lround(ConsoleRatio * avail));
+  pnlConsole->setSizes({console, avail - console});
+}
+
+void TMainForm::ConsoleMoved() {
+  const int avail = pnlConsole->width() - pnlConsole->handleWidth();
+  if (avail > 0)
+    ConsoleRatio =
+        std::clamp<int>(int(std::lround(ConsolePane->Region()->width() * 1000.0 / avail)), 150,
+                        850) /
+        1000.0;
 }
 
 // The board with a player's bar along its top and bottom edges.
@@ -190,16 +275,17 @@ void TMainForm::ArrangeBoard() {
     return;
   ScaleGameFonts();
   const int bar = BarHeight();
+  const int width = pnlBoard->width();
   const int boardHeight = pnlBoard->height() - 2 * bar;
-  Place(BoardView, 0, bar, BoardWidth, boardHeight);
+  BoardView->setGeometry(0, bar, width, std::max(0, boardHeight));
   const int extent = BoardView->BoardExtent();
-  const int left = (BoardWidth - extent) / 2;
+  const int left = (width - extent) / 2;
   // The pieces in hand end each player's row, after the clock.
   const int hand = THoldingsView::RowWidth(BoardView->Model(), bar);
-  Place(TopBar, left, 0, extent - hand, bar);
-  Place(BottomBar, left, bar + extent, extent - hand, bar);
-  Place(TopHand, left + extent - hand, 0, hand, bar);
-  Place(BottomHand, left + extent - hand, bar + extent, hand, bar);
+  TopBar->setGeometry(left, 0, std::max(0, extent - hand), bar);
+  BottomBar->setGeometry(left, bar + extent, std::max(0, extent - hand), bar);
+  TopHand->setGeometry(left + extent - hand, 0, hand, bar);
+  BottomHand->setGeometry(left + extent - hand, bar + extent, hand, bar);
   TopHand->setVisible(hand > 0);
   BottomHand->setVisible(hand > 0);
 }
@@ -214,8 +300,8 @@ void TMainForm::FitHoldings() {
 // board before the bars take their rows: an automatic board's width depends on the bars' height,
 // and fonts taken from it would feed back into it.
 void TMainForm::ScaleGameFonts() {
-  const int avail = pnlMain->width() - Rail->width();
-  const int across = BoardRatio > 0 ? BoardWidth : avail - Scaled(SideFloor);
+  const int avail = pnlMain->width() - pnlMain->handleWidth();
+  const int across = BoardRatio > 0 ? pnlBoard->width() : avail - Scaled(SideFloor);
   const int room = std::min(pnlMain->height(), across);
   const double scale = double(room) / Scaled(BarFontRoom);
   TopBar->SetFontScale(scale);
@@ -228,32 +314,8 @@ int TMainForm::BarHeight() const {
   return TopBar ? TopBar->RowHeight() : 0;
 }
 
-// Under a move list that fills a fraction of a wide column, a short chat
-// would leave most of it empty: there the two stand side by side instead,
-// each the page's full height.
-bool TMainForm::SideBySide() const {
-  return pnlSide->width() >= Scaled(SideBySideWidth);
-}
-
 int TMainForm::FenRoom() const {
-  return lblFen->isVisibleTo(pnlMain) ? lblFen->sizeHint().height() + Scaled(4) : 0;
-}
-
-// Margins shrink on a small window, where every pixel goes to the board.
-int TMainForm::SideMargin() const {
-  return std::min(Scaled(32), centralWidget()->width() / 50);
-}
-
-bool TMainForm::ShortWindow() const {
-  return centralWidget()->height() < Scaled(640);
-}
-
-std::pair<int, int> TMainForm::PageInsets() const {
-  return ShortWindow() ? std::pair(Scaled(2), Scaled(2)) : std::pair(Scaled(20), Scaled(12));
-}
-
-int TMainForm::ConsoleSplitHeight() const {
-  return ShortWindow() ? Scaled(8) : Scaled(14);
+  return lblFen->isVisibleTo(pnlSide) ? lblFen->sizeHint().height() + Scaled(4) : 0;
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -266,25 +328,26 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
       colours.setColor(QPalette::WindowText, event->type() == QEvent::Enter ? ColText : ColDimText);
       lblFen->setPalette(colours);
     }
+    if (event->type() == QEvent::Resize)
+      ElideFenLabel();
   }
-  if (event->type() == QEvent::Resize) {
+  if (event->type() == QEvent::Resize && StatusView) {
     if (watched == centralWidget())
-      FormResize();
-    else if (watched == pnlMain && pnlMain->size() != LastMainSize) {
-      LastMainSize = pnlMain->size();
-      MainResize();
-    } else if (watched == pnlConsole && pnlConsole->size() != LastConsoleSize) {
-      LastConsoleSize = pnlConsole->size();
-      BottomResize();
-    } else if (watched == pnlSide)
+      FitRegions();
+    else if (watched == pnlMain)
+      ApplyBoardShare();
+    else if (watched == pnlBoard) {
+      ArrangeBoard();
+      RepaintGameViews();
+    } else if (watched == SideSplit)
       FitSide();
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::ApplyBoardShare() {
-  const int avail = pnlMain->width() - Rail->width();
-  if (avail <= 0)
+  const int avail = pnlMain->width() - pnlMain->handleWidth();
+  if (avail <= 0 || !TopBar)
     return;
   ScaleGameFonts();
   int boardWidth;
@@ -293,111 +356,14 @@ void TMainForm::ApplyBoardShare() {
   else
     boardWidth = pnlMain->height() - 2 * BarHeight();
   boardWidth = std::max(std::min(boardWidth, avail - Scaled(SideFloor)), Scaled(200));
-  if (boardWidth != BoardWidth) {
-    BoardWidth = boardWidth;
-    Arrange();
-  }
+  if (pnlMain->sizes().value(0) != boardWidth)
+    pnlMain->setSizes({boardWidth, avail - boardWidth});
 }
 
-void TMainForm::FormResize() {
-  if (LayoutGuard || !pnlStatus || !pnlConsole || !ConsoleSplit)
-    return;
-  LayoutGuard = true;
-  const QSize client = centralWidget()->size();
-  const auto [topInset, bottomInset] = PageInsets();
-  const int strip = std::max(Games->Control()->StripHeight(), Scaled(28));
-  const int boardFloor = std::min(width(), height()) * BoardFloorPercent / 100;
-  const int page = strip + topInset + bottomInset + 2 * BarHeight() + boardFloor;
-  const int room =
-      client.height() - pnlStatus->height() - ConsoleSplitHeight() - std::max(Scaled(220), page);
-  ConsoleHeight = std::max(std::min(ConsoleHeight, room), Scaled(80));
-  Arrange();
-  LayoutGuard = false;
-}
-
-void TMainForm::FitSide() {
-  if (LayoutGuard || !Chats->Control()->isVisibleTo(pnlSide))
-    return;
-  LayoutGuard = true;
-  const int room = pnlSide->height() - Scaled(10) - Scaled(120);
-  ChatHeight = std::max(std::min(ChatHeight, room), Scaled(60));
-  Arrange();
-  LayoutGuard = false;
-}
-
-void TMainForm::MainResize() {
-  if (!SideView)
-    return;
-  FitSide();
-  ApplyBoardShare();
-  RepaintGameViews();
-}
-
-void TMainForm::BottomResize() {
-  const int avail = pnlConsole->width() - Scaled(16);
-  const int width = int(std::lround((1 - ConsoleRatio) * avail));
-  const int height = (pnlConsole->height() - Scaled(6)) / 2;
-  bool changed = false;
-  if (width > 0 && width != AnalysisWidth) {
-    AnalysisWidth = width;
-    changed = true;
-  }
-  if (height > 0 && height != MineHeight) {
-    MineHeight = height;
-    changed = true;
-  }
-  if (changed && !LayoutGuard) {
-    LayoutGuard = true;
-    Arrange();
-    LayoutGuard = false;
-  }
-}
-
-void TMainForm::DragSplitter(TSplitterBar *splitter, int delta) {
-  const int min = splitter->MinSize;
-  if (splitter == Rail) {
-    const int avail = pnlMain->width() - Rail->width();
-    BoardWidth = std::clamp(BoardWidth + delta, std::min(min, avail), std::max(min, avail - min));
-    if (avail > 0)
-      BoardRatio = double(BoardWidth) / avail;
-  } else if (splitter == ChatSplit) {
-    const int avail = pnlSide->height() - ChatSplit->height();
-    ChatHeight = std::clamp(ChatHeight - delta, std::min(min, avail), std::max(min, avail - min));
-  } else if (splitter == ConsoleSplit) {
-    const int avail = pnlConsole->geometry().bottom() + 1 - ConsoleSplit->height();
-    ConsoleHeight =
-        std::clamp(ConsoleHeight - delta, std::min(min, avail), std::max(min, avail - min));
-  } else {
-    const int avail = pnlConsole->width() - AnalysisSplit->width();
-    AnalysisWidth =
-        std::clamp(AnalysisWidth - delta, std::min(min, avail), std::max(min, avail - min));
-  }
-  LayoutGuard = true;
-  Arrange();
-  LayoutGuard = false;
-  RailMoved(splitter);
-}
-
-void TMainForm::RailMoved(TSplitterBar *sender) {
-  if (sender == Rail) {
-    const int avail = pnlMain->width() - Rail->width();
-    if (avail > 0)
-      BoardRatio = double(pnlBoard->width()) / avail;
-  } else if (sender == AnalysisSplit) {
-    const int avail = pnlConsole->width() - AnalysisSplit->width();
-    if (avail > 0)
-      ConsoleRatio =
-          std::clamp<int>(int(std::lround(ConsolePane->Region()->width() * 1000.0 / avail)), 150,
-                          850) /
-          1000.0;
-    return;
-  } else {
-    if (sender == ConsoleSplit)
-      FormResize();
-    else if (sender == ChatSplit)
-      FitSide();
-    ApplyBoardShare();
-  }
+void TMainForm::RailMoved() {
+  const int avail = pnlMain->width() - pnlMain->handleWidth();
+  if (avail > 0)
+    BoardRatio = double(pnlBoard->width()) / avail;
   if (SideView)
     RepaintGameViews();
   if (BoardView)
@@ -426,7 +392,7 @@ void TMainForm::RailPaint(QPainter &painter) {
 void TMainForm::LinePaint(TSplitterBar *splitter, QPainter &painter) {
   painter.fillRect(splitter->rect(), ColBackground);
   painter.setPen(ColPanelShade2);
-  if (splitter == AnalysisSplit) {
+  if (splitter->orientation() == Qt::Horizontal) {
     const int x = splitter->width() / 2;
     painter.drawLine(x, 0, x, splitter->height());
     return;
@@ -463,6 +429,7 @@ void TMainForm::LoadWindowSettings() {
   ConsoleRatio = window.ConsoleShare;
   ConsoleHeight = window.BottomHeight;
   ChatHeight = window.ChatHeight;
+  SavedLayout = QByteArray::fromStdString(window.Layout);
   if (window.Maximized)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -480,29 +447,33 @@ bool TMainForm::SaveWindowSettings(std::string *error) {
   window.ConsoleShare = ConsoleRatio;
   window.BottomHeight = pnlConsole->height();
   window.ChatHeight = ChatHeight;
+  window.Layout = JoinStates({Outer, SideSplit}).toStdString();
   return ::SaveWindowSettings(Core.IniPath, Core.Settings.RecentCommands, window, error);
 }
 
+// Once the window has its size: the splitters as they were left, unless that
+// would starve a region, else the heights of the settings file.
 void TMainForm::ApplySavedSizes() {
-  TIniDoc doc;
-  if (!LoadIniFile(Core.IniPath, doc))
-    return;
-  if (!isMaximized() && !isMinimized() && doc.HasKey("Window", "Width")) {
-    const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const int width = std::clamp(ReadInteger(doc, "Window", "Width", this->width()), minimumWidth(),
-                                 std::max(minimumWidth(), screenRect.width()));
-    const int height = std::clamp(ReadInteger(doc, "Window", "Height", this->height()),
-                                  minimumHeight(), std::max(minimumHeight(), screenRect.height()));
-    resize(width, height);
+  FitRegions();
+  const QByteArrayList states = SavedLayout.split(' ');
+  const bool whole = states.size() == 2;
+  if (!whole || !Outer->RestoreChecked(QByteArray::fromBase64(states[0])))
+    Outer->setSizes({Outer->height() - Outer->handleWidth() - ConsoleHeight, ConsoleHeight});
+  // A state saved beside the moves is of no use under them, and the other way round.
+  const Qt::Orientation sideWas = SideSplit->orientation();
+  const QByteArray sideKept = SideSplit->saveState();
+  if (!whole || !SideSplit->RestoreChecked(QByteArray::fromBase64(states[1])) ||
+      SideSplit->orientation() != sideWas) {
+    SideSplit->restoreState(sideKept);
+    if (sideWas == Qt::Vertical)
+      SideSplit->setSizes(
+          {SideSplit->height() - SideSplit->handleWidth() - ChatHeight, ChatHeight});
   }
-  const int bottom = ReadInteger(doc, "Window", "BottomHeight", 0);
-  if (bottom > 0)
-    ConsoleHeight = std::max(bottom, Scaled(80));
-  const int chat = ReadInteger(doc, "Window", "ChatHeight", 0);
-  if (chat > 0)
-    ChatHeight = std::max(chat, Scaled(60));
-  BottomResize();
-  FormResize();
+  FitRegions();
   FitSide();
-  ApplyBoardShare();
+  ApplyConsoleShare();
+  ConsoleHeight = Outer->sizes().value(1);
+  if (SideSplit->orientation() == Qt::Vertical)
+    ChatHeight = SideSplit->sizes().value(1);
+  ChatHeight = std::max(ChatHeight, Chats->Control()->minimumHeight());
 }

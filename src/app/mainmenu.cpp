@@ -38,7 +38,7 @@ void TMainForm::CreateMenus() {
   miGame = bar->addMenu("&Game");
   miSeek = AddItem(miGame, "S&eek...", {}, "Offer a game to everyone on the server");
   miMatch = AddItem(miGame, "&Match...", {}, "Challenge a player to a game");
-  miUnseek = AddItem(miGame, "Remove my s&eeks", {}, "Take back your seeks (\"unseek\")");
+  miUnseek = AddItem(miGame, "Remove my see&ks", {}, "Take back your seeks (\"unseek\")");
   QAction *showLobby = AddItem(miGame, "&Lobby", Qt::CTRL | Qt::Key_L,
                                "Show the seeks, the games to observe and the players");
   connect(showLobby, &QAction::triggered, this, [this] { Chats->ShowPage(); });

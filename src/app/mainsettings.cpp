@@ -120,8 +120,7 @@ void TMainForm::ApplyAppearance() {
   lblFen->setVisible(board.ShowFen);
   // The status line's height follows its font before the regions are placed.
   pnlStatus->setFixedHeight(StatusView->PreferredHeight());
-  FormResize();
-  ApplyBoardShare();
+  FitRegions();
   for (QWidget *view :
        std::initializer_list<QWidget *>{StatusView, BoardView, SideView, TopBar, BottomBar})
     view->update();

@@ -1,40 +1,48 @@
 #pragma once
-// A bar between two regions of the main window that the user drags to share
-// the room between them. The window decides what a drag moves and how the bar
-// is painted; the bar only reports the mouse.
+// The window's splitters: Qt's QSplitter with a handle the window paints
+// (the rail's grip, the thin lines) and that a double click can reset. The
+// regions never collapse: each keeps its minimum size whatever the drag or a
+// restored state asks.
 
-#include <QWidget>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <functional>
 
-class TSplitterBar : public QWidget {
+class TSplitterBar : public QSplitterHandle {
 public:
-  // Vertical bars sit between left and right regions and are dragged sideways.
-  TSplitterBar(Qt::Orientation orientation, QWidget *parent);
+  TSplitterBar(Qt::Orientation orientation, QSplitter *parent);
 
-  Qt::Orientation Orientation() const { return BarOrientation; }
   bool Hovered() const { return IsHovered; }
-  int MinSize = 0;
 
-  // The pointer moved by delta pixels along the drag direction while held.
-  std::function<void(int delta)> OnDrag;
   std::function<void(QPainter &painter)> OnPaint;
   std::function<void()> OnDoubleClick;
   std::function<void(bool hovered)> OnHover;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseMoveEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
 
 private:
-  int Along(const QPointF &globalPos) const;
-
-  Qt::Orientation BarOrientation;
-  bool Dragging = false;
   bool IsHovered = false;
-  int LastPos = 0;
+};
+
+class TSplitter : public QSplitter {
+public:
+  TSplitter(Qt::Orientation orientation, QWidget *parent);
+
+  // The handle between the first and the second region.
+  TSplitterBar *Bar() const;
+  // Restores a saved state unless it would leave a region under its minimum
+  // size; false (and nothing changed) when it is not used.
+  bool RestoreChecked(const QByteArray &state);
+
+private:
+  static QList<int> SavedSizes(const QByteArray &state);
+  // Every shown region would hold at least its minimum size.
+  bool RegionsHaveRoom(const QList<int> &shares) const;
+
+protected:
+  QSplitterHandle *createHandle() override;
 };

@@ -2,23 +2,47 @@
 
 #include <QHelpEvent>
 #include <QToolTip>
+#include <QVBoxLayout>
 
-TTabControl::TTabControl(QWidget *parent) : QWidget(parent), Tabs(new QTabBar(this)) {
+namespace {
+
+// A tab bar that leaves the layout while it has no tabs.
+class TStripBar : public QTabBar {
+public:
+  explicit TStripBar(QWidget *parent) : QTabBar(parent) { hide(); }
+
+protected:
+  void tabInserted(int index) override {
+    QTabBar::tabInserted(index);
+    setVisible(true);
+  }
+  void tabRemoved(int index) override {
+    QTabBar::tabRemoved(index);
+    setVisible(count() > 0);
+  }
+};
+
+} // namespace
+
+TTabControl::TTabControl(QWidget *parent)
+    : QWidget(parent), Tabs(new TStripBar(this)), PageBox(new QVBoxLayout) {
   Tabs->setDrawBase(false);
   Tabs->setExpanding(false);
   // Titles stay whole; a strip too narrow for them all scrolls instead.
   Tabs->setElideMode(Qt::ElideNone);
   Tabs->setUsesScrollButtons(true);
   Tabs->installEventFilter(this);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(Tabs);
+  PageBox->setContentsMargins(0, 0, 0, 0);
+  PageBox->setSpacing(0);
+  column->addLayout(PageBox, 1);
 }
 
 int TTabControl::StripHeight() const {
   return Tabs->count() > 0 ? Tabs->sizeHint().height() : 0;
-}
-
-QRect TTabControl::PageRect() const {
-  const int strip = StripHeight();
-  return QRect(0, strip, width(), std::max(0, height() - strip));
 }
 
 QString TTabControl::TipAt(const QPoint &at) const {
@@ -40,8 +64,4 @@ bool TTabControl::eventFilter(QObject *watched, QEvent *event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TTabControl::resizeEvent(QResizeEvent *) {
-  Tabs->setGeometry(0, 0, width(), StripHeight());
 }

@@ -1,9 +1,12 @@
 #pragma once
 // A tab strip over one shared page, as the game and chat tabs use it: the
 // tabs only choose what the page shows, the page's children stay the same.
+// The strip takes no room while there are no tabs.
 
 #include <QTabBar>
 #include <QWidget>
+
+class QVBoxLayout;
 
 class TTabControl : public QWidget {
 public:
@@ -11,8 +14,8 @@ public:
 
   // Height of the strip; 0 while there are no tabs.
   int StripHeight() const;
-  // The page: the rectangle under the strip.
-  QRect PageRect() const;
+  // The layout of the page under the strip, for the owner's regions.
+  QVBoxLayout *Page() const { return PageBox; }
   // The tip for the tab at a point of the strip: its own, else its full title.
   QString TipAt(const QPoint &at) const;
 
@@ -20,5 +23,7 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  QVBoxLayout *PageBox;
 };

@@ -9,6 +9,32 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <algorithm>
+#include <memory>
+
+namespace {
+
+// Remembers whether the reader left the box at its end, so that a resize
+// (which moves the end away without the reader doing anything) brings it
+// back. Any move away from the end stops the following; only the reader's
+// own scrolling to the end starts it again, as a relayout passes through
+// values of its own.
+void FollowEnd(QPlainTextEdit *box) {
+  QScrollBar *bar = box->verticalScrollBar();
+  auto following = std::make_shared<bool>(true);
+  QObject::connect(bar, &QScrollBar::valueChanged, box, [bar, following](int value) {
+    if (value < bar->maximum())
+      *following = false;
+  });
+  QObject::connect(bar, &QScrollBar::actionTriggered, box, [bar, following](int) {
+    *following = bar->sliderPosition() >= bar->maximum();
+  });
+  QObject::connect(bar, &QScrollBar::rangeChanged, box, [bar, following](int, int maximum) {
+    if (*following && bar->value() != maximum)
+      bar->setValue(maximum);
+  });
+}
+
+} // namespace
 
 QWidget *MakePanel(QWidget *parent) {
   auto *panel = new QWidget(parent);
@@ -28,6 +54,7 @@ QPlainTextEdit *MakeReadOnlyBox(QWidget *parent, bool wrap) {
   colours.setColor(QPalette::Base, ColBackground);
   colours.setColor(QPalette::Text, ColText);
   box->setPalette(colours);
+  FollowEnd(box);
   return box;
 }
 

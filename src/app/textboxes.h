@@ -15,6 +15,8 @@ inline constexpr int BoxLinesDropped = 500;
 
 // A plain child region that paints nothing of its own.
 QWidget *MakePanel(QWidget *parent);
+// A read-only box that keeps its newest line in view through resizes and
+// new lines until the reader scrolls up.
 QPlainTextEdit *MakeReadOnlyBox(QWidget *parent, bool wrap);
 // An input line on the panel shade, its hint in the status line.
 QLineEdit *MakeInputLine(QWidget *parent, const char *hint);

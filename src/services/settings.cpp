@@ -252,6 +252,7 @@ bool LoadWindowSettings(const std::string &path, TWindowSettings &window, int32_
   window.ChatHeight =
       std::max(ReadInteger(doc, Window, "ChatHeight", 152), ScaledSize(60, pixelsPerInch));
   window.Maximized = ReadBool(doc, Window, "Maximized", false);
+  window.Layout = doc.Get(Window, "Splitters");
   return ok;
 }
 
@@ -277,5 +278,6 @@ bool SaveWindowSettings(const std::string &path, const std::vector<std::string> 
   doc.Set(Window, "ConsoleShare", FormatShare(window.ConsoleShare, 3));
   WriteInteger(doc, Window, "BottomHeight", window.BottomHeight);
   WriteInteger(doc, Window, "ChatHeight", window.ChatHeight);
+  WriteOptional(doc, Window, "Splitters", window.Layout);
   return SaveIniFile(path, doc, error);
 }

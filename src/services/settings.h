@@ -122,6 +122,8 @@ struct TWindowSettings {
   double ConsoleShare = 0.503;
   int32_t BottomHeight = 145;
   int32_t ChatHeight = 152;
+  // The window's splitters as it left them (opaque to the core); empty: none.
+  std::string Layout;
 };
 
 // The engine a missing "Path" stands for: "stockfish" when it is installed

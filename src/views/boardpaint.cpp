@@ -96,7 +96,6 @@ void TBoardView::Render(const QRect &area, qreal ratio) {
     canvas.drawImage(DragRect().topLeft(), Piece(DraggedPiece()));
   if (PromotionOpen)
     PaintChooser(canvas);
-  PaintBanner(canvas);
 }
 
 void TBoardView::PaintFrame(QPainter &canvas) {
@@ -227,17 +226,4 @@ void TBoardView::PaintChooser(QPainter &canvas) {
   canvas.setBrush(Qt::NoBrush);
   canvas.setPen(QPen(ColDarkSquare, 1));
   canvas.drawRect(outline.adjusted(0, 0, -1, -1));
-}
-
-void TBoardView::PaintBanner(QPainter &canvas) {
-  const QString banner = StepBanner();
-  if (banner.isEmpty())
-    return;
-  ApplyFont(canvas, "bold", 10, ColBackground);
-  SetPixelHeight(canvas, std::max(SquareSize * 28 / 100, 11));
-  const int pad = TextHeight(canvas) / 3;
-  const QRect strip(BoardLeft, BoardTop, 8 * SquareSize, TextHeight(canvas) + 2 * pad);
-  canvas.fillRect(strip, QColor(34, 34, 34, 200));
-  TextOut(canvas, strip.left() + (strip.width() - TextWidth(canvas, banner)) / 2, strip.top() + pad,
-          banner);
 }

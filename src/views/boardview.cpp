@@ -72,14 +72,6 @@ QRect TBoardView::SquaresRect() const {
   return QRect(BoardLeft, BoardTop, 8 * SquareSize, 8 * SquareSize);
 }
 
-QString TBoardView::StepBanner() const {
-  if (!Source || !Source->SteppedBack())
-    return {};
-  return QStringLiteral("move %1 of %2 \u2014 End returns")
-      .arg(Source->ShownPlies())
-      .arg(Source->Game.PlyCount);
-}
-
 std::vector<TMove> TBoardView::OpenChoices() const {
   if (!PromotionOpen)
     return {};
@@ -132,8 +124,7 @@ void TBoardView::paintEvent(QPaintEvent *event) {
   Render(reuse ? event->rect() : rect(), ratio);
   const QRectF area(event->rect());
   QPainter screen(this);
-  screen.drawImage(area, BackBuffer,
-                   QRectF(area.topLeft() * ratio, area.size() * ratio));
+  screen.drawImage(area, BackBuffer, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 void TBoardView::resizeEvent(QResizeEvent *event) {

@@ -46,8 +46,6 @@ public:
   QRect SquareRect(TSquare square) const;
   TSquare SquareAt(int x, int y) const;
   QRect ChoiceRect(int i) const;
-  // The text over the board while it shows an earlier position, else empty.
-  QString StepBanner() const;
 
   // Input state, as the user sees it on the board.
   TSquare SelectedSquare() const { return Selected; }
@@ -99,7 +97,6 @@ private:
   void PaintTargets(QPainter &canvas);
   void PaintCursor(QPainter &canvas);
   void PaintChooser(QPainter &canvas);
-  void PaintBanner(QPainter &canvas);
   QRect DragRect() const;
 
   bool IsTarget(TSquare square) const;

@@ -25,6 +25,8 @@ QFont FontOf(std::string_view style, int size, bool italic = false) {
 }
 
 QString BottomText(TBoardModel &model) {
+  if (const QString note = SteppedBackNote(model); !note.isEmpty())
+    return note;
   const std::string result = model.ResultText();
   if (!result.empty())
     return QString::fromStdString(result + "  " + model.ResultCode());
@@ -34,6 +36,20 @@ QString BottomText(TBoardModel &model) {
 }
 
 } // namespace
+
+QString SteppedBackNote(const TBoardModel &model) {
+  if (!model.SteppedBack())
+    return {};
+  const int shown = model.ShownPlies();
+  if (shown == 0)
+    return QStringLiteral("the start \u2014 End returns");
+  const int ply = shown - 1;
+  const QString number = QString::number(MoveNumberOfPly(model.Game, ply));
+  const QString mark =
+      SideOfPly(model.Game, ply) == TSide::White ? QStringLiteral(". ") : QStringLiteral("\u2026 ");
+  return number + mark + QString::fromStdString(model.Game.Sans[size_t(ply)]) +
+         QStringLiteral(" \u2014 End returns");
+}
 
 TSideView::TSideView(QWidget *owner, TBoardModel *model) : TPanelView(owner, model) {
   setFocusPolicy(Qt::ClickFocus);

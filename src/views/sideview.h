@@ -30,6 +30,10 @@ struct TMoveTok {
   bool operator==(const TMoveTok &) const = default;
 };
 
+// While the board shows an earlier position: its last move as players number
+// it ("3. c4", "3… Nf6") and how to return; else empty.
+QString SteppedBackNote(const TBoardModel &model);
+
 // Below this many characters' width the list is laid out one move a row.
 constexpr int NarrowListChars = 24;
 

@@ -3,6 +3,7 @@
 #include "chess/position.h"
 #include "testmodel.h"
 #include "views/boardview.h"
+#include "views/sideview.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -331,7 +332,7 @@ TEST(BoardInput, PastPositionTakesNoMoveAndEndReturns) {
   driver.View.OnStepped = [&] { ++stepped; };
   driver.Run("key PageUp; key PageUp");
   EXPECT_EQ(driver.Model.ShownPlies(), 2);
-  EXPECT_EQ(driver.View.StepBanner().toStdString(), "move 2 of 4 \u2014 End returns");
+  EXPECT_EQ(SteppedBackNote(driver.Model).toStdString(), "1\u2026 e5 \u2014 End returns");
   driver.Run("click g1; click f3; drag d2 d4");
   EXPECT_EQ(driver.Submitted(), "") << "no move on an earlier position";
   EXPECT_EQ(driver.View.SelectedSquare(), NoSquare);
@@ -340,10 +341,45 @@ TEST(BoardInput, PastPositionTakesNoMoveAndEndReturns) {
   EXPECT_EQ(driver.Model.ShownPlies(), 0);
   driver.Run("key End");
   EXPECT_FALSE(driver.Model.SteppedBack());
-  EXPECT_EQ(driver.View.StepBanner(), "");
+  EXPECT_EQ(SteppedBackNote(driver.Model), "");
   EXPECT_EQ(stepped, 4);
   driver.Run("click d2; click d4");
   EXPECT_EQ(driver.Submitted(), "d2d4") << "at the game's position moves go again";
+}
+
+// The note of an earlier position numbers the moves as players do; the
+// board under it is painted as if the game stood there.
+TEST(BoardInput, AnEarlierPositionIsNamedByItsMoveAndLeavesTheBoardUncovered) {
+  const struct {
+    const char *Fen;
+    int Shown;
+    const char *Note;
+  } cases[] = {
+      {"", 5, "3. Bc4 \u2014 End returns"},
+      {"", 4, "2\u2026 Nc6 \u2014 End returns"},
+      {"", 0, "the start \u2014 End returns"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3", 1,
+       "3\u2026 e5 \u2014 End returns"},
+  };
+  for (const auto &c : cases) {
+    const std::string fen = *c.Fen ? c.Fen : Start;
+    for (const bool flipped : {false, true}) {
+      TBoardDriver stepped(fen, flipped, true);
+      if (*c.Fen)
+        stepped.Model.Play({"e7e5", "g1f3"});
+      else
+        stepped.Model.Play({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"});
+      stepped.Model.StepTo(c.Shown);
+      EXPECT_EQ(SteppedBackNote(stepped.Model).toStdString(), c.Note) << c.Shown;
+      TBoardDriver there(fen, flipped, true);
+      for (int ply = 0; ply < c.Shown; ++ply)
+        PlayMove(there.Model.Game, stepped.Model.Game.Moves[size_t(ply)]);
+      stepped.View.UpdatePosition();
+      there.View.UpdatePosition();
+      EXPECT_EQ(stepped.View.RenderBuffer(), there.View.RenderBuffer())
+          << c.Note << (flipped ? " flipped" : "");
+    }
+  }
 }
 
 TEST(BoardInput, PremoveWhileTheOpponentIsToMove) {

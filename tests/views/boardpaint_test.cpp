@@ -311,21 +311,17 @@ TEST_F(BoardPaint, ResizeTellsTheOwner) {
   View.hide();
 }
 
-TEST_F(BoardPaint, SteppedBackShowsTheEarlierPositionUnderABanner) {
+TEST_F(BoardPaint, SteppedBackShowsTheEarlierPositionUncovered) {
   const QImage start = Render(Start);
   Model.Play({"e2e4", "e7e5"});
   Model.StepTo(0);
   View.UpdatePosition();
   const QImage stepped = View.RenderBuffer().copy();
   const QRect squares = View.SquaresRect();
-  const QRect belowBanner = squares.adjusted(0, squares.height() / 4, 0, 0);
-  EXPECT_EQ(stepped.copy(belowBanner), start.copy(belowBanner)) << "the start position, unmarked";
-  EXPECT_NE(stepped.copy(squares), start.copy(squares)) << "with the banner over the top";
-  EXPECT_LT(stepped.pixelColor(squares.left() + 1, squares.top() + 1).lightness(),
-            ColDarkSquare.lightness());
+  EXPECT_EQ(stepped.copy(squares), start.copy(squares)) << "the start position, nothing over it";
   Model.StepTo(Model.Game.PlyCount);
   View.UpdatePosition();
-  EXPECT_NE(View.RenderBuffer().copy(belowBanner), start.copy(belowBanner));
+  EXPECT_NE(View.RenderBuffer().copy(squares), start.copy(squares));
 }
 
 namespace {
@@ -337,10 +333,10 @@ int FineBlocks(const QImage &image) {
   for (int y = 0; y + 1 < image.height(); y += 2)
     for (int x = 0; x + 1 < image.width(); x += 2) {
       const QRgb p = image.pixel(x, y);
-      fine += image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
-                      image.pixel(x + 1, y + 1) != p
-                  ? 1
-                  : 0;
+      fine +=
+          image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p || image.pixel(x + 1, y + 1) != p
+              ? 1
+              : 0;
     }
   return fine;
 }
@@ -397,9 +393,8 @@ TEST_F(BoardPaint, CoordinatesReadOnEverySquareOfEveryScheme) {
       const int frameWidth = (View.BoardExtent() - View.SquaresRect().width()) / 2;
       const int bevel = std::max(2, frameWidth / 4) + 1;
       const int frameLeft = View.SquaresRect().left() - frameWidth;
-      const QRect area =
-          frame ? QRect(frameLeft + bevel, a8.top(), frameWidth - bevel, a8.height())
-                : QRect(a8.topLeft(), QSize(a8.width() / 2, a8.height() / 2));
+      const QRect area = frame ? QRect(frameLeft + bevel, a8.top(), frameWidth - bevel, a8.height())
+                               : QRect(a8.topLeft(), QSize(a8.width() / 2, a8.height() / 2));
       const QColor ground = image.pixelColor(area.topLeft());
       int top = area.bottom(), bottom = area.top();
       double best = 1;

@@ -3,6 +3,8 @@
 // dragging, and the painting of the splitters. Run on a large, a small and
 // a 144 dpi screen; every expectation is in scaled pixels.
 
+#include "app/chattabs.h"
+#include "app/consolepane.h"
 #include "app/mainform.h"
 #include "app/splitterbar.h"
 #include "app/tabcontrol.h"
@@ -19,7 +21,11 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -56,6 +62,30 @@ public:
     return side == TSide::White ? "AVeryLongHandleIndeed (2345)" : "AnotherLongHandle (1999)";
   }
 };
+
+// Whole lines the console's text shows.
+int ConsoleLinesShown(TMainForm &form) {
+  const QPlainTextEdit *text = form.Console().Text();
+  return text->viewport()->height() / text->fontMetrics().lineSpacing();
+}
+
+bool NewestLineInView(TMainForm &form) {
+  const QScrollBar *bar = form.Console().Text()->verticalScrollBar();
+  return bar->value() == bar->maximum();
+}
+
+void FillConsole(TMainForm &form, int lines) {
+  for (int line = 0; line < lines; ++line)
+    form.Console().AddLine("line " + std::to_string(line));
+  form.Console().Flush();
+}
+
+// The engine account plays: the engine panes stand beside the console.
+void ShowEngines(TMainForm &form) {
+  form.Core.Bot.Active = true;
+  form.UpdateMenus();
+  QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -123,10 +153,13 @@ private slots:
     const int expected = std::max(std::min(int(std::lround(avail * 0.3)), avail - form.Scaled(260)),
                                   form.Scaled(200));
     QCOMPARE(Region(form, "board")->width(), expected);
-    QCOMPARE(Region(form, "bottom")->height(), std::max(100, form.Scaled(80)));
+    QCOMPARE(Region(form, "bottom")->height(),
+             std::max(100, Region(form, "console")->minimumHeight()));
+    ShowEngines(form);
     const int consoleAvail =
         Region(form, "bottom")->width() - Region(form, "analysis split")->width();
     QCOMPARE(Region(form, "engines")->width(), int(std::lround(0.6 * consoleAvail)));
+    form.Core.Bot.Active = false;
     QVERIFY(form.close());
     QCOMPARE(ReadKey(IniPath, "Window", "Split"), std::string("0.3000"));
     QCOMPARE(ReadKey(IniPath, "Window", "ConsoleShare"), std::string("0.400"));
@@ -134,7 +167,7 @@ private slots:
              std::to_string(Region(form, "bottom")->height()));
     // The chats' height under the moves, kept while they stand beside them.
     QCOMPARE(ReadKey(IniPath, "Window", "ChatHeight"),
-             std::to_string(std::max(70, form.Scaled(60))));
+             std::to_string(std::max(70, Region(form, "chats")->minimumHeight())));
     QCOMPARE(ReadKey(IniPath, "Window", "Maximized"), std::string("0"));
   }
 
@@ -154,6 +187,8 @@ private slots:
         << QByteArray("Split=wide\nConsoleShare=half\n") << 0.0 << 0.503;
     QTest::newRow("window off every screen")
         << QByteArray("Left=-20000\nTop=-20000\nWidth=900\nHeight=600\n") << 0.0 << 0.503;
+    QTest::newRow("splitter states that are no states")
+        << QByteArray("Splitters=@@@ AAAA\n") << 0.0 << 0.503;
   }
 
   void AbsurdSettingsAreClamped() {
@@ -340,11 +375,13 @@ private slots:
     QVERIFY2(Square(form) >= floor || Region(form, "bottom")->height() == form.Scaled(80),
              qPrintable(QString::number(Square(form))));
     Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, 3000));
-    QCOMPARE(Region(form, "bottom")->height(), form.Scaled(80));
+    QCOMPARE(Region(form, "bottom")->height(), Region(form, "console")->minimumHeight());
+    QVERIFY(ConsoleLinesShown(form) >= 4);
   }
 
   void DraggingTheAnalysisSplitFarKeepsFifteenPercentForTheEngines() {
     TMainForm &form = Open("");
+    ShowEngines(form);
     Drag(Region<TSplitterBar>(form, "analysis split"), QPoint(3000, 0));
     // The engine panes keep their 120 pixels on a narrow window.
     const int avail = Region(form, "bottom")->width() - Region(form, "analysis split")->width();
@@ -376,6 +413,7 @@ private slots:
 
   void TheLinesRunThroughTheMiddleOfTheSplitters() {
     TMainForm &form = Open("");
+    ShowEngines(form);
     QImage console = Region(form, "console split")->grab().toImage();
     const int y = console.height() / 2;
     QCOMPARE(console.pixelColor(console.width() / 2, y), Shade2);
@@ -386,6 +424,139 @@ private slots:
     QImage analysis = Region(form, "analysis split")->grab().toImage();
     QCOMPARE(analysis.pixelColor(analysis.width() / 2, analysis.height() / 2), Shade2);
     QCOMPARE(analysis.pixelColor(analysis.width() / 2 - 1, analysis.height() / 2), Background);
+  }
+
+  // The splitters come back as the user left them; a state that would starve
+  // a region, or one from a different arrangement, gives way to the heights.
+  void TheSplittersComeBackAsTheyWereLeft() {
+    TMainForm &form = Open("");
+    Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, -form.Scaled(30)));
+    Drag(Region<TSplitterBar>(form, "chat split"), QPoint(0, form.Scaled(20)));
+    const int console = Region(form, "bottom")->height();
+    const int chats = Region(form, "chats")->height();
+    QVERIFY(form.close());
+    QVERIFY(!ReadKey(IniPath, "Window", "Splitters").empty());
+    Form.reset();
+    Form = std::make_unique<TMainForm>(IniPath.toStdString(),
+                                       Folder.filePath("ostrel_ics").toStdString());
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(Region(*Form, "bottom")->height(), console);
+    QCOMPARE(Region(*Form, "chats")->height(), chats);
+  }
+
+  void AStateThatStarvesARegionIsNotUsed() {
+    QWidget holder;
+    QSplitter starving(Qt::Vertical, &holder);
+    starving.addWidget(new QWidget);
+    starving.addWidget(new QWidget);
+    starving.setSizes({0, 3000});
+    const QByteArray state = starving.saveState().toBase64();
+    const QByteArray heights = "BottomHeight=100\nChatHeight=70\n";
+    TMainForm &plain = Open(heights);
+    const int console = Region(plain, "bottom")->height();
+    const int chats = Region(plain, "chats")->height();
+    TMainForm &form = Open(heights + "Splitters=" + state + " " + state + "\n");
+    QCOMPARE(Region(form, "bottom")->height(), console);
+    QCOMPARE(Region(form, "chats")->height(), chats);
+  }
+
+  // Old settings files kept huge chat and console heights: whatever they say,
+  // the move list, the chat tabs and the console keep room for their lines,
+  // and the dividers between them show.
+  void HugeOldHeightsLeaveEveryRegionRoom_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("window");
+    for (const QSize size :
+         {QSize(800, 560), QSize(1024, 700), QSize(1230, 716), QSize(1280, 800), QSize(1600, 1000)})
+      for (const char *window : {"ChatHeight=413\n", "ChatHeight=413\nBottomHeight=600\n"})
+        QTest::addRow("%dx%d %s", size.width(), size.height(), window)
+            << size << QByteArray(window);
+  }
+
+  void HugeOldHeightsLeaveEveryRegionRoom() {
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, window);
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (size.width() > room.width() || size.height() > room.height())
+      QSKIP("larger than this screen");
+    TMainForm &form = Open("Split=0\n" + window);
+    form.resize(size);
+    QCoreApplication::processEvents();
+    TBoardModel &model = form.Core.IdleModel;
+    PlayRandomGame(model.Game, 120, TVariant::Standard);
+    form.Board().UpdatePosition();
+    form.ApplyAppearance();
+    form.Side().RenderBuffer();
+    QVERIFY2(form.Side().VisiblePlies() >= 16,
+             qPrintable(QString::number(form.Side().VisiblePlies())));
+    QTabBar *chatTabs = form.ChatTabs().Control()->Tabs;
+    QVERIFY(chatTabs->isVisible());
+    QVERIFY(chatTabs->height() >= chatTabs->sizeHint().height());
+    QVERIFY(chatTabs->geometry().bottom() < form.ChatTabs().Control()->height());
+    QVERIFY(form.ChatTabs().Input()->isVisible());
+    QVERIFY(ConsoleLinesShown(form) >= 4);
+    for (const char *name : {"chat split", "console split", "rail"}) {
+      QWidget *bar = Region(form, name);
+      QVERIFY2(bar->isVisible() && bar->height() > 0 && bar->width() > 0, name);
+    }
+    NewGame(model.Game, {});
+  }
+
+  // The console's lines: six at the least at the default size, with the
+  // engine panes away while no engine of the user's runs.
+  void TheConsoleShowsItsLinesAndTheEnginesOnlyWhenTheyRun_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("lines");
+    // On a denser screen the same window is a smaller one.
+    const bool dense = QGuiApplication::primaryScreen()->logicalDotsPerInch() > 100;
+    QTest::newRow("default size") << QSize(1230, 716) << (dense ? 4 : 6);
+    QTest::newRow("1600x1000") << QSize(1600, 1000) << (dense ? 4 : 6);
+    QTest::newRow("smallest") << QSize(800, 560) << 4;
+  }
+
+  void TheConsoleShowsItsLinesAndTheEnginesOnlyWhenTheyRun() {
+    QFETCH(QSize, size);
+    QFETCH(int, lines);
+    TMainForm &form = Open("");
+    const QSize room = form.screen()->availableGeometry().size();
+    if (size.width() > room.width() || size.height() > room.height())
+      QSKIP("larger than this screen");
+    form.resize(size);
+    QCoreApplication::processEvents();
+    QVERIFY2(ConsoleLinesShown(form) >= lines,
+             qPrintable(QString::number(ConsoleLinesShown(form))));
+    QVERIFY(!Region(form, "engines")->isVisible());
+    QCOMPARE(Region(form, "console")->width(), Region(form, "bottom")->width());
+    ShowEngines(form);
+    QVERIFY(Region(form, "engines")->isVisible());
+    QVERIFY(Region(form, "console")->width() < Region(form, "bottom")->width() * 3 / 4);
+    form.Core.Bot.Active = false;
+    form.UpdateMenus();
+    QVERIFY(!Region(form, "engines")->isVisible());
+  }
+
+  // The console keeps its newest line in view through a drag of the divider
+  // above it, unless the reader scrolled up.
+  void TheNewestConsoleLineStaysInViewUntilTheReaderScrollsUp() {
+    TMainForm &form = Open("");
+    FillConsole(form, 300);
+    QVERIFY(NewestLineInView(form));
+    for (const int by : {-form.Scaled(60), form.Scaled(90), -form.Scaled(20)}) {
+      Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, by));
+      QCoreApplication::processEvents();
+      QVERIFY2(NewestLineInView(form), qPrintable(QString::number(by)));
+      FillConsole(form, 1);
+      QVERIFY2(NewestLineInView(form), qPrintable(QString::number(by)));
+    }
+    QScrollBar *bar = form.Console().Text()->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int kept = bar->value();
+    QVERIFY(kept < bar->maximum());
+    FillConsole(form, 5);
+    Drag(Region<TSplitterBar>(form, "console split"), QPoint(0, -form.Scaled(20)));
+    QCOMPARE(bar->value(), kept);
   }
 };
 

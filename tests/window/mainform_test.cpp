@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +147,27 @@ private slots:
     QCOMPARE(form.ChatTabs().At(0)->Key, std::string("shout"));
     QVERIFY(form.TickDriver().Enabled());
     QVERIFY(form.minimumWidth() == 800 && form.minimumHeight() == 560);
+  }
+
+  // Alt and a letter reaches one item of a menu, and one menu of the bar.
+  void EveryMenuHasUniqueMnemonics() {
+    TMainForm &form = Make();
+    QList<QList<QAction *>> groups{form.menuBar()->actions()};
+    for (QMenu *menu : form.menuBar()->findChildren<QMenu *>())
+      groups << menu->actions();
+    QVERIFY(groups.size() > 5);
+    for (const QList<QAction *> &group : groups) {
+      QSet<QChar> seen;
+      for (const QAction *item : group) {
+        const QString text = QString(item->text()).replace("&&", "");
+        const qsizetype at = text.indexOf('&');
+        if (at < 0 || at + 1 >= text.size())
+          continue;
+        const QChar letter = text[at + 1].toLower();
+        QVERIFY2(!seen.contains(letter), qPrintable(item->text()));
+        seen.insert(letter);
+      }
+    }
   }
 
   void MenusAndShortcutsAreThoseOfTheTable() {

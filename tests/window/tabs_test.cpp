@@ -484,10 +484,12 @@ private slots:
     QVERIFY(Region<QLabel>(form, "my engine title")->text().endsWith("+0.15"));
     QVERIFY(form.AnalysisControl().Bar().isVisible());
     QVERIFY(form.AnalysisControl().Bar().Share() > 0.5);
+    QVERIFY(Region(form, "engines")->isVisibleTo(&form));
 
     form.GameTabs().Control()->Tabs->setCurrentIndex(1);
     QVERIFY(!form.AnalysisControl().Running());
     QVERIFY(!form.AnalysisControl().Bar().isVisible());
+    QVERIFY(!Region(form, "engines")->isVisibleTo(&form));
 
     analyse->trigger();
     QVERIFY(form.AnalysisControl().Running());
@@ -758,7 +760,7 @@ private slots:
     MenuItem(form, "S&eek...")->trigger();
     AnswerDialog([](QWidget *) {}, "OK");
     MenuItem(form, "&Match...")->trigger();
-    MenuItem(form, "Remove my s&eeks")->trigger();
+    MenuItem(form, "Remove my see&ks")->trigger();
     QVERIFY(Received("unseek"));
     QVERIFY(NeverReceived("match  ") && NeverReceived("match 2"));
     int seeks = 0;
