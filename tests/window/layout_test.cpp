@@ -3,6 +3,7 @@
 // dragging, and the painting of the splitters. Run on a large, a small and
 // a 144 dpi screen; every expectation is in scaled pixels.
 
+#include "activeengine.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
 #include "app/mainform.h"
@@ -81,8 +82,8 @@ void FillConsole(TMainForm &form, int lines) {
 }
 
 // The engine account plays: the engine panes stand beside the console.
-void ShowEngines(TMainForm &form) {
-  form.Core.Bot.Active = true;
+void ShowEngines(TMainForm &form, const QTemporaryDir &folder) {
+  QVERIFY(ActivateScriptedEngine(form.Core.Bot, QDir(folder.path())));
   form.UpdateMenus();
   QCoreApplication::processEvents();
 }
@@ -155,11 +156,11 @@ private slots:
     QCOMPARE(Region(form, "board")->width(), expected);
     QCOMPARE(Region(form, "bottom")->height(),
              std::max(100, Region(form, "console")->minimumHeight()));
-    ShowEngines(form);
+    ShowEngines(form, Folder);
     const int consoleAvail =
         Region(form, "bottom")->width() - Region(form, "analysis split")->width();
     QCOMPARE(Region(form, "engines")->width(), int(std::lround(0.6 * consoleAvail)));
-    form.Core.Bot.Active = false;
+    form.Core.Bot.Deactivate();
     QVERIFY(form.close());
     QCOMPARE(ReadKey(IniPath, "Window", "Split"), std::string("0.3000"));
     QCOMPARE(ReadKey(IniPath, "Window", "ConsoleShare"), std::string("0.400"));
@@ -381,7 +382,7 @@ private slots:
 
   void DraggingTheAnalysisSplitFarKeepsFifteenPercentForTheEngines() {
     TMainForm &form = Open("");
-    ShowEngines(form);
+    ShowEngines(form, Folder);
     Drag(Region<TSplitterBar>(form, "analysis split"), QPoint(3000, 0));
     // The engine panes keep their 120 pixels on a narrow window.
     const int avail = Region(form, "bottom")->width() - Region(form, "analysis split")->width();
@@ -413,7 +414,7 @@ private slots:
 
   void TheLinesRunThroughTheMiddleOfTheSplitters() {
     TMainForm &form = Open("");
-    ShowEngines(form);
+    ShowEngines(form, Folder);
     QImage console = Region(form, "console split")->grab().toImage();
     const int y = console.height() / 2;
     QCOMPARE(console.pixelColor(console.width() / 2, y), Shade2);
@@ -529,10 +530,10 @@ private slots:
              qPrintable(QString::number(ConsoleLinesShown(form))));
     QVERIFY(!Region(form, "engines")->isVisible());
     QCOMPARE(Region(form, "console")->width(), Region(form, "bottom")->width());
-    ShowEngines(form);
+    ShowEngines(form, Folder);
     QVERIFY(Region(form, "engines")->isVisible());
     QVERIFY(Region(form, "console")->width() < Region(form, "bottom")->width() * 3 / 4);
-    form.Core.Bot.Active = false;
+    form.Core.Bot.Deactivate();
     form.UpdateMenus();
     QVERIFY(!Region(form, "engines")->isVisible());
   }

@@ -1,6 +1,7 @@
 // The main window as it is created, as its menus follow the session, as it
 // closes, and as its tick fills the status line.
 
+#include "activeengine.h"
 #include "app/chattabs.h"
 #include "app/consolepane.h"
 #include "app/gametabs.h"
@@ -8,9 +9,7 @@
 #include "app/tabcontrol.h"
 #include "app/tickdriver.h"
 #include "base/clock.h"
-#include "botsettings.h"
 #include "formprobe.h"
-#include "script_engine.h"
 #include "services/inifile.h"
 #include "views/assets.h"
 #include "views/statusview.h"
@@ -97,25 +96,8 @@ private:
     return *Form;
   }
 
-  // The engine player switched on with a scripted engine that answers the handshake.
   bool ActivateEngine(TMainForm &form) {
-    auto script = std::make_shared<fakeengine::TScript>();
-    script->Reply = [](fakeengine::TScript &engine, const std::string &line) {
-      if (line == "uci")
-        engine.Output.push_back("id name Engine8\nuciok\n");
-      else if (line == "isready")
-        engine.Output.push_back("readyok\n");
-    };
-    form.Core.Bot.EngineHost().SetStreamFactory([script](const std::string &, std::string &) {
-      return std::make_unique<fakeengine::TScriptStream>(script);
-    });
-    QFile program(Folder.filePath("engine"));
-    if (!program.open(QIODevice::WriteOnly))
-      return false;
-    ChangeBotSettings(form.Core.Bot, [&](TBotSettings &settings) {
-      settings.EnginePath = program.fileName().toStdString();
-    });
-    return form.Core.Bot.Activate();
+    return ActivateScriptedEngine(form.Core.Bot, QDir(Folder.path()));
   }
 
 private slots:
