@@ -25,6 +25,20 @@ bool LooksLikeHandle(std::string_view name) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
+bool IsLobbyNews(const TIcsEvent &event) {
+  switch (event.Kind) {
+  case ieSeek:
+  case ieSeekRemove:
+  case ieSeekClear:
+  case iePrompt:
+    return true;
+  case ieLine:
+    return TrimBlanks(event.Text).empty();
+  default:
+    return false;
+  }
+}
+
 } // namespace
 
 TIcsSession::TIcsSession() {
@@ -247,6 +261,7 @@ void TIcsSession::SendQueued() {
   Outgoing.pop_front();
   UnansweredAt = TickMs();
   LastSendTick = UnansweredAt;
+  GatherUntil = -1;
 }
 
 void TIcsSession::PromptArrived() {
@@ -308,11 +323,33 @@ void TIcsSession::Poll() {
   SendQueued();
   Net.Pump();
   TNetItem item;
-  while (Net.PopItem(item))
+  bool read = false;
+  LobbyNewsOnly = true;
+  while (Net.PopItem(item)) {
+    read = true;
     HandleItem(item);
+  }
+  const bool quiet =
+      State == ssOnline && Games.empty() && !EnginePlays && Outgoing.empty() && UnansweredAt < 0;
+  GatherUntil = read && LobbyNewsOnly && quiet ? TickMs() + LobbyGatherMs : -1;
+}
+
+void TIcsSession::AddWakes(TWakeSet &wake) const {
+  if (GatherUntil < 0) {
+    Net.AddWakes(wake);
+    return;
+  }
+  TWakeSet net;
+  Net.AddWakes(net);
+  for (int descriptor : net.Writable)
+    wake.WatchWrite(descriptor);
+  wake.Until(net.DeadlineMs);
+  wake.Until(GatherUntil);
 }
 
 void TIcsSession::HandleItem(const TNetItem &item) {
+  if (item.Kind != nkLine && item.Kind != nkPrompt)
+    LobbyNewsOnly = false;
   switch (item.Kind) {
   case nkConnected:
     Notice("-- connected");
@@ -329,11 +366,15 @@ void TIcsSession::HandleItem(const TNetItem &item) {
       break;
     if (LoggedInElsewhere(item.Text))
       NoReconnect = KickedOut = true;
-    if (TakeFetchedLine(item.Text) || TakeWrappedLine(item.Text))
+    if (TakeFetchedLine(item.Text) || TakeWrappedLine(item.Text)) {
+      LobbyNewsOnly = false;
       break;
+    }
     {
       const bool answered = State == ssOnline && BeginsWithPrompt(item.Text);
       ClassifyLine(item.Text, Scratch);
+      if (!IsLobbyNews(Scratch))
+        LobbyNewsOnly = false;
       // A ping's text can follow a prompt on the same line.
       if (Scratch.Kind != ieLine || Scratch.Text != "[G]")
         HandleEvent(Scratch);

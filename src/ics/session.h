@@ -40,7 +40,13 @@ public:
   void Disconnect();
   bool IsReconnectPending() const;
   // What the connection waits on before Poll has work from it.
-  void AddWakes(TWakeSet &wake) const { Net.AddWakes(wake); }
+  void AddWakes(TWakeSet &wake) const;
+  // A busy lobby sends twenty seek lines a second, and every wake of the
+  // main loop costs more than the line. While no game is open, the engine
+  // does not play and no command waits for its answer, input that brought
+  // nothing but seek news is read again only after this long, in one go;
+  // any other line, a game or a sent command reads at once again.
+  static constexpr int64_t LobbyGatherMs = 250;
   std::string LoginName() const;
   // "-- <login> is not registered on this server: logged in unregistered".
   std::string UnregisteredNote() const;
@@ -243,6 +249,8 @@ private:
   std::deque<TOutgoing> Outgoing; // waiting for the unanswered line
   std::vector<std::string> Held;  // typed before the login was done
   int64_t UnansweredAt = -1;      // when the unanswered line was written
+  int64_t GatherUntil = -1;       // input waits till then (-1: read at once)
+  bool LobbyNewsOnly = false;     // what this Poll read so far was seek news
   int64_t QuietUntil = -1;        // the unanswered line is quiet: its answer is due before then
   int32_t NextSerial = 1;
   TIcsEvent Scratch;     // reused by Poll so each line does not allocate a record
