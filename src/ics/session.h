@@ -195,6 +195,7 @@ private:
   void FinishFetch();
   bool TakeListedLine(const TIcsEvent &event);
   bool TakeWrappedLine(const std::string &text);
+  void JoinWrappedLine(const std::string &continuation);
   void ReleaseWrappedLine();
 
   bool PasswordSent = false;      // on this connection

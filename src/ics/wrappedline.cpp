@@ -21,26 +21,35 @@ bool IsContinuation(std::string_view text) {
 
 } // namespace
 
-bool TIcsSession::TakeWrappedLine(const std::string &text) {
+bool TIcsSession::TakeWrappedLine(const std::string &line) {
+  // A prompt read together with the line belongs to the line before it.
+  std::string text = line;
+  const bool prompted = StripPrompts(text);
   if (WrapStart.empty()) {
     if (!OpensWrappedChallenge(text))
       return false;
     WrapStart = text;
-    return true;
-  }
-  if (!IsContinuation(text)) {
+  } else if (!IsContinuation(text)) {
     ReleaseWrappedLine();
     return false;
+  } else {
+    JoinWrappedLine(text);
   }
+  if (prompted && State == ssOnline)
+    PromptArrived();
+  return true;
+}
+
+void TIcsSession::JoinWrappedLine(const std::string &continuation) {
   const std::string start = std::move(WrapStart);
   WrapStart.clear();
   AddLine(Console(), start);
-  AddLine(Console(), text);
-  ClassifyLine(std::string(TrimBlanks(start)) + " " + std::string(Trim(Trim(text).substr(1))),
+  AddLine(Console(), continuation);
+  ClassifyLine(std::string(TrimBlanks(start)) + " " +
+                   std::string(Trim(Trim(continuation).substr(1))),
                Scratch);
   if (OnEvent)
     OnEvent(Scratch);
-  return true;
 }
 
 void TIcsSession::ReleaseWrappedLine() {
